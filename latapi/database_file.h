@@ -1,0 +1,64 @@
+// DatabaseFile: the engine's object for one database. Every byte the engine reads from or
+// writes to a database file passes through SeekPos, ReadBytes, WriteBytes and AppendPos.
+#ifndef LAT_LATAPI_DATABASE_FILE_H_
+#define LAT_LATAPI_DATABASE_FILE_H_
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "common/text.h"
+#include "latapi/datapointer.h"
+#include "latapi/definition_buffer.h"
+#include "latapi/file_system.h"
+#include "latapi/header_buffer.h"
+#include "latapi/position_stack.h"
+
+namespace lat {
+
+// Process-wide: while true, every WriteBytes of every DatabaseFile is refused.
+bool& ReadOnlyDatabase();
+
+class DatabaseFile {
+ public:
+  DatabaseFile();
+  ~DatabaseFile();
+  DatabaseFile(const DatabaseFile&) = delete;
+  DatabaseFile& operator=(const DatabaseFile&) = delete;
+
+  lat::HeaderBuffer HeaderBuffer;
+  lat::HeaderBuffer AltHeaderBuffer;
+  lat::Datapointer Datapointer;
+  Text FileName;
+  int32_t LastError = 0;
+  int32_t BytesDone = 0;
+  lat::PositionStack PositionStack;
+  lat::DefinitionBuffer DefinitionBuffer;
+
+  // p, or -1 (LastError -1, one error counted) when p cannot be a position of this file.
+  int32_t SeekPos(int32_t p);
+  // BytesDone - n. Bytes of dst past those read keep their contents.
+  int32_t ReadBytes(void* dst, int32_t n);
+  // BytesDone - n; -1 when refused because the database is read-only.
+  int32_t WriteBytes(const void* src, int32_t n);
+  // The file size, with the file positioned there.
+  int32_t AppendPos();
+  // Logs the outcome of the last operation; returns LastError.
+  int32_t ReportError(int32_t code_position, std::string_view task);
+
+  // The open file, for the routines that open, create and close a database. While no file is
+  // attached every read and move answers -1 and no file is touched.
+  bool IsOpen() const { return file_ != nullptr; }
+  void Attach(std::unique_ptr<File> file);
+  std::unique_ptr<File> Detach();
+  File* RawFile() { return file_.get(); }
+
+ private:
+  std::unique_ptr<File> file_;
+  int64_t position_ = 0;
+  bool position_valid_ = false;
+};
+
+}  // namespace lat
+
+#endif  // LAT_LATAPI_DATABASE_FILE_H_

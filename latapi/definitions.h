@@ -1,0 +1,44 @@
+// Record definitions: finding and loading them (with inherited fields), reading and appending
+// data blocks, and writing new definitions.
+#ifndef LAT_LATAPI_DEFINITIONS_H_
+#define LAT_LATAPI_DEFINITIONS_H_
+
+#include <cstdint>
+#include <string_view>
+
+#include "latapi/records.h"
+
+namespace lat {
+
+class DatabaseFile;
+
+// Column width in characters: the first non-zero of DisplayWidth, Width, StorageLength.
+int32_t ColumnWidth(const FieldDefinition& entry);
+
+// -1 when the current record has no DefinitionLink; else LoadDefinition of the linked name.
+int32_t LoadDefinitionOfCurrent(DatabaseFile& db);
+// -1 when no record of that name exists; else the status of reading the own entries.
+int32_t LoadDefinition(DatabaseFile& db, std::string_view name);
+// The DefinitionHeader of the record found (zero when none), the file positioned at its first
+// entry; moves the cursor.
+DefinitionHeader FindDefinition(DatabaseFile& db, std::string_view name);
+// The number of effective entries of db.DefinitionBuffer.Header, ancestors included.
+uint16_t CountFields(DatabaseFile& db);
+// Copies Fields[index] into entry when loaded and in range; otherwise leaves entry alone.
+void GetField(const DatabaseFile& db, uint8_t index, FieldDefinition* entry);
+
+// -1 when DataLink is 0; else positions the file at DataLink and returns it.
+int32_t SeekData(DatabaseFile& db);
+// -1 when DataLink is 0; else the number of bytes delivered into dst (never more than
+// capacity). A damaged block is a failed or short read.
+int32_t ReadData(DatabaseFile& db, void* dst, int32_t capacity);
+// Appends a data block for the current record and stores it; bytes written minus length.
+int32_t AppendData(DatabaseFile& db, int32_t length, const void* bytes);
+
+void BeginDefinition(DatabaseFile& db, std::string_view name);
+int32_t AddField(DatabaseFile& db, const FieldDefinition& entry);
+int32_t EndDefinition(DatabaseFile& db);
+
+}  // namespace lat
+
+#endif  // LAT_LATAPI_DEFINITIONS_H_
