@@ -1,0 +1,47 @@
+// Layout and painting of the list that holds the cursor's current record.
+#ifndef LAT_VIEWER_PAINTER_H_
+#define LAT_VIEWER_PAINTER_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "viewer/canvas.h"
+
+namespace lat {
+
+class DatabaseFile;
+
+constexpr int32_t kRowPositionSlots = 81;
+
+struct ViewState {
+  int32_t PenX = 0;
+  int32_t PenY = 0;
+  int32_t TopRow = 0;  // the scroll position
+  int32_t RowCount = 0;
+  int32_t SelectedRow = 0;
+  int32_t VisibleRows = 0;
+  int32_t RowHeight = 0;
+  int32_t CharWidth = 0;
+  int32_t ShownDefinition = 0;
+  // Slot k: the record painted in screen row k + 1. Grows past 81 for tall paint areas.
+  std::vector<int32_t> RowPositions = std::vector<int32_t>(kRowPositionSlots, 0);
+};
+
+// True while all rows are being painted; a paint request meanwhile is dropped.
+bool& PaintingNow();
+
+void LayoutRows(DatabaseFile& db, ViewState& view, Canvas& canvas);
+void PaintRows(DatabaseFile& db, ViewState& view, Canvas& canvas);
+// 1 when painted, -1 when the record's definition cannot be loaded.
+int32_t PaintRow(DatabaseFile& db, ViewState& view, Canvas& canvas);
+// 1 painted, 0 when the current record has no data, -1 when its definition cannot be loaded.
+int32_t PaintHeaderRow(DatabaseFile& db, ViewState& view, Canvas& canvas);
+void SelectRowAt(DatabaseFile& db, ViewState& view, Canvas& canvas, int32_t y);
+
+// Selects the row under a click and acts on the margin zones; 1 when the shown list changed
+// (laid out and painted again), -1 otherwise.
+int32_t NavigateClick(DatabaseFile& db, int32_t x, int32_t y, Canvas& canvas, ViewState& view);
+
+}  // namespace lat
+
+#endif  // LAT_VIEWER_PAINTER_H_
