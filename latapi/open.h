@@ -1,0 +1,32 @@
+// Opening, creating and closing a database, and following a link into another one.
+#ifndef LAT_LATAPI_OPEN_H_
+#define LAT_LATAPI_OPEN_H_
+
+#include <cstdint>
+#include <string_view>
+
+namespace lat {
+
+class DatabaseFile;
+
+// The engine's settings, re-read from "LATTISAN-SERVER" by every Open. ReadOnlyDatabase lives
+// in database_file.h since every write consults it.
+struct EngineOptions {
+  bool CreateBackup = false;
+  bool AutoCreateDatabase = false;
+  int32_t AutoCreateRecords = 0;
+};
+EngineOptions& Options();
+
+// Prepares db and opens or creates the named database. The outcome is db's state: open (the
+// cursor on the first record of "Data" when there is one) or failed (IsOpen() false).
+void Open(DatabaseFile& db, std::string_view name);
+void Close(DatabaseFile& db);
+// Follows the database link of the current record into the other database. Result 0.
+int32_t FollowLink(DatabaseFile& db);
+// Copies the database file to FileName + ".backup" in pieces of 8193 bytes.
+void MakeBackup(DatabaseFile& db);
+
+}  // namespace lat
+
+#endif  // LAT_LATAPI_OPEN_H_

@@ -1,0 +1,22 @@
+// Facts of the running process that the runtime environment and the engine record.
+#ifndef LAT_LS_REG_PLATFORM_H_
+#define LAT_LS_REG_PLATFORM_H_
+
+#include <string_view>
+#include <vector>
+
+#include "common/text.h"
+
+namespace lat {
+
+// The full path of the running program file.
+Text ProgramFilePath();
+// Tests may pretend to be another program ("/opt/x/latview").
+void SetProgramFilePathForTesting(std::string_view path);
+
+// The command-line arguments after the program name, as start-up received them.
+std::vector<Text>& Arguments();
+
+}  // namespace lat
+
+#endif  // LAT_LS_REG_PLATFORM_H_
