@@ -18,11 +18,18 @@ struct EngineOptions {
 };
 EngineOptions& Options();
 
+// What an Open may do besides what the settings say. A name found inside a database (a link)
+// is outside input: opening it never creates a database and never writes a backup. A view-only
+// open (the command-line viewer) also refuses every write.
+enum class OpenPolicy { kAsSettingsSay, kExistingOnly, kViewOnly };
+
 // Prepares db and opens or creates the named database. The outcome is db's state: open (the
 // cursor on the first record of "Data" when there is one) or failed (IsOpen() false).
-void Open(DatabaseFile& db, std::string_view name);
+void Open(DatabaseFile& db, std::string_view name,
+          OpenPolicy policy = OpenPolicy::kAsSettingsSay);
 void Close(DatabaseFile& db);
-// Follows the database link of the current record into the other database. Result 0.
+// Follows the database link of the current record into the other database, opened with
+// kExistingOnly (kViewOnly when the database was opened so). Result 0.
 int32_t FollowLink(DatabaseFile& db);
 // Copies the database file to FileName + ".backup" in pieces of 8193 bytes.
 void MakeBackup(DatabaseFile& db);
