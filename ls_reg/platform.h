@@ -17,6 +17,12 @@ void SetProgramFilePathForTesting(std::string_view path);
 // The command-line arguments after the program name, as start-up received them.
 std::vector<Text>& Arguments();
 
+// The value of an environment variable; empty when it is not set.
+Text EnvironmentValue(const char* name);
+
+// Forgets the arguments and the pretended program path.
+void ResetPlatformForTesting();
+
 }  // namespace lat
 
 #endif  // LAT_LS_REG_PLATFORM_H_

@@ -2,6 +2,11 @@
 #ifndef LAT_LS_REG_SYSINFO_H_
 #define LAT_LS_REG_SYSINFO_H_
 
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
 #include "common/text.h"
 
 namespace lat {
@@ -22,6 +27,22 @@ void LogLogin();
 
 // Forgets the cached user name.
 void ResetUserNameForTesting();
+
+// The system name and the kernel release ("6.1.0-18-amd64") in the version line's layout.
+Text FormatOsVersion(std::string_view system_name, std::string_view release);
+
+// Where the lookups get their facts. Tests replace single members.
+struct SystemSources {
+  std::function<std::optional<Text>()> account_name;  // none when the account is unknown
+  std::function<Text()> host_name;
+  std::function<std::vector<Text>()> ipv4_addresses;  // of interfaces that are up, no loopback
+  Text resolver_file = "/etc/resolv.conf";
+  Text spool_folder = "/var/spool/cups";
+};
+SystemSources& Sources();
+
+// Back to a new process: no overrides, no cached name, the real sources.
+void ResetSystemInfoForTesting();
 
 }  // namespace lat
 

@@ -1,0 +1,60 @@
+#include "ls_reg/paths.h"
+
+#include <sys/stat.h>
+#include <cerrno>
+#include <filesystem>
+
+namespace lat {
+
+namespace fs = std::filesystem;
+
+Text WithSeparator(std::string_view path) {
+  Text out(path);
+  if (!out.empty() && out.back() != '/') out += '/';
+  return out;
+}
+
+Text FolderPart(std::string_view path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? Text() : Text(path.substr(0, slash + 1));
+}
+
+Text FileNamePart(std::string_view path) {
+  size_t slash = path.rfind('/');
+  return Text(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+Text ChangeExtension(std::string_view file_name, std::string_view extension) {
+  size_t dot = file_name.rfind('.');
+  return Text(file_name.substr(0, dot)) + Text(extension);
+}
+
+Text ExpandPath(std::string_view path) {
+  if (path.empty()) return Text();
+  std::error_code ec;
+  fs::path absolute = fs::absolute(fs::path(path), ec);
+  if (ec) return Text(path);
+  return absolute.lexically_normal().string();
+}
+
+bool FolderExists(std::string_view path) {
+  struct stat st {};
+  return ::stat(Text(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool PathExists(std::string_view path) {
+  struct stat st {};
+  return ::stat(Text(path).c_str(), &st) == 0;
+}
+
+int32_t MakeFolder(std::string_view path) {
+  return ::mkdir(Text(path).c_str(), 0777) == 0 ? 0 : errno;
+}
+
+bool ForceFolders(std::string_view path) {
+  std::error_code ec;
+  fs::create_directories(fs::path(path), ec);
+  return FolderExists(path);
+}
+
+}  // namespace lat

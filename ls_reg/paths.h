@@ -1,0 +1,34 @@
+// Path texts and folder operations. Paths use "/"; a folder path ends in exactly one "/".
+#ifndef LAT_LS_REG_PATHS_H_
+#define LAT_LS_REG_PATHS_H_
+
+#include <cstdint>
+#include <string_view>
+
+#include "common/text.h"
+
+namespace lat {
+
+// The path with one "/" at its end; an empty path stays empty.
+Text WithSeparator(std::string_view path);
+// The folder part of a path, ending in "/"; empty when the path has no "/".
+Text FolderPart(std::string_view path);
+// The last component of a path.
+Text FileNamePart(std::string_view path);
+// The file name with its extension (from its last ".") replaced; appended when it has none.
+Text ChangeExtension(std::string_view file_name, std::string_view extension);
+// An absolute path with "." and ".." resolved as text; links are not followed.
+Text ExpandPath(std::string_view path);
+
+// Both follow links, as a folder or file reached through one is still there to use.
+bool FolderExists(std::string_view path);
+bool PathExists(std::string_view path);
+
+// One level; 0 or the platform's error number.
+int32_t MakeFolder(std::string_view path);
+// With every missing parent; true when the folder exists afterwards.
+bool ForceFolders(std::string_view path);
+
+}  // namespace lat
+
+#endif  // LAT_LS_REG_PATHS_H_
