@@ -53,7 +53,16 @@ class DatabaseFile {
   std::unique_ptr<File> Detach();
   File* RawFile() { return file_.get(); }
 
+  // How many pointer records the file could hold (its size / 256): no list or tree walk of an
+  // undamaged file takes more steps, so a walk that does has met a cycle. 0 when not open.
+  int32_t RecordLimit();
+
  private:
+  int32_t SeekTo(int64_t p);
+  // Books a transfer: BytesDone, LastError, the position, and the report of a failure.
+  int32_t Complete(int32_t code, int32_t done, int32_t n, int32_t code_position,
+                   std::string_view task);
+
   std::unique_ptr<File> file_;
   int64_t position_ = 0;
   bool position_valid_ = false;

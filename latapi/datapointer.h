@@ -44,6 +44,8 @@ class Datapointer {
   int32_t GotoRow(int32_t n);
 
   Text ReadHeader();
+  // ReadHeader without the copy: a view into the HeaderBuffer, valid until its next read.
+  std::string_view ReadHeaderName();
   void SetHeader(std::string_view name);
   void NewWithHeader(uint8_t direction, std::string_view name);
   Text ReadAltHeader();

@@ -47,6 +47,10 @@ class ByteImage {
     size_t len = bytes_[at] < capacity ? bytes_[at] : capacity;
     return Text(reinterpret_cast<const char*>(&bytes_[at + 1]), len);
   }
+  std::string_view StrView(size_t at, size_t capacity) const {
+    size_t len = bytes_[at] < capacity ? bytes_[at] : capacity;
+    return std::string_view(reinterpret_cast<const char*>(&bytes_[at + 1]), len);
+  }
   // Cuts the text to the capacity; the bytes after its last character keep what they held.
   void SetStr(size_t at, size_t capacity, std::string_view text) {
     size_t len = text.size() < capacity ? text.size() : capacity;
@@ -100,12 +104,21 @@ class HeaderRecord : public ByteImage<264> {
   uint16_t Length() const { return U16(0); }
   int32_t OwnerPos() const { return I32(4); }
   Text Name() const { return Str(8, 255); }
+  std::string_view NameView() const { return StrView(8, 255); }
 
   void SetLength(uint16_t v) { SetU16(0, v); }
   void SetReserved(uint16_t v) { SetU16(2, v); }
   void SetOwnerPos(int32_t v) { SetI32(4, v); }
   void SetName(std::string_view name) { SetStr(8, 255, name); }
 };
+
+// The root written at position 0 of a new file: Length and Magic, every other byte 0.
+inline PointerRecord RootRecordImage() {
+  PointerRecord root;
+  root.SetLength(kPointerRecordSize);
+  root.SetMagic();
+  return root;
+}
 
 // The 16 bytes in front of every data block; for a definition it is the DefinitionHeader.
 class BlockHeader : public ByteImage<16> {

@@ -1,0 +1,124 @@
+#include "latapi/database_file.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "common/textfil.h"
+#include "latapi/io_errors.h"
+
+namespace lat {
+
+bool& ReadOnlyDatabase() {
+  static bool read_only = false;
+  return read_only;
+}
+
+DatabaseFile::DatabaseFile() {
+  HeaderBuffer.Owner = this;
+  AltHeaderBuffer.Owner = this;
+}
+
+DatabaseFile::~DatabaseFile() = default;
+
+int32_t DatabaseFile::SeekPos(int32_t p) {
+  if (!file_) return -1;
+  return SeekTo(p);
+}
+
+// Only positions inside the file or at its end are valid; anything else (a damaged link) must
+// not let the next transfer touch the file.
+int32_t DatabaseFile::SeekTo(int64_t p) {
+  int64_t size = 0;
+  if (p < 0 || p > std::numeric_limits<int32_t>::max() || file_->Size(&size) != 0 || p > size) {
+    position_valid_ = false;
+    LastError = -1;
+    ++Log().ErrorCount;
+    return -1;
+  }
+  position_ = p;
+  position_valid_ = true;
+  return static_cast<int32_t>(p);
+}
+
+int32_t DatabaseFile::ReadBytes(void* dst, int32_t n) {
+  if (!file_ || n < 0) {
+    BytesDone = 0;
+    return -1;
+  }
+  int32_t done = 0;
+  int32_t code = position_valid_ ? file_->Read(position_, dst, n, &done) : -1;
+  return Complete(code, done, n, 10, "read file");
+}
+
+int32_t DatabaseFile::WriteBytes(const void* src, int32_t n) {
+  if (!file_) return -1;
+  if (ReadOnlyDatabase()) {
+    if (Log().VerboseLogging) WriteLog("LATAPI: write request on a readonly database.");
+    return -1;
+  }
+  if (n < 0) {
+    BytesDone = 0;
+    return -1;
+  }
+  int32_t done = 0;
+  int32_t code = position_valid_ ? file_->Write(position_, src, n, &done) : -1;
+  return Complete(code, done, n, 9, "write file");
+}
+
+int32_t DatabaseFile::Complete(int32_t code, int32_t done, int32_t n, int32_t code_position,
+                               std::string_view task) {
+  BytesDone = done;
+  position_ += done;
+  LastError = code;
+  if (code != 0 && Log().LogToFile) {
+    ++Log().ErrorCount;
+    ReportError(code_position, task);
+  }
+  // A failed transfer of nothing must still read as a failure.
+  return done == n && code != 0 ? -1 : done - n;
+}
+
+int32_t DatabaseFile::AppendPos() {
+  if (!file_) return -1;
+  int64_t size = 0;
+  int32_t code = file_->Size(&size);
+  if (code != 0) {
+    LastError = code;
+    if (Log().LogToFile) {
+      ++Log().ErrorCount;
+      ReportError(10, "read file");
+    }
+    return -1;
+  }
+  return SeekTo(size);
+}
+
+int32_t DatabaseFile::ReportError(int32_t code_position, std::string_view task) {
+  Text line = "LATAPI: ";
+  if (LastError != 0) line += "ERROR " + Dec(LastError) + " " + IoErrorTexts(LastError) + " ";
+  line += "FILENAME:" + FileName + " TASK:" + Text(task);
+  if (LastError != 0) line += " CODE POSITION:" + Dec(code_position);
+  WriteLog(line);
+  return LastError;
+}
+
+void DatabaseFile::Attach(std::unique_ptr<File> file) {
+  file_ = std::move(file);
+  position_ = 0;
+  position_valid_ = file_ != nullptr;
+}
+
+std::unique_ptr<File> DatabaseFile::Detach() {
+  position_ = 0;
+  position_valid_ = false;
+  return std::move(file_);
+}
+
+int32_t DatabaseFile::RecordLimit() {
+  int64_t size = 0;
+  if (!file_ || file_->Size(&size) != 0) return 0;
+  int64_t records = size / kPointerRecordSize;
+  return static_cast<int32_t>(std::min<int64_t>(records, std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace lat

@@ -1,0 +1,146 @@
+#include "latapi/file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+
+namespace lat {
+namespace {
+
+class PosixFile : public File {
+ public:
+  explicit PosixFile(int fd) : fd_(fd) {}
+  ~PosixFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  int32_t Read(int64_t pos, void* dst, int32_t n, int32_t* done) override {
+    return Transfer(pos, n, done, false, [&](int32_t at, int32_t count) {
+      return ::pread(fd_, static_cast<char*>(dst) + at, count, pos + at);
+    });
+  }
+
+  int32_t Write(int64_t pos, const void* src, int32_t n, int32_t* done) override {
+    return Transfer(pos, n, done, true, [&](int32_t at, int32_t count) {
+      return ::pwrite(fd_, static_cast<const char*>(src) + at, count, pos + at);
+    });
+  }
+
+  int32_t Size(int64_t* size) override {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return MapOsError(errno, false);
+    *size = st.st_size;
+    return 0;
+  }
+
+  int32_t Close() override {
+    int fd = fd_;
+    fd_ = -1;
+    if (fd < 0) return MapOsError(EBADF, false);
+    return ::close(fd) == 0 ? 0 : MapOsError(errno, false);
+  }
+
+ private:
+  // pread and pwrite may move fewer bytes than asked; go on until done, the end of the file
+  // (reading) or an error.
+  template <typename Step>
+  int32_t Transfer(int64_t pos, int32_t n, int32_t* done, bool writing, Step step) {
+    *done = 0;
+    if (fd_ < 0) return MapOsError(EBADF, writing);
+    if (pos < 0 || n < 0) return MapOsError(EINVAL, writing);
+    while (*done < n) {
+      ssize_t moved = step(*done, n - *done);
+      if (moved < 0 && errno == EINTR) continue;
+      if (moved < 0) return MapOsError(errno, writing);
+      if (moved == 0) return writing ? MapOsError(ENOSPC, true) : 0;
+      *done += static_cast<int32_t>(moved);
+    }
+    return 0;
+  }
+
+  int fd_;
+};
+
+class PosixFileSystem : public FileSystem {
+ public:
+  int32_t OpenExisting(const Text& name, AccessMode mode, std::unique_ptr<File>* file) override {
+    int flags = (mode == AccessMode::kReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+    return OpenWith(name, flags, file);
+  }
+
+  int32_t Create(const Text& name, std::unique_ptr<File>* file) override {
+    return OpenWith(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, file);
+  }
+
+  bool FileExists(const Text& name) override {
+    struct stat st {};
+    return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  }
+
+ private:
+  static int32_t OpenWith(const Text& name, int flags, std::unique_ptr<File>* file) {
+    int fd;
+    do {
+      fd = ::open(name.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return MapOsError(errno, (flags & O_ACCMODE) != O_RDONLY);
+    *file = std::make_unique<PosixFile>(fd);
+    return 0;
+  }
+};
+
+FileSystem*& Installed() {
+  static FileSystem* fs = nullptr;
+  return fs;
+}
+
+}  // namespace
+
+FileSystem& Files() {
+  static PosixFileSystem real;
+  FileSystem* fs = Installed();
+  return fs ? *fs : real;
+}
+
+void SetFileSystemForTesting(FileSystem* fs) {
+  Installed() = fs;
+}
+
+int32_t MapOsError(int os_error, bool writing) {
+  switch (os_error) {
+    case 0:
+      return 0;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return 5;
+    case ENOENT:
+      return 2;
+    case ENOTDIR:
+      return 3;
+    case EMFILE:
+    case ENFILE:
+      return 4;
+    case EBADF:
+      return 6;
+    case EINVAL:
+      return 87;
+    case ENOSPC:
+    case EDQUOT:
+      return 39;
+    case EIO:
+      return writing ? 29 : 30;
+    case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+    case EWOULDBLOCK:
+#endif
+    case EBUSY:
+    case ETXTBSY:
+      return 32;
+    default:
+      return 31;
+  }
+}
+
+}  // namespace lat
