@@ -1,0 +1,160 @@
+#include "latapi/number_text.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace lat {
+namespace {
+
+constexpr uint32_t kChunk = 1000000000;  // nine decimal digits
+
+// Unsigned integer of any size, 32-bit limbs, least significant first. Extended reals reach
+// 2^16384 and 2^-16445, far beyond any built-in type.
+class BigUnsigned {
+ public:
+  explicit BigUnsigned(uint64_t v)
+      : limbs_{static_cast<uint32_t>(v), static_cast<uint32_t>(v >> 32)} {
+    Trim();
+  }
+
+  void Multiply(uint32_t m) {
+    uint64_t carry = 0;
+    for (uint32_t& limb : limbs_) {
+      carry += uint64_t{limb} * m;
+      limb = static_cast<uint32_t>(carry);
+      carry >>= 32;
+    }
+    if (carry != 0) limbs_.push_back(static_cast<uint32_t>(carry));
+  }
+
+  void MultiplyByPowerOfTen(int32_t n) {
+    for (; n >= 9; n -= 9) Multiply(kChunk);
+    for (; n > 0; --n) Multiply(10);
+  }
+
+  void ShiftLeft(int32_t bits) {
+    if (limbs_.empty()) return;
+    limbs_.insert(limbs_.begin(), static_cast<size_t>(bits / 32), 0);
+    const int32_t rest = bits % 32;
+    if (rest == 0) return;
+    uint32_t carry = 0;
+    for (uint32_t& limb : limbs_) {
+      const uint32_t next = limb >> (32 - rest);
+      limb = (limb << rest) | carry;
+      carry = next;
+    }
+    if (carry != 0) limbs_.push_back(carry);
+  }
+
+  // Divides by 2^bits; a remainder of at least half rounds up.
+  void ShiftRightRounded(int32_t bits) {
+    const bool half = Bit(bits - 1);
+    const auto whole = static_cast<size_t>(bits / 32);
+    limbs_.erase(limbs_.begin(),
+                 limbs_.begin() + static_cast<std::ptrdiff_t>(std::min(whole, limbs_.size())));
+    const int32_t rest = bits % 32;
+    if (rest != 0) {
+      for (size_t i = 0; i < limbs_.size(); ++i) {
+        const uint32_t high = i + 1 < limbs_.size() ? limbs_[i + 1] << (32 - rest) : 0;
+        limbs_[i] = (limbs_[i] >> rest) | high;
+      }
+    }
+    Trim();
+    if (half) AddOne();
+  }
+
+  // Decimal digits, without leading zeros ("0" for zero). Consumes the value.
+  Text TakeDecimal() {
+    std::vector<uint32_t> chunks;
+    while (!limbs_.empty()) chunks.push_back(Divide(kChunk));
+    if (chunks.empty()) return "0";
+    Text out = Dec(chunks.back());
+    char buf[16];
+    for (auto it = chunks.rbegin() + 1; it != chunks.rend(); ++it) {
+      std::snprintf(buf, sizeof buf, "%09u", *it);
+      out += buf;
+    }
+    return out;
+  }
+
+ private:
+  bool Bit(int32_t n) const {
+    const auto limb = static_cast<size_t>(n / 32);
+    return n >= 0 && limb < limbs_.size() && ((limbs_[limb] >> (n % 32)) & 1) != 0;
+  }
+
+  void AddOne() {
+    for (uint32_t& limb : limbs_) {
+      if (++limb != 0) return;
+    }
+    limbs_.push_back(1);
+  }
+
+  uint32_t Divide(uint32_t d) {
+    uint64_t rest = 0;
+    for (auto it = limbs_.rbegin(); it != limbs_.rend(); ++it) {
+      rest = (rest << 32) | *it;
+      *it = static_cast<uint32_t>(rest / d);
+      rest %= d;
+    }
+    Trim();
+    return static_cast<uint32_t>(rest);
+  }
+
+  void Trim() {
+    while (!limbs_.empty() && limbs_.back() == 0) limbs_.pop_back();
+  }
+
+  std::vector<uint32_t> limbs_;
+};
+
+// The digits of |value| x 10^digits, rounded to an integer.
+Text ScaledDigits(const RealValue& value, int32_t digits) {
+  BigUnsigned n(value.Significand);
+  n.MultiplyByPowerOfTen(digits);
+  if (value.Exponent >= 0) {
+    n.ShiftLeft(value.Exponent);
+  } else {
+    n.ShiftRightRounded(-value.Exponent);
+  }
+  return n.TakeDecimal();
+}
+
+// The magnitude with its point; `missing` receives the trailing zeros left out beyond the
+// 255 characters anyone can see.
+Text FixedMagnitude(const RealValue& value, int32_t decimals, size_t* missing) {
+  // A binary fraction of k bits has exactly k decimal digits; any further ones are zeros.
+  const int32_t exact = std::min(decimals, std::max(0, -value.Exponent));
+  Text digits = ScaledDigits(value, exact);
+  if (digits.size() <= static_cast<size_t>(exact)) {
+    digits.insert(0, static_cast<size_t>(exact) + 1 - digits.size(), '0');
+  }
+  if (decimals == 0) return digits;
+  digits.insert(digits.size() - static_cast<size_t>(exact), 1, '.');
+  const auto zeros = static_cast<size_t>(decimals - exact);
+  const size_t shown = std::min(zeros, kMaxValueText);
+  digits.append(shown, '0');
+  *missing = zeros - shown;
+  return digits;
+}
+
+}  // namespace
+
+Text FixedPointText(const RealValue& value, uint16_t decimals, uint16_t width) {
+  Text body;
+  size_t missing = 0;
+  if (value.Class == RealValue::kNaN) {
+    body = "NaN";
+  } else {
+    const bool minus =
+        value.Negative && (value.Class == RealValue::kInfinite || value.Significand != 0);
+    body = minus ? "-" : "";
+    body += value.Class == RealValue::kInfinite ? "Inf" : FixedMagnitude(value, decimals, &missing);
+  }
+  const size_t length = body.size() + missing;
+  const size_t pad = width > length ? std::min<size_t>(width - length, kMaxValueText) : 0;
+  return Cut(Text(pad, ' ') + body, kMaxValueText);
+}
+
+}  // namespace lat
