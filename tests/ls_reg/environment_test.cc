@@ -1,0 +1,200 @@
+#include "ls_reg/environment.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "common/textfil.h"
+#include "ls_reg/folders.h"
+#include "ls_reg/ini_file.h"
+#include "ls_reg/platform.h"
+#include "ls_reg/replace_file.h"
+#include "ls_reg/settings.h"
+#include "ls_reg/sysinfo.h"
+#include "tests/ls_reg/fixture_util.h"
+
+namespace lat {
+namespace {
+
+using EnvironmentTest = RuntimeTest;
+
+TEST_F(EnvironmentTest, Switches) {
+  struct Case {
+    std::vector<Text> arguments;
+    bool log, verbose, install;
+    Text ip, user;
+  } cases[] = {
+      {{}, false, false, false, "", ""},
+      {{"kunder", "--debug"}, true, true, false, "", ""},
+      {{"-install"}, true, true, true, "", ""},
+      {{"--DEBUG", "debug", "-Install"}, false, false, false, "", ""},
+      {{"-ip", "123.456.789.012.345"}, false, false, false, "123.456.789.012", ""},
+      {{"--user", "kari", "--user"}, false, false, false, "", ""},
+      {{"--user", "-ip", "10.0.0.1"}, false, false, false, "10.0.0.1", "-ip"},
+      {{"-ip", "--debug"}, true, true, false, "--debug", ""},
+      {{"--user", std::string(70, 'u')}, false, false, false, "", std::string(63, 'u')},
+  };
+  for (const Case& c : cases) {
+    ResetProcess();
+    EXPECT_EQ(ReadSwitches(c.arguments), c.install) << testing::PrintToString(c.arguments);
+    EXPECT_EQ(Log().LogToFile, c.log) << testing::PrintToString(c.arguments);
+    EXPECT_EQ(Log().VerboseLogging, c.verbose) << testing::PrintToString(c.arguments);
+    EXPECT_EQ(IpOverride(), c.ip);
+    EXPECT_EQ(UserOverride(), c.user);
+  }
+}
+
+TEST_F(EnvironmentTest, SettingsFileOfTheWorkingDirectoryWins) {
+  std::string per_user = appdata_.string() + "/Korvella/etc/";
+  Start({});
+  EXPECT_EQ(IniFileName(), per_user + "KORVELLA.INI");
+  EXPECT_EQ(IniFolder(), per_user);
+  EXPECT_EQ(IniFile::Parse(Read(IniFileName())).Find("FOLDERS", "etc_folder"), per_user);
+  EXPECT_FALSE(Log().LogToFile);
+  EnvironmentStop();
+
+  ResetProcess();
+  Write(work_ / "KORVELLA.INI", "[STANDARD]\r\n");
+  Start({});
+  EXPECT_EQ(IniFileName(), work_.string() + "/KORVELLA.INI");
+  EXPECT_EQ(IniFolder(), work_.string() + "/");
+  EnvironmentStop();
+  EXPECT_EQ(IniFileName(), "");
+  EXPECT_EQ(IniFolder(), "");
+  EXPECT_EQ(LogFileName(), "");
+}
+
+TEST_F(EnvironmentTest, FirstRunBuildsTheTreeAndInstallRebuildsIt) {
+  Write(work_ / "KORVELLA.INI", "[STANDARD]\r\nLogToFile=1\r\n");
+  std::string base = appdata_.string() + "/Korvella/";
+  fs::path log = base + "log/latview.log";
+  auto count = [&](const std::string& prefix) {
+    std::vector<std::string> lines = LogMessages(log);
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+  };
+  Start({"--debug"});
+  std::vector<std::string> lines = LogMessages(log);
+  ASSERT_GE(lines.size(), kFolderTree.size());
+  for (size_t i = 0; i < kFolderTree.size(); ++i) {
+    std::string path = base + kFolderTree[i];
+    std::replace(path.begin(), path.end(), '\\', '/');
+    EXPECT_EQ(lines[i], "Oppretter mappen " + path);
+  }
+  EXPECT_EQ(count("FEIL: "), 0);
+  EnvironmentStop();
+
+  IniFile ini = IniFile::Parse(Read(work_ / "KORVELLA.INI"));
+  for (std::string short_name : {"bin", "doc", "etc", "log", "tmp", "export\\html\\varer"}) {
+    Text value = ini.Find("FOLDERS", short_name + "_folder").value_or("");
+    EXPECT_TRUE(value.size() > 1 && value.back() == '/' && value[value.size() - 2] != '/')
+        << short_name << " " << value;
+  }
+
+  ResetProcess();
+  Start({"-install"});
+  EXPECT_EQ(count("FEIL: [mkdirsafe:"), 24);
+  EXPECT_EQ(Log().ErrorCount, 24);
+  EnvironmentStop();
+}
+
+TEST_F(EnvironmentTest, StartAndEndLinesInOrder) {
+  Write(work_ / "KORVELLA.INI", "[STANDARD]\r\nLogToFile=1\r\nVerboseLogging=1\r\n");
+  Start({"kunder", "--user", "ola"});
+  EXPECT_EQ(Arguments(), (std::vector<Text>{"kunder", "--user", "ola"}));
+  EXPECT_TRUE(Log().VerboseLogging);
+  std::string ini = work_.string() + "/KORVELLA.INI";
+  EnvironmentStop();
+  fs::path log = appdata_ / "Korvella" / "log" / "latview.log";
+  EXPECT_EQ(LogMessages(log), (std::vector<std::string>{
+                                  "START: " + program_.string(),
+                                  "INIFIL: " + ini,
+                                  "BRUKER: OLA",
+                                  "LOGIN: kari  node: node1. IP:",
+                                  "Oppdaterer " + ini,
+                                  "AVSLUTTER PROGRAM. 0 feilmeldinger og 0 advarsler",
+                              }));
+}
+
+TEST_F(EnvironmentTest, LogFlagsFollowSettingsAndSwitches) {
+  struct Case {
+    const char* settings;
+    std::vector<std::string> arguments;
+    bool log, verbose;
+    size_t lines;  // in the log file after the start
+  } cases[] = {
+      {"", {"--debug"}, false, true, 0},
+      {"LogToFile=0\r\n", {"--debug"}, false, true, 0},
+      {"LogToFile=0\r\nVerboseLogging=1\r\n", {}, false, false, 0},
+      {"LogToFile=1\r\n", {}, true, false, 3},
+      {"LogToFile=1\r\n", {"--debug"}, true, true, 24 + 4},  // the held folder lines too
+  };
+  fs::path log = appdata_ / "Korvella" / "log" / "latview.log";
+  for (const Case& c : cases) {
+    ResetProcess();
+    fs::remove_all(appdata_ / "Korvella");
+    Write(work_ / "KORVELLA.INI", std::string("[STANDARD]\r\n") + c.settings);
+    Start(c.arguments);
+    EXPECT_EQ(Log().LogToFile, c.log) << c.settings;
+    EXPECT_EQ(Log().VerboseLogging, c.verbose) << c.settings;
+    EXPECT_EQ(fs::exists(log) ? LogMessages(log).size() : 0, c.lines) << c.settings;
+    EnvironmentStop();
+  }
+}
+
+TEST_F(EnvironmentTest, ReadOnlySettingsAreKeptAndWarnedAboutAtTheEnd) {
+  const std::string kSettings = "[STANDARD]\r\nLogToFile=1\r\nVerboseLogging=1\r\n";
+  fs::path ini = work_ / "KORVELLA.INI";
+  Write(ini, kSettings);
+  SetWriteAccessForTesting([&](const Text& path) { return path != ini.string(); });
+  Start({});
+  EnvironmentStop();
+  EXPECT_EQ(Read(ini), kSettings);
+  std::vector<std::string> lines = LogMessages(appdata_ / "Korvella" / "log" / "latview.log");
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2],
+            "ADVARSEL: " + ini.string() + " er skrivebeskyttet og vil ikke bli lagret.");
+  EXPECT_EQ(lines.back(), "AVSLUTTER PROGRAM. 0 feilmeldinger og 1 advarsler");
+}
+
+TEST_F(EnvironmentTest, FailedWriteBackAtTheEndIsLoggedAndTheRunEnds) {
+  fs::path ini = work_ / "KORVELLA.INI";
+  Write(ini, "[STANDARD]\r\nLogToFile=1\r\nVerboseLogging=1\r\n");
+  Start({});
+  std::string before = Read(ini);
+  SetReplaceWriteFaultForTesting(ENOSPC);
+  EnvironmentStop();
+  EXPECT_EQ(Read(ini), before);
+  std::vector<std::string> lines = LogMessages(appdata_ / "Korvella" / "log" / "latview.log");
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[lines.size() - 4],
+            "FEIL: kan ikke lagre filen " + ini.string() + " (" + std::to_string(ENOSPC) + ")");
+  EXPECT_EQ(lines[lines.size() - 3], "INI-CRASH i LS_REG");
+  EXPECT_EQ(lines.back(), "AVSLUTTER PROGRAM. 1 feilmeldinger og 0 advarsler");
+}
+
+TEST_F(EnvironmentTest, StartClearsTheLogAndCleansOnlyWhenAsked) {
+  struct Case {
+    const char* settings;
+    bool cleaned;
+  } cases[] = {
+      {"DeleteSystemTemporaryFiles=1\r\n", false},
+      {"DeleteTemporaryFiles=0\r\nDeleteSystemTemporaryFiles=1\r\n", false},
+      {"DeleteTemporaryFiles=1\r\nClearLogFileOnStartup=1\r\n", true},
+  };
+  fs::path tmp = appdata_ / "Korvella" / "tmp";
+  fs::path log = appdata_ / "Korvella" / "log" / "latview.log";
+  for (const Case& c : cases) {
+    ResetProcess();
+    Write(tmp / "old.txt", "x");
+    Write(log, "24.12.2026 13:04:05 FEIL: old\r\n");
+    Write(work_ / "KORVELLA.INI", std::string("[STANDARD]\r\n") + c.settings);
+    Start({});
+    EXPECT_EQ(fs::exists(tmp / "old.txt"), !c.cleaned) << c.settings;
+    EXPECT_EQ(LogMessages(log).front(),
+              c.cleaned ? W(" LOGGFIL TØMT (TextFile.ClearLog).").substr(1) : "FEIL: old");
+    EnvironmentStop();
+  }
+}
+
+}  // namespace
+}  // namespace lat

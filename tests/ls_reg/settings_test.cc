@@ -1,0 +1,183 @@
+#include "ls_reg/settings.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+
+#include "common/textfil.h"
+#include "ls_reg/ini_file.h"
+#include "ls_reg/replace_file.h"
+#include "tests/ls_reg/fixture_util.h"
+
+namespace lat {
+namespace {
+
+using IniFileTest = RuntimeTest;
+using SettingsTest = RuntimeTest;
+
+const std::string kSample =
+    "; written by hand\n"
+    "\n"
+    "[Standard]\n"
+    "LogToFile = 1\n"
+    "FulltNavn=" +
+    W("Kåre Ødegård") +
+    "\n"
+    "a line of its own\n"
+    "\n"
+    "[FOLDERS]\n"
+    "# the log\n"
+    "log_folder=/var/log/x/\n"
+    "\n"
+    "[empty]\n";
+
+TEST_F(IniFileTest, WritesBackEveryLineAsRead) {
+  std::string crlf;
+  for (char c : kSample) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(IniFile::Parse(kSample).Serialize(), kSample);
+  EXPECT_EQ(IniFile::Parse(crlf).Serialize(), crlf);
+  EXPECT_EQ(IniFile::Parse("[S]\r\nk=v").Serialize(), "[S]\r\nk=v\r\n");
+  EXPECT_EQ(IniFile::Parse("").Serialize(), "");
+}
+
+TEST_F(IniFileTest, FindsWithoutRegardToCase) {
+  IniFile ini = IniFile::Parse("x=before any section\n" + kSample);
+  struct Case {
+    const char* section;
+    const char* key;
+    std::optional<Text> value;
+  } cases[] = {
+      {"STANDARD", "logtofile", "1"},
+      {"standard", "FULLTNAVN", W("Kåre Ødegård")},
+      {"Folders", "LOG_FOLDER", "/var/log/x/"},
+      {"FOLDERS", "# the log", std::nullopt},
+      {"STANDARD", "a line of its own", std::nullopt},
+      {"empty", "x", std::nullopt},
+      {"", "x", std::nullopt},
+      {"missing", "LogToFile", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ini.Find(c.section, c.key), c.value) << c.key;
+}
+
+TEST_F(IniFileTest, SetReplacesInPlaceOrAddsAtTheEndOfTheSection) {
+  IniFile ini = IniFile::Parse(kSample);
+  ini.Set("STANDARD", "logtofile", "0");
+  ini.Set("standard", "VerboseLogging", "1");
+  ini.Set("empty", "k", "v");
+  ini.Set("New", "key", W("blå"));
+  std::string expected =
+      "; written by hand\n\n[Standard]\nLogToFile =0\nFulltNavn=" + W("Kåre Ødegård") +
+      "\nVerboseLogging=1\na line of its own\n\n[FOLDERS]\n# the log\nlog_folder=/var/log/x/\n"
+      "\n[empty]\nk=v\n[New]\nkey=" +
+      W("blå") + "\n";
+  EXPECT_EQ(ini.Serialize(), expected);
+}
+
+TEST_F(SettingsTest, ReadsBooleansAndIntegersAsNumbers) {
+  Write(root_ / "KORVELLA.INI",
+        "[STANDARD]\none=1\nseven=7\nzero=0\nja=ja\nblank= 1 \nneg=-5\nplus=+3\n"
+        "junk=12abc\nhuge=99999999999\nempty=\nplusminus=+-2\n");
+  SettingsHere();
+  struct Case {
+    const char* key;
+    bool flag;
+    int32_t number;
+  } cases[] = {
+      {"one", true, 1},     {"seven", true, 7}, {"zero", false, 0},  {"ja", false, 0},
+      {"absent", false, 0}, {"blank", true, 1}, {"neg", true, -5},   {"plus", true, 3},
+      {"junk", false, 0},   {"huge", false, 0}, {"empty", false, 0}, {"plusminus", false, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IniReadBool(c.key), c.flag) << c.key;
+    EXPECT_EQ(IniReadInteger(c.key), c.number) << c.key;
+  }
+}
+
+TEST_F(SettingsTest, SectionNamesAreCutTo63Characters) {
+  SettingsHere();
+  std::string name70(70, 'S');
+  SelectSection(name70);
+  EXPECT_EQ(CurrentSection(), std::string(63, 'S'));
+  IniWriteString("Key", "v");
+  SelectSection(std::string(63, 's'));
+  EXPECT_EQ(IniReadString("KEY"), "v");
+  ResetSection();
+  EXPECT_EQ(CurrentSection(), "STANDARD");
+  EXPECT_EQ(IniReadString("Key"), "");
+}
+
+TEST_F(SettingsTest, SaveKeepsTheFileItsModeAndALinkToIt) {
+  fs::path real = root_ / "real.ini";
+  Write(real, "; keep me\r\n[STANDARD]\r\nLogToFile=0\r\n");
+  ::chmod(real.c_str(), 0640);
+  fs::create_symlink(real, root_ / "KORVELLA.INI");
+  SettingsHere();
+  IniWriteString("LogToFile", "1");
+  SelectSection("FOLDERS");
+  IniWriteString("log_folder", "/x/");
+  EXPECT_TRUE(SaveSettings());
+  EXPECT_TRUE(fs::is_symlink(root_ / "KORVELLA.INI"));
+  EXPECT_EQ(Read(real),
+            "; keep me\r\n[STANDARD]\r\nLogToFile=1\r\n[FOLDERS]\r\nlog_folder=/x/\r\n");
+  struct stat st {};
+  ::stat(real.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()),
+            4);  // no temporary file left
+}
+
+TEST_F(SettingsTest, ReadOnlyOrUnloadedSettingsAreNeverWritten) {
+  fs::path ini = root_ / "KORVELLA.INI";
+  const std::string kOld = "[STANDARD]\r\nLogToFile=0\r\n";
+  Write(ini, kOld);
+  EXPECT_FALSE(IsMarkedReadOnly(ini.string()));
+  if (::geteuid() != 0) {  // root may write any file, whatever its mode says
+    ::chmod(ini.c_str(), 0444);
+    EXPECT_TRUE(IsMarkedReadOnly(ini.string()));
+    ::chmod(ini.c_str(), 0644);
+  }
+  SetWriteAccessForTesting([&](const Text& path) { return path != ini.string(); });
+  EXPECT_TRUE(IsMarkedReadOnly(ini.string()));
+  EXPECT_FALSE(IsMarkedReadOnly((root_ / "absent.ini").string()));  // absent: created later
+
+  SettingsHere();
+  IniWriteString("LogToFile", "1");
+  EXPECT_TRUE(SaveSettings());
+  EXPECT_EQ(Read(ini), kOld);
+
+  SetWriteAccessForTesting({});
+  ReleaseSettings();
+  EXPECT_TRUE(SaveSettings());
+  EXPECT_EQ(Read(ini), kOld);
+}
+
+TEST_F(SettingsTest, FailedWriteBackKeepsTheOldFileAndIsLogged) {
+  fs::path log = LogHere();
+  const std::string kOld = "[STANDARD]\r\nLogToFile=0\r\n";
+  struct Case {
+    fs::path ini;
+    int32_t fault;  // 0: the folder itself is missing
+    int32_t code;
+  } cases[] = {
+      {root_ / "full" / "KORVELLA.INI", ENOSPC, ENOSPC},
+      {root_ / "missing" / "KORVELLA.INI", 0, ENOENT},
+  };
+  Write(cases[0].ini, kOld);
+  for (const Case& c : cases) {
+    SettingsHere();
+    IniFileName() = c.ini.string();
+    LoadSettings();
+    IniWriteString("LogToFile", "1");
+    SetReplaceWriteFaultForTesting(c.fault);
+    EXPECT_FALSE(SaveSettings());
+    SetReplaceWriteFaultForTesting(0);
+    EXPECT_EQ(LogMessages(log).back(),
+              "FEIL: kan ikke lagre filen " + c.ini.string() + " (" + std::to_string(c.code) + ")");
+  }
+  EXPECT_EQ(Read(cases[0].ini), kOld);
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "full"), fs::directory_iterator()), 1);
+  EXPECT_EQ(Log().ErrorCount, 2);
+}
+
+}  // namespace
+}  // namespace lat
