@@ -25,6 +25,7 @@ class MemoryFileSystem::MemoryFile : public File {
   int32_t Write(int64_t pos, const void* src, int32_t n, int32_t* done) override {
     *done = 0;
     ++fs_->writes_;
+    fs_->write_positions_.push_back(pos);
     if (!data_ || !writable_) return 6;
     if (fs_->write_error_ != 0) return fs_->write_error_;
     if (pos < 0 || n < 0) return 87;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "latapi/file_system.h"
 
@@ -47,6 +48,8 @@ class MemoryFileSystem : public FileSystem {
   int32_t reads() const { return reads_; }
   int32_t writes() const { return writes_; }
   int32_t opens() const { return opens_; }
+  // The position of every write attempted, in order.
+  const std::vector<int64_t>& write_positions() const { return write_positions_; }
 
   int32_t OpenExisting(const Text& name, AccessMode mode, std::unique_ptr<File>* file) override;
   int32_t Create(const Text& name, std::unique_ptr<File>* file) override;
@@ -68,6 +71,7 @@ class MemoryFileSystem : public FileSystem {
   int32_t reads_ = 0;
   int32_t writes_ = 0;
   int32_t opens_ = 0;
+  std::vector<int64_t> write_positions_;
   bool installed_ = false;
 };
 
