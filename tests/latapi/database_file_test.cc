@@ -1,0 +1,241 @@
+#include "latapi/database_file.h"
+
+#include <gtest/gtest.h>
+#include <cerrno>
+
+#include "common/textfil.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/test_db.h"
+
+namespace lat {
+namespace {
+
+using testing::LogCapture;
+using testing::MemoryDatabase;
+using testing::TempFolder;
+
+class DatabaseFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetLogForTesting();
+    ReadOnlyDatabase() = false;
+    // 356 bytes: the root and 100 bytes 0..99.
+    std::string bytes = m_.bytes();
+    for (int i = 0; i < 100; ++i) bytes += static_cast<char>(i);
+    m_.fs.SetContents(m_.path, bytes);
+    buffer_.fill(0xEE);
+  }
+  void TearDown() override { ReadOnlyDatabase() = false; }
+
+  bool TailUntouched(size_t from) const {
+    for (size_t i = from; i < buffer_.size(); ++i) {
+      if (buffer_[i] != 0xEE) return false;
+    }
+    return true;
+  }
+
+  MemoryDatabase m_;
+  DatabaseFile& db_ = m_.db;
+  std::array<uint8_t, 256> buffer_;
+};
+
+TEST_F(DatabaseFileTest, SeekPosAcceptsOnlyPositionsInsideTheFile) {
+  struct Case {
+    int32_t pos, result;
+  } cases[] = {{0, 0}, {300, 300}, {356, 356}, {357, -1}, {-1, -1}, {1 << 30, -1}};
+  for (const Case& c : cases) {
+    db_.LastError = 0;
+    int32_t errors = Log().ErrorCount;
+    EXPECT_EQ(db_.SeekPos(c.pos), c.result) << c.pos;
+    EXPECT_EQ(db_.LastError, c.result < 0 ? -1 : 0) << c.pos;
+    EXPECT_EQ(Log().ErrorCount - errors, c.result < 0 ? 1 : 0) << c.pos;
+  }
+}
+
+TEST_F(DatabaseFileTest, ShortReadAndReadAtTheEnd) {
+  db_.SeekPos(256);
+  EXPECT_EQ(db_.ReadBytes(buffer_.data(), 256), -156);
+  EXPECT_EQ(db_.LastError, 0);
+  EXPECT_EQ(db_.BytesDone, 100);
+  EXPECT_EQ(buffer_[99], 99);
+  EXPECT_TRUE(TailUntouched(100));
+
+  buffer_.fill(0xEE);
+  EXPECT_EQ(db_.ReadBytes(buffer_.data(), 16), -16);  // now at the end
+  EXPECT_EQ(db_.BytesDone, 0);
+  EXPECT_TRUE(TailUntouched(0));
+}
+
+TEST_F(DatabaseFileTest, ConsecutiveTransfersContinueWhereTheLastEnded) {
+  db_.SeekPos(256);
+  ASSERT_EQ(db_.ReadBytes(buffer_.data(), 10), 0);
+  ASSERT_EQ(db_.ReadBytes(buffer_.data(), 10), 0);
+  EXPECT_EQ(buffer_[0], 10);
+
+  EXPECT_EQ(db_.AppendPos(), 356);
+  std::string a(16, 'a'), b(64, 'b');
+  EXPECT_EQ(db_.WriteBytes(a.data(), 16), 0);
+  EXPECT_EQ(db_.WriteBytes(b.data(), 64), 0);
+  EXPECT_EQ(m_.bytes().substr(356), a + b);
+  EXPECT_EQ(db_.BytesDone, 64);
+}
+
+TEST_F(DatabaseFileTest, TransferAfterAFailedSeekMovesNoByte) {
+  LogCapture log;
+  std::string before = m_.bytes();
+  db_.SeekPos(300);
+  EXPECT_EQ(db_.SeekPos(5000), -1);
+  EXPECT_EQ(db_.ReadBytes(buffer_.data(), 8), -8);
+  EXPECT_EQ(db_.BytesDone, 0);
+  EXPECT_EQ(db_.LastError, -1);
+  EXPECT_TRUE(TailUntouched(0));
+  EXPECT_EQ(db_.WriteBytes("xxxxxxxx", 8), -8);
+  EXPECT_EQ(db_.WriteBytes("", 0), -1);
+  EXPECT_EQ(m_.bytes(), before);
+  EXPECT_EQ(Log().ErrorCount, 4);  // the seek and each transfer
+  EXPECT_EQ(log.Lines(), (std::vector<Text>{
+                             "LATAPI: ERROR -1  FILENAME:mem.pdb TASK:read file CODE POSITION:10",
+                             "LATAPI: ERROR -1  FILENAME:mem.pdb TASK:write file CODE POSITION:9",
+                             "LATAPI: ERROR -1  FILENAME:mem.pdb TASK:write file CODE POSITION:9",
+                         }));
+  // A new seek makes transfers work again.
+  EXPECT_EQ(db_.SeekPos(256), 256);
+  EXPECT_EQ(db_.ReadBytes(buffer_.data(), 4), 0);
+}
+
+TEST_F(DatabaseFileTest, ReadOnlyDatabaseRefusesWrites) {
+  for (bool verbose : {false, true}) {
+    LogCapture log(verbose);
+    std::string before = m_.bytes();
+    ReadOnlyDatabase() = true;
+    db_.SeekPos(0);
+    db_.ReadBytes(buffer_.data(), 4);
+    db_.LastError = 7;  // a refused write leaves both as they are
+    EXPECT_EQ(db_.WriteBytes("abcd", 4), -1);
+    EXPECT_EQ(db_.AppendPos(), 356);
+    EXPECT_EQ(db_.WriteBytes("abcd", 4), -1);
+    EXPECT_EQ(db_.BytesDone, 4);
+    EXPECT_EQ(db_.LastError, 7);
+    EXPECT_EQ(m_.bytes(), before);
+    EXPECT_EQ(Log().ErrorCount, 0);
+    std::vector<Text> expected;
+    if (verbose) expected.assign(2, "LATAPI: write request on a readonly database.");
+    EXPECT_EQ(log.Lines(), expected) << verbose;
+  }
+}
+
+TEST_F(DatabaseFileTest, FailedTransfersAreReportedAndCounted) {
+  struct Case {
+    bool write;
+    int32_t code;
+    const char* line;
+  } cases[] = {
+      {false, 30, "LATAPI: ERROR 30 Lesefeil FILENAME:mem.pdb TASK:read file CODE POSITION:10"},
+      {false, 5,
+       "LATAPI: ERROR 5 Ikke tilgang til fil/mappe FILENAME:mem.pdb TASK:read file CODE "
+       "POSITION:10"},
+      {true, 29, "LATAPI: ERROR 29 Skrivefeil FILENAME:mem.pdb TASK:write file CODE POSITION:9"},
+  };
+  for (const Case& c : cases) {
+    LogCapture log;
+    m_.fs.FailReads(c.write ? 0 : c.code);
+    m_.fs.FailWrites(c.write ? c.code : 0);
+    db_.SeekPos(0);
+    int32_t result = c.write ? db_.WriteBytes("abcd", 4) : db_.ReadBytes(buffer_.data(), 4);
+    EXPECT_EQ(result, -4);
+    EXPECT_EQ(db_.LastError, c.code);
+    EXPECT_EQ(db_.BytesDone, 0);
+    EXPECT_EQ(Log().ErrorCount, 1);
+    EXPECT_EQ(log.Lines(), std::vector<Text>{c.line});
+  }
+}
+
+TEST_F(DatabaseFileTest, FailuresWithoutTheLogAreNeitherCountedNorWritten) {
+  m_.fs.FailReads(30);
+  db_.SeekPos(0);
+  EXPECT_EQ(db_.ReadBytes(buffer_.data(), 4), -4);
+  EXPECT_EQ(db_.LastError, 30);
+  EXPECT_EQ(Log().ErrorCount, 0);
+}
+
+TEST_F(DatabaseFileTest, ShortWritesAndAFullDisk) {
+  LogCapture log;
+  m_.fs.ShortWrites(3);  // a silent short write is no error
+  db_.AppendPos();
+  EXPECT_EQ(db_.WriteBytes("abcdefgh", 8), -5);
+  EXPECT_EQ(db_.LastError, 0);
+  EXPECT_EQ(db_.BytesDone, 3);
+  EXPECT_TRUE(log.Lines().empty());
+
+  m_.fs.ShortWrites(-1);
+  m_.fs.DiskFullAfter(6);
+  EXPECT_EQ(db_.WriteBytes("abcdefgh", 8), -2);
+  EXPECT_EQ(db_.LastError, 39);
+  EXPECT_EQ(db_.BytesDone, 6);
+  EXPECT_EQ(m_.bytes().substr(356), "abcabcdef");
+  EXPECT_EQ(log.Lines(), std::vector<Text>{"LATAPI: ERROR 39 Disk full FILENAME:mem.pdb TASK:write "
+                                           "file CODE POSITION:9"});
+  EXPECT_EQ(Log().ErrorCount, 1);
+}
+
+TEST_F(DatabaseFileTest, WithoutAFileEverythingAnswersMinusOne) {
+  LogCapture log(/*verbose=*/true);
+  DatabaseFile unopened;
+  ReadOnlyDatabase() = true;
+  EXPECT_EQ(unopened.SeekPos(0), -1);
+  EXPECT_EQ(unopened.ReadBytes(buffer_.data(), 4), -1);
+  EXPECT_EQ(unopened.WriteBytes("ab", 2), -1);
+  EXPECT_EQ(unopened.AppendPos(), -1);
+  EXPECT_EQ(unopened.RecordLimit(), 0);
+  EXPECT_EQ(unopened.LastError, 0);
+  EXPECT_TRUE(TailUntouched(0));
+  EXPECT_TRUE(log.Lines().empty());
+  EXPECT_EQ(Log().ErrorCount, 0);
+}
+
+TEST(MapOsErrorTest, ErrnoBecomesATableCode) {
+  struct Case {
+    int error;
+    bool writing;
+    int32_t code;
+  } cases[] = {
+      {EACCES, false, 5},  {EPERM, true, 5},          {EROFS, true, 5},        {ENOENT, false, 2},
+      {ENOTDIR, false, 3}, {EMFILE, false, 4},        {ENFILE, false, 4},      {EBADF, true, 6},
+      {EINVAL, false, 87}, {ENOSPC, true, 39},        {EDQUOT, true, 39},      {EIO, false, 30},
+      {EIO, true, 29},     {EAGAIN, false, 32},       {EWOULDBLOCK, true, 32}, {EBUSY, false, 32},
+      {ETXTBSY, true, 32}, {ENAMETOOLONG, false, 31}, {ELOOP, true, 31},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MapOsError(c.error, c.writing), c.code) << c.error;
+}
+
+TEST(PosixFileSystemTest, RealFilesThroughTheSeam) {
+  TempFolder folder;
+  FileSystem& fs = Files();
+  Text name = folder.File("real.pdb");
+  std::unique_ptr<File> file;
+  EXPECT_FALSE(fs.FileExists(name));
+  EXPECT_EQ(fs.OpenExisting(name, AccessMode::kReadOnly, &file), 2);
+  EXPECT_EQ(fs.OpenExisting(folder.File("no/such.pdb"), AccessMode::kReadWrite, &file), 2);
+  EXPECT_FALSE(fs.FileExists(folder.path().string()));  // a folder is no file
+
+  ASSERT_EQ(fs.Create(name, &file), 0);
+  int32_t done = 0;
+  EXPECT_EQ(file->Write(4, "abcd", 4, &done), 0);
+  EXPECT_EQ(done, 4);
+  int64_t size = 0;
+  EXPECT_EQ(file->Size(&size), 0);
+  EXPECT_EQ(size, 8);
+  EXPECT_EQ(file->Close(), 0);
+  EXPECT_TRUE(fs.FileExists(name));
+
+  ASSERT_EQ(fs.OpenExisting(name, AccessMode::kReadOnly, &file), 0);
+  char buf[16] = {};
+  EXPECT_EQ(file->Read(2, buf, 16, &done), 0);  // the end of the file is no error
+  EXPECT_EQ(done, 6);
+  EXPECT_EQ(std::string(buf + 2, 4), "abcd");
+  EXPECT_EQ(file->Write(0, "x", 1, &done), 6);  // not open for writing
+  EXPECT_EQ(done, 0);
+}
+
+}  // namespace
+}  // namespace lat
