@@ -34,14 +34,18 @@ void ChooseSettingsFile() {
   Folder() = FolderPart(IniFileName());
 }
 
-void ReadLogSettings() {
+// The log flags, the log file and the clean-up, all from "STANDARD".
+void ApplyStartupSettings() {
+  ResetSection();
   Log().LogToFile = IniReadBool("LogToFile");
   MakeLogFileName();
   if (IniReadBool("ClearLogFileOnStartup")) ClearLog();
-  if (IniReadBool("DeleteTemporaryFiles"))
+  if (IniReadBool("DeleteTemporaryFiles")) {
     CleanTemporaryFiles(IniReadBool("DeleteSystemTemporaryFiles"));
-  if (!Log().VerboseLogging)
+  }
+  if (!Log().VerboseLogging) {
     Log().VerboseLogging = IniReadBool("VerboseLogging") && Log().LogToFile;
+  }
 }
 
 void WriteStartLines() {
@@ -99,7 +103,7 @@ void EnvironmentStart(int argc, char** argv) {
   LoadSettings();
   SetFolder("etc", Folder());
   if (!FolderExists(AppDataFolder() + "/Korvella/data") || install) MakeFolderTree();
-  ReadLogSettings();
+  ApplyStartupSettings();
   WriteStartLines();
 }
 

@@ -31,30 +31,13 @@ Text LogFolder();        // creating it, or the per-user default when the record
 Text MakeLogFileName();  // sets LogFileName and returns it
 
 // The short names of the tree, in the order they are created.
-inline constexpr std::array<const char*, 24> kFolderTree = {"archive",
-                                                            "backup",
-                                                            "data",
-                                                            "data\\lattisan",
-                                                            "data\\norda",
-                                                            "data\\vx7",
-                                                            "data\\docs",
-                                                            "data\\bql",
-                                                            "etc",
-                                                            "export",
-                                                            "export\\xml",
-                                                            "export\\pdf",
-                                                            "export\\csv",
-                                                            "export\\html",
-                                                            "export\\html\\varer",
-                                                            "import",
-                                                            "images",
-                                                            "spool",
-                                                            "tmp",
-                                                            "xml",
-                                                            "log",
-                                                            "maler",
-                                                            "maler\\docs",
-                                                            "maler\\vx7"};
+// clang-format off
+inline constexpr std::array<const char*, 24> kFolderTree = {
+    "archive", "backup", "data", "data\\lattisan", "data\\norda", "data\\vx7", "data\\docs",
+    "data\\bql", "etc", "export", "export\\xml", "export\\pdf", "export\\csv", "export\\html",
+    "export\\html\\varer", "import", "images", "spool", "tmp", "xml", "log", "maler",
+    "maler\\docs", "maler\\vx7"};
+// clang-format on
 
 }  // namespace lat
 

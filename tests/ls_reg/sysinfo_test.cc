@@ -1,6 +1,8 @@
 #include "ls_reg/sysinfo.h"
 
+#include <pwd.h>
 #include <sys/utsname.h>
+#include <unistd.h>
 
 #include "common/textfil.h"
 #include "tests/ls_reg/fixture_util.h"
@@ -94,7 +96,8 @@ TEST_F(SysinfoTest, SpoolAndTemporaryFolders) {
 
 TEST_F(SysinfoTest, RealSourcesAnswer) {
   ResetSystemInfoForTesting();
-  EXPECT_FALSE(LoginName().empty());
+  const passwd* account = ::getpwuid(::getuid());
+  EXPECT_EQ(LoginName(), account ? account->pw_name : "");
   EXPECT_EQ(NodeName().find('.'), Text::npos);
   utsname names{};
   ASSERT_EQ(::uname(&names), 0);
