@@ -12,17 +12,26 @@ namespace lat {
 
 class DatabaseFile;
 
+// GetField's index is 8 bits wide: a definition with more effective entries is not loaded.
+constexpr int32_t kMaxDefinitionEntries = 255;
+
 // Column width in characters: the first non-zero of DisplayWidth, Width, StorageLength.
 int32_t ColumnWidth(const FieldDefinition& entry);
 
+// The position of a block's payload, just after its BlockHeader; -1 when there can be none.
+int32_t PayloadPos(int32_t block);
+
 // -1 when the current record has no DefinitionLink; else LoadDefinition of the linked name.
 int32_t LoadDefinitionOfCurrent(DatabaseFile& db);
-// -1 when no record of that name exists; else the status of reading the own entries.
+// -1 when no record of that name exists, or when its inheritance loops or holds more than 255
+// entries (nothing is loaded then); else the status of reading the own entries. A parent that
+// cannot be found ends the chain: the entries found so far are loaded. The cursor is restored.
 int32_t LoadDefinition(DatabaseFile& db, std::string_view name);
-// The DefinitionHeader of the record found (zero when none), the file positioned at its first
-// entry; moves the cursor.
+// The DefinitionHeader of the record found (zero when none, or when it has no data block), the
+// file positioned at its first entry; moves the cursor.
 DefinitionHeader FindDefinition(DatabaseFile& db, std::string_view name);
-// The number of effective entries of db.DefinitionBuffer.Header, ancestors included.
+// The number of effective entries of db.DefinitionBuffer.Header (found last, the cursor on its
+// record), ancestors included; 0 for a broken chain. The file is left at its first entry.
 uint16_t CountFields(DatabaseFile& db);
 // Copies Fields[index] into entry when loaded and in range; otherwise leaves entry alone.
 void GetField(const DatabaseFile& db, uint8_t index, FieldDefinition* entry);

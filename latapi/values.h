@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/text.h"
+#include "latapi/definitions.h"
 #include "latapi/records.h"
 
 namespace lat {
@@ -21,18 +22,49 @@ ValueBytes& ValueBuffer();
 
 enum class FormatStyle { kRow, kSummary };
 
+// The user table keeps its passwords in the clear; nothing shown may give them away.
+constexpr std::string_view kUserTableDefinition = "Database Bruker";
+constexpr std::string_view kPasswordField = "Passord";
+
 // The text of one value, at most 255 characters. `definition` is the name of the loaded
-// definition (some of its fields are never shown in the clear). In the summary style,
-// *added tells whether the summary takes the text.
+// definition (some of its fields are never shown in the clear). *added tells whether a summary
+// takes the value; in the summary style the text is empty when it does not.
 Text FormatFieldValue(const FieldDefinition& entry, const ValueBytes& value, FormatStyle style,
                       std::string_view definition = {}, bool* added = nullptr);
+// FormatFieldValue of ValueBuffer for an entry of db's loaded definition.
+Text FormatShownValue(const DatabaseFile& db, const FieldDefinition& entry, FormatStyle style,
+                      bool* added = nullptr);
 
 // -1 when nothing is loaded; else reads Fields[index].StorageLength bytes at the current
-// file position into ValueBuffer and returns 0.
+// file position into ValueBuffer and returns 0. A value too long for the buffer is consumed
+// whole and leaves the buffer zero.
 int32_t ReadFieldValue(DatabaseFile& db, uint16_t index);
 
+// Positions the file at the current record's values (DataLink + 16) and returns how many
+// entries a walk visits: the entry count modulo 256; 0, without positioning, when nothing is
+// loaded.
+int32_t StartValueWalk(DatabaseFile& db);
+
+// Walks the current record's values in definition order and calls visit(entry) for each entry
+// that is neither a ParentReference nor Hidden, with ValueBuffer holding its value. References
+// consume no bytes; hidden entries consume theirs. Nothing is allocated.
+template <typename Visit>
+void WalkShownValues(DatabaseFile& db, Visit&& visit) {
+  const int32_t count = StartValueWalk(db);
+  for (int32_t i = 0; i < count; ++i) {
+    FieldDefinition entry;
+    GetField(db, static_cast<uint8_t>(i), &entry);
+    if (entry.FieldType() == 0) continue;
+    ReadFieldValue(db, static_cast<uint16_t>(i));
+    if (entry.Hidden() == 0) visit(static_cast<const FieldDefinition&>(entry));
+  }
+}
+
+// The one-line summary of the current record's values, joined by ", ".
 Text RecordSummary(DatabaseFile& db);
+// The caption of the current record, chosen by its ContentKind.
 Text RecordCaption(DatabaseFile& db);
+// The caption of a link to another database (ContentKind 640).
 Text LinkCaption(DatabaseFile& db);
 
 }  // namespace lat
