@@ -12,6 +12,7 @@
 #include "latapi/definition_buffer.h"
 #include "latapi/file_system.h"
 #include "latapi/header_buffer.h"
+#include "latapi/open.h"
 #include "latapi/position_stack.h"
 
 namespace lat {
@@ -34,6 +35,8 @@ class DatabaseFile {
   int32_t BytesDone = 0;
   lat::PositionStack PositionStack;
   lat::DefinitionBuffer DefinitionBuffer;
+  // What the last Open was allowed to do; a followed link keeps a view-only open view-only.
+  OpenPolicy Policy = OpenPolicy::kAsSettingsSay;
 
   // p, or -1 (LastError -1, one error counted) when p cannot be a position of this file.
   int32_t SeekPos(int32_t p);

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/text.h"
+
 namespace lat {
 
 class DatabaseFile;
 
 // The engine's settings, re-read from "LATTISAN-SERVER" by every Open. ReadOnlyDatabase lives
-// in database_file.h since every write consults it.
+// in database_file.h since every write consults it. Each holds what the last Open put in force.
 struct EngineOptions {
   bool CreateBackup = false;
   bool AutoCreateDatabase = false;
@@ -24,15 +26,20 @@ EngineOptions& Options();
 enum class OpenPolicy { kAsSettingsSay, kExistingOnly, kViewOnly };
 
 // Prepares db and opens or creates the named database. The outcome is db's state: open (the
-// cursor on the first record of "Data" when there is one) or failed (IsOpen() false).
-void Open(DatabaseFile& db, std::string_view name,
-          OpenPolicy policy = OpenPolicy::kAsSettingsSay);
+// cursor on the first record of "Data" when there is one) or failed (IsOpen() false, every read
+// and move answering -1). Once read-only access has been chosen, by the setting, a view-only
+// open or the retry after access was denied, it stays in force for the rest of the process.
+void Open(DatabaseFile& db, std::string_view name, OpenPolicy policy = OpenPolicy::kAsSettingsSay);
+// Closes the file; LastError holds the result (103 when no file was open).
 void Close(DatabaseFile& db);
 // Follows the database link of the current record into the other database, opened with
 // kExistingOnly (kViewOnly when the database was opened so). Result 0.
 int32_t FollowLink(DatabaseFile& db);
 // Copies the database file to FileName + ".backup" in pieces of 8193 bytes.
 void MakeBackup(DatabaseFile& db);
+
+// A file name stored in a database, as this system's file names are written ("\" becomes "/").
+Text LocalFileName(std::string_view stored);
 
 }  // namespace lat
 

@@ -1,0 +1,233 @@
+#include "latapi/open.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "common/textfil.h"
+#include "latapi/database_file.h"
+#include "latapi/definitions.h"
+#include "latapi/file_system.h"
+#include "latapi/io_errors.h"
+#include "latapi/scan.h"
+#include "latapi/skeleton.h"
+#include "ls_reg/settings.h"
+
+namespace lat {
+namespace {
+
+constexpr int32_t kAccessDenied = 5;
+constexpr int32_t kNotOpen = 103;
+constexpr int32_t kBackupPiece = 8193;
+
+void Verbose(std::string_view line) {
+  if (Log().VerboseLogging) WriteLog(line);
+}
+
+// Every place that reports does so only while the log is written.
+void Report(DatabaseFile& db, int32_t code_position, std::string_view task) {
+  if (Log().LogToFile) db.ReportError(code_position, task);
+}
+
+// Books the result of a step that is reported whatever its outcome; true on success.
+bool Step(DatabaseFile& db, int32_t code, int32_t code_position, std::string_view task) {
+  db.LastError = code;
+  if (code != 0) ++Log().ErrorCount;
+  Report(db, code_position, task);
+  return code == 0;
+}
+
+Text CodeText(int32_t code) {
+  return Dec(code) + " " + IoErrorTexts(code);
+}
+
+AccessMode ExistingFileAccess() {
+  return ReadOnlyDatabase() ? AccessMode::kReadOnly : AccessMode::kReadWrite;
+}
+
+bool MayBackUp(const DatabaseFile& db) {
+  return Options().CreateBackup && db.FileName.find(".backup") == Text::npos &&
+         Files().FileExists(db.FileName);
+}
+
+// Reads the options of "LATTISAN-SERVER" as the policy lets them be, backing up on the way.
+void ReadOptions(DatabaseFile& db, OpenPolicy policy) {
+  bool existing_only = policy != OpenPolicy::kAsSettingsSay;
+  EngineOptions& options = Options();
+  options.CreateBackup = IniReadBool("CreateBackup") && !existing_only;
+  if (MayBackUp(db)) MakeBackup(db);
+  WriteLog("LATAPI: Database filename is set to " + db.FileName);
+  options.AutoCreateDatabase = IniReadBool("AutoCreateDatabase") && !existing_only;
+  if (options.AutoCreateDatabase) Verbose("LATAPI: AutoCreate Database enabled.");
+  if (IniReadBool("ReadOnlyDatabase") || policy == OpenPolicy::kViewOnly) {
+    ReadOnlyDatabase() = true;
+  }
+  if (ReadOnlyDatabase()) Verbose("LATAPI: Database is READONLY.");
+  options.AutoCreateRecords = IniReadInteger("AutoCreateRecords");
+}
+
+// Every member anew. A file still attached (an Open without Close) is let go, so that a failed
+// Open leaves nothing to read.
+void Prepare(DatabaseFile& db) {
+  if (db.IsOpen()) db.Detach()->Close();
+  db.HeaderBuffer.Owner = &db;
+  db.HeaderBuffer.Capacity = 256;
+  db.AltHeaderBuffer.Owner = &db;
+  db.Datapointer.Current.Clear();
+  db.Datapointer.Owner = &db;
+  db.Datapointer.LastDirection = 0;
+  db.DefinitionBuffer.Release();
+  db.LastError = 0;
+  db.PositionStack = {};
+}
+
+bool OpenExistingFile(DatabaseFile& db) {
+  Verbose("LATAPI: trying to open database");
+  std::unique_ptr<File> file;
+  db.LastError = Files().OpenExisting(db.FileName, ExistingFileAccess(), &file);
+  if (db.LastError == 0) {
+    Verbose("LATAPI: database opened with no errors");
+  } else {
+    ++Log().ErrorCount;
+    WriteLog("LATAPI: ERROR opening file. System reported error: " + CodeText(db.LastError));
+    if (db.LastError != kAccessDenied) return false;
+    WriteLog("LATAPI: trying to open database in Read Only Mode");
+    db.LastError = Files().OpenExisting(db.FileName, AccessMode::kReadOnly, &file);
+    if (db.LastError != 0) {
+      WriteLog("LATAPI: retry opening file ERROR:" + CodeText(db.LastError));
+      return false;
+    }
+    WriteLog("LATAPI: Success opening file.");
+    ReadOnlyDatabase() = true;
+  }
+  db.Attach(std::move(file));
+  Report(db, 6, "open database");
+  return true;
+}
+
+// The root goes to the file directly: a read-only database still receives it.
+bool CreateDatabaseFile(DatabaseFile& db) {
+  if (!Options().AutoCreateDatabase) {
+    WriteLog("LATAPI: Did NOT creating database " + db.FileName);
+    return false;
+  }
+  WriteLog("LATAPI: creating file " + db.FileName);
+  std::unique_ptr<File> file;
+  if (!Step(db, Files().Create(db.FileName, &file), 7, "create database")) return false;
+  PointerRecord root = RootRecordImage();
+  int32_t done = 0;
+  int32_t code = file->Write(0, root.data(), kPointerRecordSize, &done);
+  db.BytesDone = done;
+  if (!Step(db, code, 8, "write in database")) {
+    file->Close();
+    return false;
+  }
+  db.Attach(std::move(file));
+  return true;
+}
+
+// The skeleton goes into a file that holds a whole root with nothing below it. A read-only
+// database would refuse every write of it and leave the cursor on records the file lacks.
+bool WantsSkeleton(DatabaseFile& db) {
+  int64_t size = 0;
+  return !ReadOnlyDatabase() && db.Datapointer.Current.Down() == 0 &&
+         db.RawFile()->Size(&size) == 0 && size >= kPointerRecordSize;
+}
+
+// Copies the source in pieces; false (reported) when a piece fails.
+bool CopyPieces(DatabaseFile& db, File& source, File& backup) {
+  std::vector<uint8_t> piece(kBackupPiece);
+  for (int64_t at = 0;; at += kBackupPiece) {
+    int32_t read = 0;
+    int32_t written = 0;
+    int32_t code = source.Read(at, piece.data(), kBackupPiece, &read);
+    if (code == 0 && read > 0) code = backup.Write(at, piece.data(), read, &written);
+    if (code != 0) {
+      db.LastError = code;
+      Report(db, 3, "write error");
+      ++Log().ErrorCount;
+      return false;
+    }
+    if (read < kBackupPiece) return true;
+  }
+}
+
+}  // namespace
+
+EngineOptions& Options() {
+  static EngineOptions options;
+  return options;
+}
+
+void Open(DatabaseFile& db, std::string_view name, OpenPolicy policy) {
+  SelectSection("LATTISAN-SERVER");
+  Verbose("LATAPI: Verbose logging enabled.");
+  db.FileName = Text(name);
+  db.Policy = policy;
+  ReadOptions(db, policy);
+  ResetSection();
+  Prepare(db);
+  bool opened = Files().FileExists(db.FileName) ? OpenExistingFile(db) : CreateDatabaseFile(db);
+  if (!opened) return;
+  db.Datapointer.Init(&db);
+  if (WantsSkeleton(db)) BuildSkeleton(db, Options().AutoCreateRecords == 0);
+  if (ScanForString(db, "Data") > 0) db.Datapointer.MoveRight();
+}
+
+void Close(DatabaseFile& db) {
+  db.HeaderBuffer.Owner = nullptr;
+  db.Datapointer.Done();
+  if (db.DefinitionBuffer.DefinitionsLoaded) db.DefinitionBuffer.Release();
+  WriteLog("LATAPI: closing file " + db.FileName);
+  std::unique_ptr<File> file = db.Detach();
+  db.LastError = file ? file->Close() : kNotOpen;
+  if (db.LastError != 0) ++Log().ErrorCount;
+  Report(db, 11, "closing database");
+}
+
+int32_t FollowLink(DatabaseFile& db) {
+  DatabaseLink link;  // stays zero where the record's data ends
+  ReadData(db, link.data(), kDatabaseLinkSize);
+  uint32_t mode = link.LinkFlags() & 127;
+  OpenPolicy policy =
+      db.Policy == OpenPolicy::kViewOnly ? OpenPolicy::kViewOnly : OpenPolicy::kExistingOnly;
+  Close(db);
+  Open(db, LocalFileName(link.LinkFile()), policy);
+  if (!db.IsOpen()) return 0;  // nothing to position in
+  if (mode == 0) {
+    db.Datapointer.Load(link.TargetPos());
+  } else if (!link.SearchText().empty()) {
+    ScanForString(db, link.SearchText());
+  }
+  return 0;
+}
+
+void MakeBackup(DatabaseFile& db) {
+  std::unique_ptr<File> source;
+  std::unique_ptr<File> backup;
+  if (!Step(db, Files().OpenExisting(db.FileName, ExistingFileAccess(), &source), 1,
+            "creating backupfile (reset)")) {
+    return;
+  }
+  if (!Step(db, Files().Create(db.FileName + ".backup", &backup), 2,
+            "creating backupfile (rewrite)")) {
+    source->Close();
+    return;
+  }
+  if (!CopyPieces(db, *source, *backup)) {
+    source->Close();
+    backup->Close();
+    return;
+  }
+  int32_t source_closed = source->Close();
+  int32_t backup_closed = backup->Close();
+  Step(db, source_closed != 0 ? source_closed : backup_closed, 4, "closing file");
+}
+
+Text LocalFileName(std::string_view stored) {
+  Text name(stored);
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return name;
+}
+
+}  // namespace lat

@@ -1,0 +1,321 @@
+#include "latapi/open.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <functional>
+
+#include "latapi/database_file.h"
+#include "latapi/skeleton.h"
+#include "tests/latapi/open_fixture.h"
+#include "tests/support/memory_file_system.h"
+#include "tests/support/test_db.h"
+
+namespace lat {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsSubsetOf;
+
+class OpenTest : public OpenFixture {
+ protected:
+  void SetUp() override {
+    OpenFixture::SetUp();
+    fs_.Install();
+  }
+
+  // A small database that is more than its root: "System", and "Data" holding "Row".
+  void Existing(const Text& name) {
+    DatabaseFile seed;
+    ASSERT_TRUE(testing::AttachNewDatabase(seed, name));
+    testing::BuildTree(seed, "System\nData\n  Row\n");
+  }
+
+  // The failed state: nothing attached, reads and moves answer -1 without touching a file.
+  void ExpectFailedState(DatabaseFile& db) {
+    EXPECT_FALSE(db.IsOpen());
+    int32_t reads = fs_.reads();
+    int32_t writes = fs_.writes();
+    uint8_t byte = 0;
+    EXPECT_EQ(db.Datapointer.MoveDown(), -1);
+    EXPECT_EQ(db.Datapointer.Load(0), -1);
+    EXPECT_EQ(db.ReadBytes(&byte, 1), -1);
+    EXPECT_EQ(db.WriteBytes(&byte, 1), -1);
+    EXPECT_EQ(fs_.reads(), reads);
+    EXPECT_EQ(fs_.writes(), writes);
+  }
+
+  testing::MemoryFileSystem fs_;
+  DatabaseFile db_;
+};
+
+TEST_F(OpenTest, VerboseFirstOpenLogsItsStepsInOrder) {
+  Existing("base.pdb");
+  Settings("[LATTISAN-SERVER]\nAutoCreateDatabase=1\nReadOnlyDatabase=1\n");
+  Log().VerboseLogging = true;
+  Open(db_, "base.pdb");
+  EXPECT_THAT(
+      LogMessages(),
+      ElementsAre("LATAPI: Verbose logging enabled.",
+                  "LATAPI: Database filename is set to base.pdb",
+                  "LATAPI: AutoCreate Database enabled.", "LATAPI: Database is READONLY.",
+                  "LATAPI: trying to open database", "LATAPI: database opened with no errors",
+                  "LATAPI: FILENAME:base.pdb TASK:open database"));
+  EXPECT_EQ(db_.Datapointer.ReadHeader(), "Row");
+  EXPECT_EQ(Log().ErrorCount, 0);
+}
+
+TEST_F(OpenTest, WithoutServerSectionNothingIsCreatedOrCopied) {
+  Settings("[STANDARD]\nLogToFile=1\n");
+  Open(db_, "missing.pdb");
+  ExpectFailedState(db_);
+  EXPECT_FALSE(fs_.Has("missing.pdb"));
+  EXPECT_EQ(db_.LastError, 0);
+  EXPECT_TRUE(Logged("LATAPI: Did NOT creating database missing.pdb"));
+  EXPECT_EQ(Log().ErrorCount, 0);
+
+  // An existing file holding only its root opens read and write and gets the full skeleton.
+  fs_.SetContents("root.pdb", RootOnly());
+  Open(db_, "root.pdb");
+  EXPECT_TRUE(db_.IsOpen());
+  EXPECT_FALSE(ReadOnlyDatabase());
+  EXPECT_EQ(fs_.Contents("root.pdb").size(), 20684u);
+  EXPECT_FALSE(fs_.Has("root.pdb.backup"));
+  EXPECT_EQ(db_.Datapointer.ReadHeader(), kPlaceholderLine);
+}
+
+TEST_F(OpenTest, AutoCreateWhileReadOnlyLeavesOnlyTheRoot) {
+  Settings("[LATTISAN-SERVER]\nAutoCreateDatabase=1\nReadOnlyDatabase=1\n");
+  Open(db_, "new.pdb");
+  EXPECT_EQ(fs_.Contents("new.pdb"), RootOnly());
+  EXPECT_TRUE(db_.IsOpen());
+  EXPECT_TRUE(ReadOnlyDatabase());
+  EXPECT_EQ(db_.Datapointer.Current.Pos(), 0);
+  EXPECT_THAT(std::vector<Text>({"LATAPI: creating file new.pdb",
+                                 "LATAPI: FILENAME:new.pdb TASK:create database",
+                                 "LATAPI: FILENAME:new.pdb TASK:write in database"}),
+              IsSubsetOf(LogMessages()));
+}
+
+TEST_F(OpenTest, ReadOnlyRetryAfterAccessDenied) {
+  Existing("base.pdb");
+  std::string before = fs_.Contents("base.pdb");
+  fs_.DenyReadWrite("base.pdb");
+  Settings("[LATTISAN-SERVER]\n");
+  Open(db_, "base.pdb");
+  EXPECT_TRUE(db_.IsOpen());
+  EXPECT_EQ(db_.LastError, 0);
+  EXPECT_TRUE(ReadOnlyDatabase());
+  EXPECT_EQ(Log().ErrorCount, 1);
+  EXPECT_THAT(
+      LogMessages(),
+      ElementsAre("LATAPI: Database filename is set to base.pdb",
+                  W("LATAPI: ERROR opening file. System reported error: 5 Ikke tilgang til "
+                    "fil/mappe"),
+                  "LATAPI: trying to open database in Read Only Mode",
+                  "LATAPI: Success opening file.", "LATAPI: FILENAME:base.pdb TASK:open database"));
+  EXPECT_EQ(db_.Datapointer.ReadHeader(), "Row");
+  db_.Datapointer.SetHeader("Changed");
+  EXPECT_EQ(fs_.Contents("base.pdb"), before);
+
+  // Read-only stays the process's access mode: the next open asks for nothing more.
+  fs_.SetContents("other.pdb", RootOnly());
+  fs_.DenyReadWrite("other.pdb");
+  DatabaseFile other;
+  Open(other, "other.pdb");
+  EXPECT_TRUE(other.IsOpen());
+  EXPECT_EQ(Log().ErrorCount, 1);
+}
+
+TEST_F(OpenTest, FailuresLeaveTheFailedState) {
+  // Refuses every open of one file, whatever the access asked for.
+  class DenyingFileSystem : public testing::MemoryFileSystem {
+   public:
+    int32_t OpenExisting(const Text& name, AccessMode mode, std::unique_ptr<File>* file) override {
+      return name == refused ? 5 : MemoryFileSystem::OpenExisting(name, mode, file);
+    }
+    Text refused;
+  };
+  const Text kDenied = W("5 Ikke tilgang til fil/mappe");
+  struct Case {
+    const char* what;
+    std::function<void(DenyingFileSystem&)> arrange;
+    int32_t last_error;
+    int32_t errors;
+    std::vector<Text> lines;
+    bool file_left;
+  } cases[] = {
+      {"vanishes before the open",
+       [](auto& fs) {
+         fs.SetContents("x.pdb", RootOnly());
+         fs.VanishBeforeOpen("x.pdb");
+       },
+       2,
+       1,
+       {"LATAPI: ERROR opening file. System reported error: 2 Filen fins ikke"},
+       false},
+      {"denied read-only too",
+       [](auto& fs) {
+         fs.SetContents("x.pdb", RootOnly());
+         fs.refused = "x.pdb";
+       },
+       5,
+       1,
+       {"LATAPI: ERROR opening file. System reported error: " + kDenied,
+        "LATAPI: trying to open database in Read Only Mode",
+        "LATAPI: retry opening file ERROR:" + kDenied},
+       true},
+      {"creation denied",
+       [](auto& fs) { fs.DenyReadWrite("x.pdb"); },
+       5,
+       1,
+       {"LATAPI: creating file x.pdb",
+        "LATAPI: ERROR " + kDenied + " FILENAME:x.pdb TASK:create database CODE POSITION:7"},
+       false},
+      {"root not written",
+       [](auto& fs) { fs.FailWrites(29); },
+       29,
+       1,
+       {"LATAPI: creating file x.pdb", "LATAPI: FILENAME:x.pdb TASK:create database",
+        "LATAPI: ERROR 29 Skrivefeil FILENAME:x.pdb TASK:write in database CODE POSITION:8"},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log_.emplace();
+    DenyingFileSystem fs;
+    fs.Install();
+    Settings("[LATTISAN-SERVER]\nAutoCreateDatabase=1\n");
+    Existing("open.pdb");
+    DatabaseFile db;
+    Open(db, "open.pdb");  // a file still open must not stay readable after the failure
+    ASSERT_TRUE(db.IsOpen());
+    c.arrange(fs);
+    log_.emplace();
+    Open(db, "x.pdb");
+    EXPECT_FALSE(db.IsOpen());
+    EXPECT_EQ(db.LastError, c.last_error);
+    EXPECT_EQ(Log().ErrorCount, c.errors);
+    std::vector<Text> lines = LogMessages();
+    lines.erase(lines.begin());  // "Database filename is set to"
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(fs.Has("x.pdb"), c.file_left);
+    EXPECT_FALSE(ReadOnlyDatabase());
+    int32_t reads = fs.reads();
+    EXPECT_EQ(db.Datapointer.MoveDown(), -1);
+    EXPECT_EQ(db.Datapointer.ReadHeader(), "");
+    EXPECT_EQ(fs.reads(), reads);
+  }
+}
+
+TEST_F(OpenTest, BackupIsCopiedInPiecesOf8193) {
+  std::string source(20000, '\0');
+  for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<char>(i * 7 + i / 256);
+  fs_.SetContents("big.pdb", source);
+  db_.FileName = "big.pdb";
+  MakeBackup(db_);
+  EXPECT_EQ(fs_.Contents("big.pdb.backup"), source);
+  EXPECT_THAT(fs_.write_positions(), ElementsAre(0, 8193, 16386));  // 8193, 8193 and 3614
+  EXPECT_EQ(db_.LastError, 0);
+  EXPECT_THAT(LogMessages(),
+              ElementsAre("LATAPI: FILENAME:big.pdb TASK:creating backupfile (reset)",
+                          "LATAPI: FILENAME:big.pdb TASK:creating backupfile (rewrite)",
+                          "LATAPI: FILENAME:big.pdb TASK:closing file"));
+}
+
+TEST_F(OpenTest, BackupOnlyOfAnExistingFileWithoutBackupInItsName) {
+  Settings("[LATTISAN-SERVER]\nCreateBackup=1\nAutoCreateDatabase=1\n");
+  struct Case {
+    const char* name;
+    bool exists;
+    OpenPolicy policy;
+    bool copied;
+  } cases[] = {
+      {"base.pdb", true, OpenPolicy::kAsSettingsSay, true},
+      {"old.backup.pdb", true, OpenPolicy::kAsSettingsSay, false},
+      {"new.pdb", false, OpenPolicy::kAsSettingsSay, false},
+      {"linked.pdb", true, OpenPolicy::kExistingOnly, false},
+      {"viewed.pdb", true, OpenPolicy::kViewOnly, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.exists) Existing(c.name);
+    std::string before = c.exists ? fs_.Contents(c.name) : "";
+    DatabaseFile db;
+    Open(db, c.name, c.policy);
+    EXPECT_TRUE(db.IsOpen());
+    EXPECT_EQ(fs_.Has(Text(c.name) + ".backup"), c.copied);
+    if (c.copied) {
+      EXPECT_EQ(fs_.Contents(Text(c.name) + ".backup"), before);
+    }
+  }
+}
+
+TEST_F(OpenTest, FailedBackupDoesNotStopTheOpen) {
+  Existing("base.pdb");
+  Settings("[LATTISAN-SERVER]\nCreateBackup=1\n");
+  fs_.FailWrites(29);
+  Open(db_, "base.pdb");
+  EXPECT_TRUE(db_.IsOpen());
+  EXPECT_EQ(db_.LastError, 0);
+  EXPECT_EQ(Log().ErrorCount, 1);
+  EXPECT_TRUE(
+      Logged("LATAPI: ERROR 29 Skrivefeil FILENAME:base.pdb TASK:write error CODE POSITION:3"));
+  EXPECT_FALSE(Logged("LATAPI: FILENAME:base.pdb TASK:closing file"));
+}
+
+TEST_F(OpenTest, ExistingOnlyAndViewOnlyNeverCreate) {
+  Settings("[LATTISAN-SERVER]\nAutoCreateDatabase=1\n");
+  for (OpenPolicy policy : {OpenPolicy::kExistingOnly, OpenPolicy::kViewOnly}) {
+    log_.emplace();
+    Open(db_, "missing.pdb", policy);
+    ExpectFailedState(db_);
+    EXPECT_FALSE(fs_.Has("missing.pdb"));
+    EXPECT_TRUE(Logged("LATAPI: Did NOT creating database missing.pdb"));
+  }
+}
+
+TEST_F(OpenTest, ViewOnlyShowsARootOnlyFileAsItIs) {
+  Settings("[LATTISAN-SERVER]\nAutoCreateDatabase=1\n");
+  fs_.SetContents("root.pdb", RootOnly());
+  Open(db_, "root.pdb", OpenPolicy::kViewOnly);
+  EXPECT_TRUE(db_.IsOpen());
+  EXPECT_TRUE(ReadOnlyDatabase());
+  EXPECT_EQ(fs_.writes(), 0);
+  EXPECT_EQ(fs_.Contents("root.pdb"), RootOnly());
+  EXPECT_EQ(db_.Datapointer.Current.Pos(), 0);
+  EXPECT_EQ(db_.Datapointer.Current.Down(), 0);
+}
+
+TEST_F(OpenTest, FileShorterThanARootGetsNoSkeleton) {
+  Settings("[LATTISAN-SERVER]\n");
+  fs_.SetContents("empty.pdb", "");
+  Open(db_, "empty.pdb");
+  EXPECT_TRUE(db_.IsOpen());
+  EXPECT_EQ(fs_.Contents("empty.pdb"), "");
+}
+
+TEST_F(OpenTest, CloseReleasesTheFileAndReports) {
+  Existing("base.pdb");
+  Settings("[LATTISAN-SERVER]\n");
+  Open(db_, "base.pdb");
+  db_.DefinitionBuffer.Fields.resize(2);
+  db_.DefinitionBuffer.DefinitionsLoaded = true;
+  log_.emplace();
+  Close(db_);
+  EXPECT_FALSE(db_.IsOpen());
+  EXPECT_FALSE(db_.DefinitionBuffer.DefinitionsLoaded);
+  EXPECT_TRUE(db_.DefinitionBuffer.Fields.empty());
+  EXPECT_EQ(db_.LastError, 0);
+  Close(db_);
+  EXPECT_EQ(db_.LastError, 103);
+  EXPECT_EQ(Log().ErrorCount, 1);
+  EXPECT_THAT(LogMessages(),
+              ElementsAre("LATAPI: closing file base.pdb",
+                          "LATAPI: FILENAME:base.pdb TASK:closing database",
+                          "LATAPI: closing file base.pdb",
+                          W("LATAPI: ERROR 103 ER IKKE ÅPEN FILENAME:base.pdb TASK:closing "
+                            "database CODE POSITION:11")));
+}
+
+}  // namespace
+}  // namespace lat
