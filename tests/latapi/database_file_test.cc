@@ -193,6 +193,23 @@ TEST_F(DatabaseFileTest, WithoutAFileEverythingAnswersMinusOne) {
   EXPECT_EQ(Log().ErrorCount, 0);
 }
 
+TEST(MemoryFileSystemTest, InjectedOpenFailures) {
+  testing::MemoryFileSystem fs;
+  fs.SetContents("a.pdb", "abc");
+  fs.SetContents("b.pdb", "abc");
+  fs.DenyReadWrite("a.pdb");
+  fs.VanishBeforeOpen("b.pdb");
+  std::unique_ptr<File> file;
+  EXPECT_EQ(fs.OpenExisting("a.pdb", AccessMode::kReadWrite, &file), 5);
+  EXPECT_EQ(fs.OpenExisting("a.pdb", AccessMode::kReadOnly, &file), 0);
+  int32_t done = 0;
+  EXPECT_EQ(file->Write(0, "x", 1, &done), 6);
+  EXPECT_EQ(fs.Contents("a.pdb"), "abc");
+  EXPECT_TRUE(fs.FileExists("b.pdb"));
+  EXPECT_EQ(fs.OpenExisting("b.pdb", AccessMode::kReadOnly, &file), 2);
+  EXPECT_FALSE(fs.FileExists("b.pdb"));
+}
+
 TEST(MapOsErrorTest, ErrnoBecomesATableCode) {
   struct Case {
     int error;

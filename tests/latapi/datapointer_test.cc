@@ -188,7 +188,9 @@ TEST_F(DatapointerTest, MovesOnARootOnlyFile) {
       {&Datapointer::MoveRight, kRight, "LATAPI: There is no pointer right from pos 0"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ((dp_.*c.move)(), -1);
+    Datapointer& dp = dp_;  // g++ 12's UBSan misjudges a member pointer called through dp_
+    int32_t result = (dp.*c.move)();
+    EXPECT_EQ(result, -1);
     EXPECT_EQ(dp_.LastDirection, c.direction);
     EXPECT_EQ(dp_.Current.Pos(), 0);
     EXPECT_EQ(log.Lines().back(), c.line);
@@ -298,6 +300,17 @@ TEST_F(DatapointerTest, UnreadableFarNeighbourIsNotRewritten) {
   EXPECT_EQ(dp_.Current, RecordAt(db_, n));
   EXPECT_EQ(RecordAt(db_, n).Up(), a);
   EXPECT_EQ(m_.bytes().substr(b, 256), before_b);
+}
+
+TEST_F(DatapointerTest, StoringAtAPositionOutsideTheFileWritesNothing) {
+  AddBelow(db_, "A");
+  std::string before = m_.bytes();
+  for (int32_t pos : {-256, 1 << 20}) {
+    dp_.Current.SetPos(pos);
+    dp_.Save();
+    EXPECT_LT(dp_.StoreAt(pos), 0) << pos;
+    EXPECT_EQ(m_.bytes(), before) << pos;
+  }
 }
 
 TEST_F(DatapointerTest, ReadOnlyDatabaseInsertChangesNoByte) {
