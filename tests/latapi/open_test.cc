@@ -83,6 +83,31 @@ TEST_F(OpenTest, WithoutServerSectionNothingIsCreatedOrCopied) {
   EXPECT_EQ(db_.Datapointer.ReadHeader(), kPlaceholderLine);
 }
 
+TEST_F(OpenTest, CursorEndsOnTheFirstRecordOfData) {
+  Settings("[LATTISAN-SERVER]\n");
+  struct Case {
+    const char* outline;
+    const char* expected;  // the name under the cursor; "" for the root
+  } cases[] = {
+      {"System\nData\n  Row\n  Next\n", "Row"},
+      {"System\n  Data\n    Deep\n", "Deep"},  // found by name wherever it is
+      {"System\nData\n", "Data"},              // no sub-list: stays on "Data"
+      {"System\nOther\n", ""},                 // no "Data": back where the search began
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.outline);
+    {
+      DatabaseFile seed;
+      ASSERT_TRUE(testing::AttachNewDatabase(seed, "base.pdb"));
+      testing::BuildTree(seed, c.outline);
+    }
+    Open(db_, "base.pdb");
+    EXPECT_EQ(db_.Datapointer.ReadHeader(), c.expected);
+    EXPECT_EQ(db_.PositionStack.Count, 0);
+  }
+  EXPECT_EQ(db_.Datapointer.Current.Pos(), 0);
+}
+
 TEST_F(OpenTest, AutoCreateWhileReadOnlyLeavesOnlyTheRoot) {
   Settings("[LATTISAN-SERVER]\nAutoCreateDatabase=1\nReadOnlyDatabase=1\n");
   Open(db_, "new.pdb");

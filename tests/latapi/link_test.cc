@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "latapi/database_file.h"
+#include "latapi/definitions.h"
+#include "latapi/open.h"
+#include "tests/latapi/open_fixture.h"
+#include "tests/support/memory_file_system.h"
+#include "tests/support/test_db.h"
+
+namespace lat {
+namespace {
+
+constexpr uint32_t kAutomatic = 128;
+
+class LinkTest : public OpenFixture {
+ protected:
+  void SetUp() override {
+    OpenFixture::SetUp();
+    fs_.Install();
+    Settings("[LATTISAN-SERVER]\nAutoCreateDatabase=1\nCreateBackup=1\n");
+    DatabaseFile target;
+    ASSERT_TRUE(testing::AttachNewDatabase(target, "b.pdb"));
+    std::vector<int32_t> made = testing::BuildTree(target, "System\nData\n  Row\n  Target\n");
+    row_ = made[2];
+    target_ = made[3];
+  }
+
+  // "a.pdb" whose "Data" list begins with a link record; opens it on db_.
+  void OpenLinking(std::string_view file, uint32_t flags, int32_t target_pos,
+                   std::string_view search, OpenPolicy policy = OpenPolicy::kAsSettingsSay) {
+    {
+      DatabaseFile source;
+      ASSERT_TRUE(testing::AttachNewDatabase(source, "a.pdb"));
+      testing::BuildTree(source, "Data\n  Link\n");
+      DatabaseLink link;
+      link.SetLinkFile(file);
+      link.SetLinkFlags(flags);
+      link.SetTargetPos(target_pos);
+      link.SetSearchText(search);
+      AppendData(source, kDatabaseLinkSize, link.data());
+      source.Datapointer.Current.SetContentKind(640);
+      source.Datapointer.Save();
+    }
+    Open(db_, "a.pdb", policy);
+    ASSERT_EQ(db_.Datapointer.ReadHeader(), "Link");
+  }
+
+  testing::MemoryFileSystem fs_;
+  DatabaseFile db_;
+  int32_t row_ = 0;
+  int32_t target_ = 0;
+};
+
+TEST_F(LinkTest, PlacesTheCursorAsTheLinkSays) {
+  struct Case {
+    const char* what;
+    uint32_t flags;
+    bool by_position;
+    const char* search;
+    bool on_target;  // else where Open put it, the first record of "Data"
+  } cases[] = {
+      {"mode 0 goes to the position", 0, true, "", true},
+      {"automatic mode 0", kAutomatic, true, "", true},
+      {"mode 1 searches", 1, false, "Target", true},
+      {"any other mode searches", 5 | kAutomatic, false, "Target", true},
+      {"mode 1 with nothing to search", 1, true, "", false},
+      {"mode 1 not found", 1, false, "Nowhere", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenLinking("b.pdb", c.flags, c.by_position ? target_ : 0, c.search);
+    EXPECT_EQ(FollowLink(db_), 0);
+    EXPECT_TRUE(db_.IsOpen());
+    EXPECT_EQ(db_.FileName, "b.pdb");
+    EXPECT_EQ(db_.Datapointer.Current.Pos(), c.on_target ? target_ : row_);
+  }
+  EXPECT_TRUE(Logged("LATAPI: closing file a.pdb"));
+  EXPECT_FALSE(fs_.Has("b.pdb.backup"));  // a link never leads to a backup
+  EXPECT_TRUE(fs_.Has("a.pdb.backup"));
+}
+
+TEST_F(LinkTest, MissingLinkedFileIsNotCreated) {
+  OpenLinking("missing.pdb", 0, 256, "");
+  log_.emplace();
+  EXPECT_EQ(FollowLink(db_), 0);
+  EXPECT_FALSE(db_.IsOpen());
+  EXPECT_FALSE(fs_.Has("missing.pdb"));
+  EXPECT_TRUE(Logged("LATAPI: Did NOT creating database missing.pdb"));
+  int32_t reads = fs_.reads();
+  EXPECT_EQ(db_.Datapointer.MoveDown(), -1);
+  EXPECT_EQ(fs_.reads(), reads);
+}
+
+TEST_F(LinkTest, BackslashesOfTheStoredNameReadAsSlashes) {
+  fs_.SetContents("sub/b.pdb", fs_.Contents("b.pdb"));
+  OpenLinking("sub\\b.pdb", 1, 0, "Target");
+  FollowLink(db_);
+  EXPECT_EQ(db_.FileName, "sub/b.pdb");
+  EXPECT_EQ(db_.Datapointer.Current.Pos(), target_);
+}
+
+TEST_F(LinkTest, AViewOnlyDatabaseLinksOnViewOnly) {
+  fs_.SetContents("root.pdb", RootOnly());
+  OpenLinking("root.pdb", 0, 0, "", OpenPolicy::kViewOnly);
+  FollowLink(db_);
+  EXPECT_TRUE(db_.IsOpen());
+  EXPECT_EQ(db_.Policy, OpenPolicy::kViewOnly);
+  EXPECT_EQ(fs_.Contents("root.pdb"), RootOnly());  // shown as it is, no skeleton
+}
+
+TEST_F(LinkTest, ASettingsOpenLinksOnExistingOnly) {
+  fs_.SetContents("root.pdb", RootOnly());
+  OpenLinking("root.pdb", 0, 0, "");
+  FollowLink(db_);
+  EXPECT_EQ(db_.Policy, OpenPolicy::kExistingOnly);
+  EXPECT_FALSE(fs_.Has("root.pdb.backup"));
+}
+
+}  // namespace
+}  // namespace lat
