@@ -59,6 +59,7 @@ void ReadOptions(DatabaseFile& db, OpenPolicy policy) {
   WriteLog("LATAPI: Database filename is set to " + db.FileName);
   options.AutoCreateDatabase = IniReadBool("AutoCreateDatabase") && !existing_only;
   if (options.AutoCreateDatabase) Verbose("LATAPI: AutoCreate Database enabled.");
+  // Read-only, once chosen, stays the access mode of the process: nothing sets it back.
   if (IniReadBool("ReadOnlyDatabase") || policy == OpenPolicy::kViewOnly) {
     ReadOnlyDatabase() = true;
   }
