@@ -123,7 +123,8 @@ int32_t LoadDefinitionOfCurrent(DatabaseFile& db) {
   return result;
 }
 
-int32_t LoadDefinition(DatabaseFile& db, std::string_view name) {
+int32_t LoadDefinition(DatabaseFile& db, std::string_view wanted) {
+  const Text name(wanted);  // the caller's text may live in the HeaderBuffer the search reuses
   DefinitionBuffer& buffer = db.DefinitionBuffer;
   PushPosition(db);
   buffer.InheritedFieldCount = 0;
@@ -138,7 +139,8 @@ int32_t LoadDefinition(DatabaseFile& db, std::string_view name) {
   return result;
 }
 
-DefinitionHeader FindDefinition(DatabaseFile& db, std::string_view name) {
+DefinitionHeader FindDefinition(DatabaseFile& db, std::string_view wanted) {
+  const Text name(wanted);  // see LoadDefinition
   Datapointer& cursor = db.Datapointer;
   const PointerRecord& current = cursor.Current;
   const bool here = current.DataLink() > 0 && (current.ContentKind() & kDefinitionKindBit) != 0 &&

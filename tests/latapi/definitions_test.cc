@@ -110,6 +110,15 @@ TEST_F(DefinitionsTest, FindAndLoadByName) {
   EXPECT_EQ(db().PositionStack.Count, 0);
 }
 
+TEST_F(DefinitionsTest, NameReadThroughTheHeaderBufferSurvivesTheSearch) {
+  Define("A", {{"A1", 5, 4}});
+  Define("B", {{"B1", 5, 4}});   // met first in scan order
+  testing::AddBelow(db(), "A");  // a record of the same name, without data
+  EXPECT_EQ(LoadDefinition(db(), cursor().ReadHeaderName()), 0);
+  EXPECT_EQ(db().DefinitionBuffer.DefinitionName, "A");
+  EXPECT_EQ(LoadedNames(db()), std::vector<Text>{"A1"});
+}
+
 TEST_F(DefinitionsTest, LoadDefinitionOfCurrentWithoutLinkLeavesBufferAlone) {
   Define("A", {{"A1", 5, 4}});
   ASSERT_EQ(LoadDefinition(db(), "A"), 0);
