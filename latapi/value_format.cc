@@ -36,8 +36,9 @@ Text TypedText(uint16_t type, const FieldDefinition& entry, const ValueBytes& va
   if (type == 7 || type == 8) {
     return FixedPointText(DecodeBinary64(value.data()), entry.Decimals(), entry.Width());
   }
-  if (type == 9)
+  if (type == 9) {
     return FixedPointText(DecodeExtended(value.data()), entry.Decimals(), entry.Width());
+  }
   if (type == 32) return value[0] != 0 ? "Ja" : "Nei";
   if (type == 40) return PackedDateText(DecodeFixed32(value.data()));
   if (type == 43) return DateText(value);
