@@ -30,9 +30,16 @@ struct ViewState {
 // True while all rows are being painted; a paint request meanwhile is dropped.
 bool& PaintingNow();
 
+// Every operation here leaves a DatabaseFile that is not open alone: no rows, nothing painted.
 void LayoutRows(DatabaseFile& db, ViewState& view, Canvas& canvas);
 void PaintRows(DatabaseFile& db, ViewState& view, Canvas& canvas);
-// 1 when painted, -1 when the record's definition cannot be loaded.
+// PaintRow's result when the file cannot be positioned at the row's values; a paint of all
+// rows ends at such a row.
+constexpr int32_t kRowUnreadable = -2;
+
+// Paints the current record as the row whose top is PenY and advances PenY. 1 when painted;
+// -1 when its definition cannot be loaded (the row is left as an empty band);
+// kRowUnreadable.
 int32_t PaintRow(DatabaseFile& db, ViewState& view, Canvas& canvas);
 // 1 painted, 0 when the current record has no data, -1 when its definition cannot be loaded.
 int32_t PaintHeaderRow(DatabaseFile& db, ViewState& view, Canvas& canvas);

@@ -1,0 +1,252 @@
+#include "viewer/painter.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "common/text.h"
+#include "latapi/database_file.h"
+#include "latapi/definitions.h"
+#include "latapi/position_stack.h"
+#include "latapi/values.h"
+
+namespace lat {
+namespace {
+
+constexpr int32_t kLinkKind = 640;
+constexpr int32_t kHeaderKind = 1;
+constexpr std::string_view kRootCaption = "[START]";
+constexpr std::string_view kDiscZone = "00";
+constexpr std::string_view kMargin = "0000";
+
+// A letter with a descender and a capital with a ring: the full height of a line.
+std::string_view RowHeightProbe() {
+  static const Text probe = W("jÅ");
+  return probe;
+}
+
+// Saves the cursor for the length of a scope. A push refused by a full stack is not popped,
+// so that the positions saved by others stay as they were.
+class SavedCursor {
+ public:
+  explicit SavedCursor(DatabaseFile& db) : db_(db), pushed_(PushPosition(db) != -1) {}
+  ~SavedCursor() {
+    if (pushed_) PopPosition(db_);
+  }
+  SavedCursor(const SavedCursor&) = delete;
+  SavedCursor& operator=(const SavedCursor&) = delete;
+
+ private:
+  DatabaseFile& db_;
+  bool pushed_;
+};
+
+void FitSlots(ViewState& view) {
+  const size_t slots = static_cast<size_t>(std::max(view.VisibleRows, kRowPositionSlots));
+  if (view.RowPositions.size() < slots) view.RowPositions.resize(slots, 0);
+}
+
+void ResetView(ViewState& view) {
+  std::vector<int32_t> slots = std::move(view.RowPositions);
+  view = ViewState{};
+  slots.assign(slots.size(), 0);
+  view.RowPositions = std::move(slots);
+}
+
+// The definition of the current record, loaded only when it is not the one shown last.
+void LoadShownDefinition(DatabaseFile& db, ViewState& view) {
+  const int32_t link = db.Datapointer.Current.DefinitionLink();
+  if (view.ShownDefinition == link) return;
+  LoadDefinitionOfCurrent(db);
+  view.ShownDefinition = link;
+}
+
+void FillBand(Canvas& canvas, int32_t top, int32_t height) {
+  const Rect clip = canvas.ClipRect();
+  canvas.FillRect({clip.Left, top, clip.Right, top + height});
+}
+
+// The columns of a row or of the header: each text cut to its column width.
+void DrawColumn(Canvas& canvas, ViewState& view, int32_t y, const FieldDefinition& entry,
+                std::string_view text) {
+  const int32_t width = ColumnWidth(entry);
+  canvas.TextOut(view.PenX, y, text.substr(0, static_cast<size_t>(width)));
+  view.PenX += width * view.CharWidth;
+}
+
+void DrawCaption(DatabaseFile& db, ViewState& view, Canvas& canvas) {
+  const PointerRecord& record = db.Datapointer.Current;
+  const bool sub_list_header = record.ContentKind() == kHeaderKind && record.Right() > 0;
+  const Text caption = record.Pos() == 0 ? Text(kRootCaption) : RecordCaption(db);
+  if (sub_list_header) canvas.SetFontColor(kNavy);
+  canvas.SetBold(true);
+  canvas.TextOut(view.PenX, view.PenY, caption);
+  canvas.SetBold(false);
+  canvas.SetFontColor(kBlack);
+}
+
+// 1, -1 without a loaded definition, kRowUnreadable when the values cannot be reached.
+int32_t DrawValues(DatabaseFile& db, ViewState& view, Canvas& canvas) {
+  LoadShownDefinition(db, view);
+  if (!db.DefinitionBuffer.DefinitionsLoaded) return -1;
+  if (db.SeekPos(PayloadPos(db.Datapointer.Current.DataLink())) < 0) return kRowUnreadable;
+  WalkShownValues(db, [&](const FieldDefinition& entry) {
+    DrawColumn(canvas, view, view.PenY, entry, FormatShownValue(db, entry, FormatStyle::kRow));
+  });
+  return 1;
+}
+
+// The discs of the margin, red for a parent, navy for a sub-list, yellow (over the navy one)
+// for a link to another database.
+void DrawDiscs(const PointerRecord& record, ViewState& view, Canvas& canvas) {
+  const int32_t h = view.CharWidth / 2;
+  const int32_t y = view.PenY;
+  if (record.Left() > 0) {
+    canvas.SetBrushColor(kRed);
+    canvas.Ellipse(h, y + h, 3 * h, y + 3 * h);
+  }
+  const bool linked = record.ContentKind() == kLinkKind;
+  if (record.Right() <= 0 && !linked) return;
+  const int32_t x = canvas.TextWidth(kDiscZone);
+  if (record.Right() > 0) {
+    canvas.SetBrushColor(kNavy);
+    canvas.Ellipse(x + h, y + h, x + 3 * h, y + 3 * h);
+  }
+  if (linked) {
+    canvas.SetBrushColor(kYellow);
+    canvas.Ellipse(x + h, y + h, x + 3 * h, y + 3 * h);
+  }
+}
+
+// 1 drawn, 0 no data, -1 no definition.
+int32_t DrawFieldNames(DatabaseFile& db, ViewState& view, Canvas& canvas) {
+  if (db.Datapointer.Current.DataLink() == 0) return 0;
+  LoadShownDefinition(db, view);
+  const DefinitionBuffer& buffer = db.DefinitionBuffer;
+  if (!buffer.DefinitionsLoaded) return -1;
+  const uint8_t count = static_cast<uint8_t>(buffer.OwnFieldCount + buffer.InheritedFieldCount);
+  for (int32_t i = 0; i < count; ++i) {
+    FieldDefinition entry;
+    GetField(db, static_cast<uint8_t>(i), &entry);
+    if (entry.FieldType() == 0 || entry.Hidden() != 0) continue;
+    DrawColumn(canvas, view, 0, entry, entry.FieldName());
+  }
+  return 1;
+}
+
+bool SlotShown(const ViewState& view, int32_t slot) {
+  return slot >= 0 && slot < view.VisibleRows &&
+         static_cast<size_t>(slot) < view.RowPositions.size();
+}
+
+// Repaints screen row slot + 1 from the record painted there last.
+void RepaintSlot(DatabaseFile& db, ViewState& view, Canvas& canvas, int32_t slot, Color brush) {
+  canvas.SetBrushColor(brush);
+  db.Datapointer.Load(view.RowPositions[static_cast<size_t>(slot)]);
+  view.PenY = (slot + 1) * view.RowHeight;
+  PaintRow(db, view, canvas);
+}
+
+}  // namespace
+
+bool& PaintingNow() {
+  static bool painting = false;
+  return painting;
+}
+
+void LayoutRows(DatabaseFile& db, ViewState& view, Canvas& canvas) {
+  const Rect clip = canvas.ClipRect();
+  canvas.FillRect(clip);
+  ResetView(view);
+  view.RowHeight = canvas.TextHeight(RowHeightProbe());
+  view.CharWidth = canvas.TextWidth("0");
+  view.PenX = canvas.TextWidth(kMargin);
+  view.VisibleRows = view.RowHeight > 0 ? clip.Bottom / view.RowHeight - 1 : 0;
+  FitSlots(view);
+  if (!db.IsOpen()) return;
+
+  Datapointer& cursor = db.Datapointer;
+  const int32_t current = cursor.Current.Pos();
+  SavedCursor saved(db);
+  cursor.First();
+  view.ShownDefinition = cursor.Current.DefinitionLink();
+  LoadDefinitionOfCurrent(db);
+  // Only a cycle makes a list longer than the file has records.
+  const int32_t limit = db.RecordLimit();
+  view.RowCount = 1;
+  while (!cursor.IsLast() && view.RowCount < limit && cursor.MoveDown() == 0) {
+    ++view.RowCount;
+    if (cursor.Current.Pos() != current) continue;
+    view.SelectedRow = view.RowCount - 1;
+    if (view.SelectedRow >= view.VisibleRows) {
+      view.TopRow = view.SelectedRow - view.VisibleRows + 1;
+    }
+  }
+}
+
+void PaintRows(DatabaseFile& db, ViewState& view, Canvas& canvas) {
+  if (PaintingNow() || !db.IsOpen()) return;
+  PaintingNow() = true;
+  {
+    SavedCursor saved(db);
+    Datapointer& cursor = db.Datapointer;
+    PaintHeaderRow(db, view, canvas);
+    view.PenY = view.RowHeight;
+    cursor.GotoRow(view.TopRow + 1);
+    FitSlots(view);
+    for (int32_t k = 0; k < view.VisibleRows; ++k) {
+      view.RowPositions[static_cast<size_t>(k)] = cursor.Current.Pos();
+      canvas.SetBrushColor(view.TopRow + k == view.SelectedRow ? kYellow : kWhite);
+      if (PaintRow(db, view, canvas) == kRowUnreadable) break;
+      if (cursor.MoveDown() != 0) break;
+    }
+    canvas.SetBrushColor(kWhite);
+  }
+  PaintingNow() = false;
+}
+
+int32_t PaintRow(DatabaseFile& db, ViewState& view, Canvas& canvas) {
+  const PointerRecord record = db.Datapointer.Current;
+  canvas.SetFontColor(kBlack);
+  const int32_t x0 = view.PenX;
+  FillBand(canvas, view.PenY, view.RowHeight);
+  int32_t drawn = 1;
+  if (record.DefinitionLink() == 0) {
+    DrawCaption(db, view, canvas);
+  } else {
+    drawn = DrawValues(db, view, canvas);
+  }
+  view.PenX = x0;
+  if (drawn == 1) DrawDiscs(record, view, canvas);
+  // An empty band still takes its screen row: the positions saved by the paint must match the
+  // rows shown, or a click would select another record than the one under it.
+  if (drawn != kRowUnreadable) view.PenY += view.RowHeight;
+  return drawn;
+}
+
+int32_t PaintHeaderRow(DatabaseFile& db, ViewState& view, Canvas& canvas) {
+  const int32_t x0 = view.PenX;
+  canvas.SetBrushColor(kGrey);
+  canvas.SetFontColor(kWhite);
+  canvas.SetBold(true);
+  FillBand(canvas, 0, view.RowHeight);
+  const int32_t result = DrawFieldNames(db, view, canvas);
+  view.PenX = x0;
+  canvas.SetBrushColor(kWhite);
+  canvas.SetFontColor(kBlack);
+  canvas.SetBold(false);
+  return result;
+}
+
+void SelectRowAt(DatabaseFile& db, ViewState& view, Canvas& canvas, int32_t y) {
+  if (view.RowHeight <= 0) return;
+  const int32_t row = y / view.RowHeight;
+  const int32_t shown = std::min(view.VisibleRows, view.RowCount - view.TopRow);
+  if (row < 1 || row > shown || !SlotShown(view, row - 1)) return;
+  const int32_t old_slot = view.SelectedRow - view.TopRow;
+  if (SlotShown(view, old_slot)) RepaintSlot(db, view, canvas, old_slot, kWhite);
+  RepaintSlot(db, view, canvas, row - 1, kYellow);
+  canvas.SetBrushColor(kWhite);
+  view.SelectedRow = view.TopRow + row - 1;
+}
+
+}  // namespace lat
