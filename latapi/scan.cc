@@ -51,7 +51,9 @@ int32_t ScanForString(DatabaseFile& db, std::string_view text) {
   Datapointer& dp = db.Datapointer;
   const PointerRecord start = dp.Current;
   const uint8_t start_direction = dp.LastDirection;
-  int32_t result = Walk(db, text.substr(0, 255));
+  // The text may be a view into the header buffer that the walk overwrites: keep a copy.
+  const Text wanted(text.substr(0, 255));
+  int32_t result = Walk(db, wanted);
   if (result > 0) {
     dp.Load(result);
     return result;

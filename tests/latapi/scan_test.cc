@@ -74,6 +74,15 @@ TEST_F(ScanTest, FindsTheFirstMatchInDepthFirstOrder) {
   }
 }
 
+// Callers may search for a name they have just read: the walk reuses that buffer.
+TEST_F(ScanTest, ATextReadFromTheHeaderBufferIsSearchedAsItWas) {
+  std::vector<int32_t> at = BuildTree(db_, "A\nB\nTarget\n");
+  dp_.Load(at[2]);
+  std::string_view name = dp_.ReadHeaderName();
+  dp_.Load(at[0]);
+  EXPECT_EQ(ScanForString(db_, name), at[2]);
+}
+
 TEST_F(ScanTest, TheRootAndTheListRightOfItAreNeverSearched) {
   dp_.SetHeader("Root");
   AddRight(db_, "Beside");
