@@ -1,0 +1,328 @@
+#include "viewer/window/deskunit.h"
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QTest>
+#include <memory>
+
+#include "common/textfil.h"
+#include "latapi/database_file.h"
+#include "latapi/definitions.h"
+#include "ls_reg/environment.h"
+#include "ls_reg/platform.h"
+#include "tests/support/memory_file_system.h"
+#include "tests/support/test_db.h"
+
+namespace lat {
+namespace {
+
+using testing::AttachNewDatabase;
+using testing::BuildTree;
+using testing::MemoryFileSystem;
+
+constexpr int kRow = 13;     // row height of the window's font
+constexpr int kRedZone = 5;  // x in the margin zones: up to "00", then up to "0000"
+constexpr int kSecondZone = 20;
+constexpr int kText = 200;
+
+const QColor kGreyPixel(128, 128, 128);
+const QColor kYellowPixel(255, 255, 0);
+const QColor kWhitePixel(255, 255, 255);
+
+// y inside screen row r (row 0 is the header).
+int RowY(int r) {
+  return r * kRow + 6;
+}
+
+// "Data" with n records below it, named R1 to Rn.
+Text DataList(int n) {
+  Text outline = "Data\n";
+  for (int i = 1; i <= n; ++i) outline += "  R" + Dec(i) + "\n";
+  return outline;
+}
+
+class DeskFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetLogForTesting();
+    ResetEnvironmentForTesting();
+    fs_.Install();
+  }
+  void TearDown() override {
+    form_.reset();
+    ResetEnvironmentForTesting();
+    ReadOnlyDatabase() = false;
+  }
+
+  // The positions of the records, in outline order.
+  std::vector<int32_t> MakeDatabase(const Text& path, std::string_view outline) {
+    DatabaseFile db;
+    EXPECT_TRUE(AttachNewDatabase(db, path));
+    return BuildTree(db, outline);
+  }
+
+  // Turns the record at pos into a link to the record at target of another file.
+  void MakeLink(const Text& path, int32_t pos, const Text& file, int32_t target) {
+    DatabaseFile db;
+    ASSERT_TRUE(testing::AttachExistingDatabase(db, path));
+    db.Datapointer.Load(pos);
+    db.Datapointer.Current.SetContentKind(640 - 2);  // AppendData adds the data mark
+    DatabaseLink link;
+    link.SetLinkFile(file);
+    link.SetTargetPos(target);
+    AppendData(db, kDatabaseLinkSize, link.data());
+  }
+
+  TDeskForm& Start(std::vector<Text> arguments) {
+    Arguments() = std::move(arguments);
+    form_ = std::make_unique<TDeskForm>();
+    form_->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    return *form_;
+  }
+
+  void Click(int x, int y) {
+    QTest::mouseClick(form_->PaintBox1, Qt::LeftButton, {}, QPoint(x, y));
+  }
+
+  int32_t CursorPos() { return form_->Database().Datapointer.Current.Pos(); }
+  const QImage& Image() { return form_->PaintBox1->Image(); }
+  // Read at the far right, where no text reaches.
+  QColor RowColour(int r) { return Image().pixelColor(Image().width() - 2, RowY(r)); }
+  QColor PixelAt(int x, int r) { return Image().pixelColor(x, RowY(r)); }
+
+  bool RowHasInk(int r) {
+    for (int x = 0; x < Image().width(); ++x) {
+      for (int y = r * kRow; y < (r + 1) * kRow; ++y) {
+        if (Image().pixelColor(x, y).lightness() < 100) return true;
+      }
+    }
+    return false;
+  }
+
+  MemoryFileSystem fs_;  // outlives the form's database
+  std::unique_ptr<TDeskForm> form_;
+};
+
+constexpr std::string_view kTree =
+    "System\n"
+    "Data\n"
+    "  A\n"
+    "    A1\n"
+    "  B\n";
+enum { kSystem, kData, kA, kA1, kB };
+
+TEST_F(DeskFormTest, FirstScreenShowsTheDataListWithItsFirstRecordSelected) {
+  auto pos = MakeDatabase("t.pdb", kTree);
+  Start({"t.pdb"});
+  EXPECT_EQ(CursorPos(), pos[kA]);
+  EXPECT_EQ(form_->View().RowCount, 2);
+  EXPECT_EQ(form_->View().VisibleRows, 35);
+  EXPECT_EQ(RowColour(0), kGreyPixel);
+  EXPECT_EQ(RowColour(1), kYellowPixel);
+  EXPECT_EQ(RowColour(2), kWhitePixel);
+  EXPECT_EQ(PixelAt(6, 1), QColor(255, 0, 0));   // A has a parent
+  EXPECT_EQ(PixelAt(20, 1), QColor(0, 0, 128));  // and a sub-list
+  EXPECT_TRUE(RowHasInk(1));
+}
+
+TEST_F(DeskFormTest, ClickSelectsTheRowUnderIt) {
+  auto pos = MakeDatabase("t.pdb", kTree);
+  Start({"t.pdb"});
+  Click(kText, RowY(2));
+  EXPECT_EQ(form_->View().SelectedRow, 1);
+  EXPECT_EQ(CursorPos(), pos[kB]);
+  EXPECT_EQ(RowColour(1), kWhitePixel);
+  EXPECT_EQ(RowColour(2), kYellowPixel);
+}
+
+TEST_F(DeskFormTest, ClicksOffTheRowsChangeNothing) {
+  auto pos = MakeDatabase("t.pdb", kTree);
+  Start({"t.pdb"});
+  const QImage before = Image().copy();
+  // Right of the margin: a click in a zone still acts on the current record.
+  const QPoint clicks[] = {{kText, 5}, {kText, RowY(3)}, {kText, RowY(30)}};
+  for (const QPoint& at : clicks) {
+    Click(at.x(), at.y());
+    EXPECT_EQ(form_->View().SelectedRow, 0) << at.x() << "," << at.y();
+    EXPECT_EQ(CursorPos(), pos[kA]);
+    EXPECT_TRUE(Image() == before);
+  }
+}
+
+TEST_F(DeskFormTest, RedZoneShowsTheParentListWithTheParentSelected) {
+  auto pos = MakeDatabase("t.pdb", kTree);
+  Start({"t.pdb"});
+  Click(kRedZone, RowY(1));
+  EXPECT_EQ(CursorPos(), pos[kData]);
+  EXPECT_EQ(form_->View().RowCount, 2);
+  EXPECT_EQ(form_->View().SelectedRow, 1);
+  EXPECT_EQ(RowColour(2), kYellowPixel);
+}
+
+TEST_F(DeskFormTest, SecondZoneEntersTheSubList) {
+  auto pos = MakeDatabase("t.pdb", kTree);
+  Start({"t.pdb"});
+  Click(kSecondZone, RowY(1));
+  EXPECT_EQ(CursorPos(), pos[kA1]);
+  EXPECT_EQ(form_->View().RowCount, 1);
+  EXPECT_EQ(form_->View().SelectedRow, 0);
+  EXPECT_EQ(RowColour(1), kYellowPixel);
+  EXPECT_EQ(RowColour(2), kWhitePixel);
+}
+
+// B has neither a parent link nor a sub-list: either zone only selects it.
+TEST_F(DeskFormTest, ZoneWithoutItsLinkOnlySelects) {
+  auto pos = MakeDatabase("t.pdb", kTree);
+  for (int x : {kRedZone, kSecondZone}) {
+    Start({"t.pdb"});
+    Click(x, RowY(2));
+    EXPECT_EQ(CursorPos(), pos[kB]) << x;
+    EXPECT_EQ(form_->View().RowPositions[0], pos[kA]) << x;
+    EXPECT_EQ(form_->View().SelectedRow, 1) << x;
+  }
+}
+
+TEST_F(DeskFormTest, SecondZoneFollowsALinkIntoTheOtherDatabase) {
+  auto pos = MakeDatabase("t.pdb", "Data\n  A\n  L\n");
+  auto other = MakeDatabase("other.pdb", "Data\n  X\n  Y\n");
+  MakeLink("t.pdb", pos[2], "other.pdb", other[2]);
+  Start({"t.pdb"});
+  const QString caption = form_->windowTitle();
+  Click(kSecondZone, RowY(2));
+  EXPECT_EQ(form_->Database().FileName, "other.pdb");
+  EXPECT_EQ(CursorPos(), other[2]);
+  EXPECT_EQ(form_->View().SelectedRow, 1);
+  EXPECT_EQ(RowColour(2), kYellowPixel);
+  EXPECT_EQ(form_->windowTitle(), caption);
+}
+
+TEST_F(DeskFormTest, LinkToAMissingFileShowsWhyAndIgnoresClicks) {
+  auto pos = MakeDatabase("t.pdb", "Data\n  L\n");
+  MakeLink("t.pdb", pos[1], "gone.pdb", 256);
+  Start({"t.pdb"});
+  Click(kSecondZone, RowY(1));
+  EXPECT_FALSE(form_->Database().IsOpen());
+  EXPECT_FALSE(fs_.Has("gone.pdb"));
+  EXPECT_EQ(OpenFailureText(form_->Database()),
+            W("Kan ikke åpne databasen gone.pdb: Filen fins ikke"));
+  EXPECT_TRUE(RowHasInk(1));
+  EXPECT_FALSE(form_->ScrollBar1->isEnabled());
+  const QImage shown = Image().copy();
+  Click(kSecondZone, RowY(1));
+  Click(kText, RowY(2));
+  EXPECT_TRUE(Image() == shown);
+}
+
+TEST_F(DeskFormTest, MissingDatabaseShowsWhyAndIsNotCreated) {
+  Start({"kunder"});
+  EXPECT_FALSE(form_->Database().IsOpen());
+  EXPECT_FALSE(fs_.Has("kunder.PDB"));
+  EXPECT_TRUE(RowHasInk(1));
+  EXPECT_FALSE(RowHasInk(3));
+  EXPECT_FALSE(form_->ScrollBar1->isEnabled());
+  const QImage shown = Image().copy();
+  Click(kRedZone, RowY(1));
+  Click(kText, RowY(1));
+  EXPECT_TRUE(Image() == shown);
+}
+
+TEST(OpenFailureTextTest, NamesTheFileAndTheReason) {
+  struct Case {
+    int32_t last_error;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {0, "Filen fins ikke"},             // creation refused by the settings
+      {5, "Ikke tilgang til fil/mappe"},  // from the I/O error texts
+      {4242, "feilkode 4242"},            // a code without a text
+  };
+  for (const Case& c : cases) {
+    DatabaseFile db;
+    db.FileName = W("/data/kunder.PDB");
+    db.LastError = c.last_error;
+    EXPECT_EQ(OpenFailureText(db), W("Kan ikke åpne databasen /data/kunder.PDB: ") + W(c.reason));
+  }
+}
+
+TEST_F(DeskFormTest, CaptionNamesTheFileFromTheFirstArgument) {
+  struct Case {
+    std::vector<Text> arguments;
+    Text name;
+  };
+  const Text long_name(300, 'a');
+  const Case cases[] = {
+      {{}, "lattisan.pdb"},
+      {{"kunder"}, "kunder.PDB"},
+      {{"kunder.db"}, "kunder.db"},
+      {{"data.1/kunder"}, "data.1/kunder"},
+      {{"--debug", "kunder"}, "--debug.PDB"},  // the first argument, even a switch
+      {{long_name}, Text(255, 'a') + ".PDB"},
+      {{W("Kundeliste Ærø")}, W("Kundeliste Ærø.PDB")},
+  };
+  for (const Case& c : cases) {
+    Start(c.arguments);
+    EXPECT_EQ(form_->Database().FileName, c.name);
+    EXPECT_EQ(form_->windowTitle(),
+              QString::fromUtf8(ToUtf8("Korvella Lattisan Viewer(" + c.name + ")")));
+    EXPECT_EQ(QCoreApplication::applicationName(), QString::fromUtf8(ToUtf8(c.name)));
+  }
+}
+
+TEST_F(DeskFormTest, ScrollBarFitsTheList) {
+  MakeDatabase("long.pdb", DataList(50));
+  Start({"long.pdb"});
+  EXPECT_TRUE(form_->ScrollBar1->isEnabled());
+  EXPECT_EQ(form_->ScrollBar1->maximum(), 15);
+  EXPECT_EQ(form_->ScrollBar1->pageStep(), 35);
+  EXPECT_EQ(form_->ScrollBar1->value(), 0);
+  EXPECT_EQ(form_->ScrollBar1->height(), form_->PaintBox1->height());
+
+  MakeDatabase("short.pdb", DataList(35));
+  Start({"short.pdb"});
+  EXPECT_FALSE(form_->ScrollBar1->isEnabled());
+}
+
+TEST_F(DeskFormTest, ScrollingShowsLaterRowsAndAResizeScrollsBack) {
+  auto pos = MakeDatabase("long.pdb", DataList(50));
+  Start({"long.pdb"});
+  form_->ScrollBar1->setValue(3);
+  EXPECT_EQ(form_->View().TopRow, 3);
+  EXPECT_EQ(form_->View().RowPositions[0], pos[4]);
+  EXPECT_EQ(form_->View().SelectedRow, 0);
+  EXPECT_EQ(CursorPos(), pos[1]);
+  for (int r = 1; r <= 35; ++r) EXPECT_EQ(RowColour(r), kWhitePixel) << r;
+
+  form_->repaint();  // a paint only shows what is there
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form_->View().TopRow, 3);
+
+  form_->resize(kClientWidth, 400);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form_->PaintBox1->height(), 400);
+  EXPECT_EQ(form_->View().TopRow, 0);
+  EXPECT_EQ(form_->View().VisibleRows, 400 / kRow - 1);
+  EXPECT_EQ(form_->ScrollBar1->value(), 0);
+  EXPECT_EQ(form_->ScrollBar1->maximum(), 50 - 29);
+  EXPECT_EQ(RowColour(1), kYellowPixel);
+}
+
+// Going up from a list of 50 into a list of 90 whose 90th record is the parent: the new top row
+// (55) lies beyond the old maximum (15); the fitted bar must not pull the list back to 15.
+TEST_F(DeskFormTest, FittingTheBarKeepsTheTopRowOfTheLayout) {
+  Text outline;
+  for (int i = 1; i <= 89; ++i) outline += "F" + Dec(i) + "\n";
+  auto pos = MakeDatabase("deep.pdb", outline + DataList(50));
+  Start({"deep.pdb"});
+  ASSERT_EQ(form_->ScrollBar1->maximum(), 15);
+  Click(kRedZone, RowY(1));
+  EXPECT_EQ(CursorPos(), pos[89]);
+  EXPECT_EQ(form_->View().SelectedRow, 89);
+  EXPECT_EQ(form_->View().TopRow, 55);
+  EXPECT_EQ(form_->ScrollBar1->maximum(), 55);
+  EXPECT_EQ(form_->ScrollBar1->value(), 55);
+  EXPECT_EQ(RowColour(35), kYellowPixel);
+}
+
+}  // namespace
+}  // namespace lat

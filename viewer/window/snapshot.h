@@ -1,0 +1,34 @@
+// The snapshot mode of latview: the normal start without a display, clicks applied as
+// mouse-downs, and the window's picture written to a PNG file.
+#ifndef LAT_VIEWER_WINDOW_SNAPSHOT_H_
+#define LAT_VIEWER_WINDOW_SNAPSHOT_H_
+
+#include <QPoint>
+#include <string>
+#include <vector>
+
+namespace lat {
+
+class TDeskForm;
+
+struct SnapshotRequest {
+  bool wanted = false;
+  std::string png;
+  std::vector<QPoint> clicks;  // paint-box pixels, in order
+  std::string error;           // a misused switch; nothing is to be run then
+};
+
+// Takes "--snapshot PNG" and every "--click X,Y" out of args (argv: the program name first),
+// so that the rest of the run sees the arguments of a normal start.
+SnapshotRequest TakeSnapshotRequest(std::vector<char*>& args);
+
+// True when a platform plugin was chosen, in the environment or by "-platform".
+bool PlatformChosen(const std::vector<char*>& args);
+
+// Shows the window, applies the clicks, writes the PNG and closes the window. True when the
+// PNG was written.
+bool TakeSnapshot(TDeskForm& form, const SnapshotRequest& request);
+
+}  // namespace lat
+
+#endif  // LAT_VIEWER_WINDOW_SNAPSHOT_H_
