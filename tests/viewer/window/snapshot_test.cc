@@ -1,0 +1,104 @@
+#include "viewer/window/snapshot.h"
+
+#include <gtest/gtest.h>
+#include <QImage>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "latapi/database_file.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/test_db.h"
+
+namespace lat {
+namespace {
+
+std::vector<std::string> Remaining(std::vector<char*>& args) {
+  return std::vector<std::string>(args.begin(), args.end());
+}
+
+struct Parsed {
+  SnapshotRequest request;
+  std::vector<std::string> rest;
+};
+
+Parsed Parse(std::vector<std::string> words) {
+  std::vector<char*> args;
+  for (std::string& word : words) args.push_back(word.data());
+  Parsed parsed;
+  parsed.request = TakeSnapshotRequest(args);
+  parsed.rest = Remaining(args);
+  return parsed;
+}
+
+TEST(SnapshotRequestTest, TakesItsSwitchesOutAndLeavesTheRest) {
+  Parsed plain = Parse({"latview", "kunder", "--debug"});
+  EXPECT_FALSE(plain.request.wanted);
+  EXPECT_EQ(plain.rest, (std::vector<std::string>{"latview", "kunder", "--debug"}));
+
+  Parsed shot = Parse({"latview", "kunder", "--click", "5,19", "--debug", "--snapshot", "o.png",
+                       "--click", "20,300"});
+  EXPECT_TRUE(shot.request.wanted);
+  EXPECT_EQ(shot.request.error, "");
+  EXPECT_EQ(shot.request.png, "o.png");
+  EXPECT_EQ(shot.request.clicks, (std::vector<QPoint>{{5, 19}, {20, 300}}));
+  EXPECT_EQ(shot.rest, (std::vector<std::string>{"latview", "kunder", "--debug"}));
+
+  // Without a file name the normal start opens its default database.
+  EXPECT_EQ(Parse({"latview", "--snapshot", "o.png"}).rest, std::vector<std::string>{"latview"});
+}
+
+TEST(SnapshotRequestTest, RefusesMisusedSwitches) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"latview", "--snapshot"},
+      {"latview", "--snapshot", "o.png", "--click"},
+      {"latview", "--snapshot", "o.png", "--click", "5"},
+      {"latview", "--snapshot", "o.png", "--click", "5,"},
+      {"latview", "--snapshot", "o.png", "--click", "a,b"},
+      {"latview", "--snapshot", "o.png", "--click", "-1,5"},
+      {"latview", "--snapshot", "o.png", "--click", "5,5x"},
+      {"latview", "--click", "5,19"},  // a click needs a snapshot to land in
+  };
+  for (const auto& words : cases) {
+    EXPECT_NE(Parse(words).request.error, "") << words.back();
+  }
+}
+
+// The whole program, as a user or the demo runs it: no display, a real database file.
+class SnapshotProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DatabaseFile db;
+    ASSERT_TRUE(testing::AttachNewDatabase(db, folder_.File("demo.pdb")));
+    testing::BuildTree(db, "Data\n  Anne\n  Berit\n    Barn\n");
+  }
+
+  int RunLatview(const std::string& switches) {
+    const std::string command =
+        "cd " + folder_.path().string() +
+        " && env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY APPDATA=" +
+        folder_.File("appdata") + " " + LATVIEW_PROGRAM + " demo.pdb " + switches + " 2>/dev/null";
+    return std::system(command.c_str());
+  }
+
+  testing::TempFolder folder_;
+};
+
+TEST_F(SnapshotProgramTest, WritesThePictureOfTheWindowAfterTheClicks) {
+  ASSERT_EQ(RunLatview("--snapshot shot.png --click 200,32"), 0);
+  QImage shot(QString::fromStdString(folder_.File("shot.png")));
+  ASSERT_FALSE(shot.isNull());
+  EXPECT_EQ(shot.size(), QSize(527, 472));
+  EXPECT_EQ(shot.pixelColor(500, 6), QColor(128, 128, 128));   // the header row
+  EXPECT_EQ(shot.pixelColor(500, 19), QColor(255, 255, 255));  // Anne, no longer selected
+  EXPECT_EQ(shot.pixelColor(500, 32), QColor(255, 255, 0));    // Berit, clicked
+  EXPECT_EQ(shot.pixelColor(20, 32), QColor(0, 0, 128));       // and her sub-list's disc
+}
+
+TEST_F(SnapshotProgramTest, FailsWhenThePictureCannotBeWritten) {
+  EXPECT_NE(RunLatview("--snapshot no/such/folder/shot.png"), 0);
+  EXPECT_NE(RunLatview("--snapshot shot.png --click 5"), 0);
+}
+
+}  // namespace
+}  // namespace lat
