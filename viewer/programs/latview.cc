@@ -1,37 +1,16 @@
 // latview: the viewer program. One start of the runtime environment, one window with its
 // event loop, one stop. The database file is left for the process end to release.
 #include <QApplication>
-#include <QMessageBox>
 #include <cstdio>
+#include <string>
 #include <vector>
 
-#include "common/text.h"
-#include "common/textfil.h"
-#include "ls_reg/cleanup.h"
 #include "ls_reg/environment.h"
 #include "viewer/window/deskunit.h"
+#include "viewer/window/dialogs.h"
 #include "viewer/window/snapshot.h"
 
 namespace {
-
-QString ToQString(std::string_view cp1252) {
-  return QString::fromUtf8(lat::ToUtf8(cp1252));
-}
-
-// The log's failures become modal boxes, the clean-up shows the hourglass.
-void UseWindowDialogs() {
-  lat::SetMessageHook([](std::string_view caption, std::string_view text) {
-    QMessageBox box(QMessageBox::NoIcon, ToQString(caption), ToQString(text), QMessageBox::Ok);
-    box.exec();
-  });
-  lat::SetBusyCursorHook([](bool busy) {
-    if (busy) {
-      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    } else {
-      QGuiApplication::restoreOverrideCursor();
-    }
-  });
-}
 
 int Usage(const std::string& error) {
   std::fprintf(stderr,
@@ -53,7 +32,7 @@ int main(int argc, char** argv) {
   args.push_back(nullptr);
   lat::EnvironmentStart(count, args.data());
   QApplication application(count, args.data());
-  if (!snapshot.wanted) UseWindowDialogs();
+  if (!snapshot.wanted) lat::UseWindowDialogs();  // a snapshot has no one to press OK
 
   int status = 0;
   lat::TDeskForm DeskForm;
@@ -65,7 +44,6 @@ int main(int argc, char** argv) {
     application.exec();
   }
   lat::EnvironmentStop();
-  lat::SetMessageHook({});
-  lat::SetBusyCursorHook({});
+  lat::NoWindowDialogs();
   return status;
 }

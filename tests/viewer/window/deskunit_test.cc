@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QExposeEvent>
 #include <QTest>
+#include <QWindow>
 #include <memory>
 
 #include "common/textfil.h"
@@ -283,7 +285,7 @@ TEST_F(DeskFormTest, ScrollBarFitsTheList) {
   EXPECT_FALSE(form_->ScrollBar1->isEnabled());
 }
 
-TEST_F(DeskFormTest, ScrollingShowsLaterRowsAndAResizeScrollsBack) {
+TEST_F(DeskFormTest, ScrollingShowsLaterRowsAndAWindowPaintOrResizeScrollsBack) {
   auto pos = MakeDatabase("long.pdb", DataList(50));
   Start({"long.pdb"});
   form_->ScrollBar1->setValue(3);
@@ -295,6 +297,13 @@ TEST_F(DeskFormTest, ScrollingShowsLaterRowsAndAResizeScrollsBack) {
 
   form_->repaint();  // a paint only shows what is there
   QCoreApplication::processEvents();
+  EXPECT_EQ(form_->View().TopRow, 3);
+  QExposeEvent exposed(QRegion(form_->rect()));  // the window's own paint lays out again
+  QCoreApplication::sendEvent(form_->windowHandle(), &exposed);
+  EXPECT_EQ(form_->View().TopRow, 0);
+  EXPECT_EQ(RowColour(1), kYellowPixel);
+
+  form_->ScrollBar1->setValue(3);
   EXPECT_EQ(form_->View().TopRow, 3);
 
   form_->resize(kClientWidth, 400);
