@@ -132,11 +132,10 @@ void TDeskForm::fixscrollbar() {
   if (d > 0) {
     ScrollBar1->setMaximum(d);
     ScrollBar1->setEnabled(true);
-    ScrollBar1->setPageStep(view_.VisibleRows);
   } else {
     ScrollBar1->setEnabled(false);
   }
-  ScrollBar1->setPageStep(static_cast<int16_t>(view_.VisibleRows));
+  ScrollBar1->setPageStep(static_cast<int16_t>(view_.VisibleRows));  // the large change
   ScrollBar1->setValue(view_.TopRow);
 }
 
