@@ -1,0 +1,43 @@
+#include "bench/allocations.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace lat::bench {
+namespace {
+
+std::atomic<uint64_t> allocations{0};
+
+void* Allocate(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+uint64_t AllocationCount() {
+  return allocations.load(std::memory_order_relaxed);
+}
+
+}  // namespace lat::bench
+
+void* operator new(std::size_t size) {
+  return lat::bench::Allocate(size);
+}
+void* operator new[](std::size_t size) {
+  return lat::bench::Allocate(size);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}

@@ -1,0 +1,106 @@
+// lat_bench [benchmark flags] --fixtures=DIR [--table=FILE]
+// Runs every workload beside its baseline and prints a table of engine / baseline ratios; with
+// --table it also writes the table as Markdown to FILE.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/fixtures.h"
+
+namespace lat::bench {
+namespace {
+
+struct Figure {
+  double ms = 0;
+  double allocs = 0;
+};
+
+// Keeps each benchmark's figure (the median when repeated) while printing as usual.
+class TableReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type == Run::RT_Aggregate && !median) continue;
+      const std::string& name = run.run_name.function_name;
+      if (!median && figures_.count(name) != 0) continue;  // the first repetition, until a median
+      Figure& figure = figures_[name];
+      figure.ms = run.GetAdjustedRealTime();
+      auto allocs = run.counters.find("allocs");
+      figure.allocs = allocs == run.counters.end() ? 0 : double(allocs->second);
+    }
+  }
+
+  const std::map<std::string, Figure>& figures() const { return figures_; }
+
+ private:
+  std::map<std::string, Figure> figures_;
+};
+
+std::string Format(const char* format, double a) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, a);
+  return text;
+}
+
+std::string Table(const std::map<std::string, Figure>& figures) {
+  std::string table =
+      "| workload | engine (ms) | baseline (ms) | engine / baseline | engine allocs per run |\n"
+      "|---|---:|---:|---:|---:|\n";
+  for (const char* workload : {"LayoutRows", "vis", "ScanForString", "Open+vis"}) {
+    auto engine = figures.find(std::string(workload) + "/engine");
+    auto baseline = figures.find(std::string(workload) + "/baseline");
+    if (engine == figures.end() || baseline == figures.end()) {
+      table += "| " + std::string(workload) + " | - | - | - | - |\n";
+      continue;
+    }
+    const Figure& e = engine->second;
+    const Figure& b = baseline->second;
+    table += "| " + std::string(workload) + " | " + Format("%.2f", e.ms) + " | " +
+             Format("%.2f", b.ms) + " | " + Format("%.2f", b.ms > 0 ? e.ms / b.ms : 0) + " | " +
+             Format("%.0f", e.allocs) + " |\n";
+  }
+  return table;
+}
+
+// Takes this program's own flags out of argv, leaving the benchmark library's.
+std::string TakeFlags(int* argc, char** argv) {
+  std::string table_file;
+  int kept = 1;
+  for (int i = 1; i < *argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg.substr(0, 11) == "--fixtures=") {
+      FixtureFolder() = std::string(arg.substr(11));
+    } else if (arg.substr(0, 8) == "--table=") {
+      table_file = std::string(arg.substr(8));
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  *argc = kept;
+  return table_file;
+}
+
+}  // namespace
+}  // namespace lat::bench
+
+int main(int argc, char** argv) {
+  const std::string table_file = lat::bench::TakeFlags(&argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+  lat::bench::TableReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  const std::string table = lat::bench::Table(reporter.figures());
+  std::cout << "\n" << table;
+  if (!table_file.empty()) std::ofstream(table_file) << table;
+  return 0;
+}

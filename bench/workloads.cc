@@ -1,0 +1,143 @@
+// Each workload twice, baseline first: the engine's path and the plain loop over the mapped
+// file that answers the same question with the least work.
+#include <benchmark/benchmark.h>
+
+#include "bench/allocations.h"
+#include "bench/baseline.h"
+#include "bench/fixtures.h"
+#include "common/text.h"
+#include "latapi/open.h"
+#include "latapi/scan.h"
+
+namespace lat::bench {
+namespace {
+
+constexpr int32_t kShownRows = 35;  // a 472-pixel paint box with 13-pixel rows
+
+// Heap allocations per iteration, beside the times.
+class AllocationMeter {
+ public:
+  explicit AllocationMeter(benchmark::State& state) : state_(state), start_(AllocationCount()) {}
+  ~AllocationMeter() {
+    state_.counters["allocs"] = benchmark::Counter(static_cast<double>(AllocationCount() - start_),
+                                                   benchmark::Counter::kAvgIterations);
+  }
+
+ private:
+  benchmark::State& state_;
+  uint64_t start_;
+};
+
+bool Ready(benchmark::State& state, const Session& s) {
+  if (!s.ok) state.SkipWithError("fixture missing: run make-bench-fixtures");
+  return s.ok;
+}
+
+void Expect(benchmark::State& state, bool holds, const char* what) {
+  if (!holds) state.SkipWithError(what);
+}
+
+// The cursor on the list's last record; lay out (and paint) as the window does.
+void Show(Session& s, bool paint) {
+  s.db.Datapointer.Load(s.last);
+  LayoutRows(s.db, s.view, s.canvas);
+  if (paint) PaintRows(s.db, s.view, s.canvas);
+  s.canvas.Clear();
+}
+
+void LayoutBaseline(benchmark::State& state) {
+  Session& s = ListSession();
+  if (!Ready(state, s)) return;
+  const MappedView view(ListFile());
+  ListWalk walk;
+  AllocationMeter meter(state);
+  for (auto _ : state) benchmark::DoNotOptimize(walk = WalkList(view, s.first, s.last));
+  Expect(state, walk.rows == kListRecords && walk.target_row == kListRecords - 1, "bad walk");
+}
+
+void LayoutEngine(benchmark::State& state) {
+  Session& s = ListSession();
+  if (!Ready(state, s)) return;
+  AllocationMeter meter(state);
+  for (auto _ : state) Show(s, false);
+  Expect(state, s.view.RowCount == kListRecords && s.view.SelectedRow == kListRecords - 1,
+         "bad layout");
+}
+
+void VisBaseline(benchmark::State& state) {
+  Session& s = ListSession();
+  if (!Ready(state, s)) return;
+  const MappedView view(ListFile());
+  ListWalk walk;
+  AllocationMeter meter(state);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(walk = WalkAndShow(view, s.first, s.last, kShownRows));
+  }
+  Expect(state, walk.rows == kListRecords, "bad walk");
+}
+
+void VisEngine(benchmark::State& state) {
+  Session& s = ListSession();
+  if (!Ready(state, s)) return;
+  AllocationMeter meter(state);
+  for (auto _ : state) Show(s, true);
+  Expect(state, s.view.TopRow == kListRecords - kShownRows, "bad paint");
+}
+
+void ScanBaseline(benchmark::State& state) {
+  if (!Ready(state, TreeSession())) return;
+  const MappedView view(TreeFile());
+  int32_t found = 0;
+  AllocationMeter meter(state);
+  for (auto _ : state) benchmark::DoNotOptimize(found = ScanNames(view, kMissingName));
+  Expect(state, found == -1 && ScanNames(view, "Post 200") > 0, "bad scan");
+}
+
+void ScanEngine(benchmark::State& state) {
+  Session& s = TreeSession();
+  if (!Ready(state, s)) return;
+  const Text missing = W(kMissingName);
+  int32_t found = 0;
+  AllocationMeter meter(state);
+  for (auto _ : state) benchmark::DoNotOptimize(found = ScanForString(s.db, missing));
+  Expect(state, found == -1, "bad scan");
+}
+
+void OpenBaseline(benchmark::State& state) {
+  if (!Ready(state, ListSession())) return;
+  ListWalk walk;
+  AllocationMeter meter(state);
+  for (auto _ : state) benchmark::DoNotOptimize(walk = OpenAndShow(ListFile(), kShownRows));
+  Expect(state, walk.rows == kListRecords, "bad walk");
+}
+
+void OpenEngine(benchmark::State& state) {
+  if (!Ready(state, ListSession())) return;
+  RecordingCanvas canvas;
+  ViewState view;
+  AllocationMeter meter(state);
+  for (auto _ : state) {
+    DatabaseFile db;
+    Open(db, ListFile(), OpenPolicy::kViewOnly);
+    LayoutRows(db, view, canvas);
+    PaintRows(db, view, canvas);
+    Close(db);
+    canvas.Clear();
+  }
+  Expect(state, view.RowCount == kListRecords, "bad layout");
+}
+
+#define LAT_WORKLOAD(fn, name) \
+  BENCHMARK(fn)->Name(name)->Unit(benchmark::kMillisecond)->UseRealTime()
+
+LAT_WORKLOAD(LayoutBaseline, "LayoutRows/baseline");
+LAT_WORKLOAD(LayoutEngine, "LayoutRows/engine");
+LAT_WORKLOAD(VisBaseline, "vis/baseline");
+LAT_WORKLOAD(VisEngine, "vis/engine");
+LAT_WORKLOAD(ScanBaseline, "ScanForString/baseline");
+LAT_WORKLOAD(ScanEngine, "ScanForString/engine");
+LAT_WORKLOAD(OpenBaseline, "Open+vis/baseline");
+LAT_WORKLOAD(OpenEngine, "Open+vis/engine");
+
+}  // namespace
+}  // namespace lat::bench
