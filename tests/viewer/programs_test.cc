@@ -1,0 +1,123 @@
+// The built programs, run as a user runs them: in a working directory of their own, with
+// their own per-user folder.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/support/log_capture.h"
+
+namespace lat {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The programs are built beside the tests: <build>/bin next to <build>/tests.
+fs::path Program(const std::string& name) {
+  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / name;
+}
+
+class ProgramsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"lattisan", "make-demo"}) {
+      ASSERT_TRUE(fs::exists(Program(name))) << Program(name) << " is not built";
+    }
+  }
+
+  Outcome Run(const std::string& program, const std::string& args) {
+    const fs::path dir = folder_.path();
+    const std::string command = "cd '" + dir.string() + "' && APPDATA='" +
+                                (dir / "appdata").string() + "' '" + Program(program).string() +
+                                "' " + args + " >out.txt 2>err.txt </dev/null";
+    const int raw = std::system(command.c_str());
+    Outcome outcome;
+    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    outcome.out = Read(dir / "out.txt");
+    outcome.err = Read(dir / "err.txt");
+    return outcome;
+  }
+
+  fs::path File(const std::string& name) const { return folder_.path() / name; }
+
+  testing::TempFolder folder_;
+};
+
+TEST_F(ProgramsTest, TheDemoPairIsShownAndItsLinkFollowed) {
+  ASSERT_EQ(Run("make-demo", "").status, 0);
+  const std::string demo = Read(File("demo.pdb"));
+  const std::string linked = Read(File("lenke.pdb"));
+  ASSERT_FALSE(demo.empty());
+  ASSERT_FALSE(linked.empty());
+
+  const Outcome again = Run("make-demo", "");
+  EXPECT_EQ(again.status, 1);
+  EXPECT_THAT(again.err, HasSubstr("demo.pdb fins allerede"));
+  EXPECT_EQ(Read(File("demo.pdb")), demo);
+
+  const Outcome first = Run("lattisan", "show demo.pdb");
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_THAT(first.out, StartsWith("\n<*  ** Ingen data"));
+  EXPECT_THAT(first.out, HasSubstr("\n  > Kunder\n  > Varer\n  @ lenke.pdb : "));
+
+  const Outcome followed = Run("lattisan", "show demo.pdb --click 3,4");
+  EXPECT_EQ(followed.status, 0) << followed.err;
+  EXPECT_EQ(followed.out,
+            "    Navn                  Land      Kunde siden\n"
+            "<*  Fjordstål AS          Norge     17.05.2004\n"
+            "    Göta Verktyg AB       Sverige   01.09.2011\n"
+            "    Ærø Have ApS          Danmark   28.02.2018\n");
+  EXPECT_EQ(Read(File("demo.pdb")), demo);
+  EXPECT_EQ(Read(File("lenke.pdb")), linked);
+}
+
+TEST_F(ProgramsTest, CommandLineOfLattisan) {
+  const Outcome help = Run("lattisan", "--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_THAT(help.out, HasSubstr("show FIL [POS] [--click X,Y]..."));
+
+  const Outcome none = Run("lattisan", "");
+  EXPECT_EQ(none.status, 2);
+  EXPECT_THAT(none.err, HasSubstr("kommando mangler"));
+  const Outcome unknown = Run("lattisan", "tree demo.pdb");
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_THAT(unknown.err, HasSubstr("ukjent kommando: tree"));
+
+  const Outcome missing = Run("lattisan", "show ikke.pdb");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "Kan ikke åpne databasen ikke.pdb: Filen fins ikke\n");
+  EXPECT_FALSE(fs::exists(File("ikke.pdb")));
+}
+
+TEST_F(ProgramsTest, ShowStartsAndStopsLikeEveryProgramOfTheFamily) {
+  std::ofstream(File("KORVELLA.INI")) << "[STANDARD]\nLogToFile=1\nVerboseLogging=1\n";
+  ASSERT_EQ(Run("make-demo", "").status, 0);
+  ASSERT_EQ(Run("lattisan", "show demo.pdb").status, 0);
+  const std::string log = Read(File("appdata/Korvella/log/lattisan.log"));
+  EXPECT_THAT(log, HasSubstr(" START: "));
+  EXPECT_THAT(log, HasSubstr("LATAPI: Database filename is set to demo.pdb"));
+  EXPECT_THAT(log, HasSubstr(" AVSLUTTER PROGRAM. 0 feilmeldinger og 0 advarsler"));
+}
+
+}  // namespace
+}  // namespace lat
