@@ -3,6 +3,11 @@
 #include "viewer/painter.h"
 
 namespace lat {
+namespace {
+
+constexpr int32_t kLinkKind = 640;  // a link to a record of another database
+
+}  // namespace
 
 int32_t NavigateClick(DatabaseFile& db, int32_t x, int32_t y, Canvas& canvas, ViewState& view) {
   // A failed open leaves a cursor that was never set up: nothing to select or follow.
@@ -21,7 +26,7 @@ int32_t NavigateClick(DatabaseFile& db, int32_t x, int32_t y, Canvas& canvas, Vi
       cursor.MoveRight();
       changed = true;
     }
-    if (cursor.Current.ContentKind() == 640) {
+    if (cursor.Current.ContentKind() == kLinkKind) {
       FollowLink(db);
       changed = true;
     }

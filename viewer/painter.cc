@@ -25,10 +25,11 @@ std::string_view RowHeightProbe() {
 }
 
 // Saves the cursor for the length of a scope. A push refused by a full stack is not popped,
-// so that the positions saved by others stay as they were.
+// so that the positions saved by others stay as they were. PushPosition's -1 cannot tell a
+// refusal from a damaged record's Pos of -1, the count can.
 class SavedCursor {
  public:
-  explicit SavedCursor(DatabaseFile& db) : db_(db), pushed_(PushPosition(db) != -1) {}
+  explicit SavedCursor(DatabaseFile& db) : db_(db), pushed_(Push(db)) {}
   ~SavedCursor() {
     if (pushed_) PopPosition(db_);
   }
@@ -36,6 +37,12 @@ class SavedCursor {
   SavedCursor& operator=(const SavedCursor&) = delete;
 
  private:
+  static bool Push(DatabaseFile& db) {
+    const uint16_t before = db.PositionStack.Count;
+    PushPosition(db);
+    return db.PositionStack.Count > before;
+  }
+
   DatabaseFile& db_;
   bool pushed_;
 };
