@@ -1,0 +1,96 @@
+// Any bytes as a database file, viewed the way the programs view one: opened with every write
+// refused, laid out and painted on the character grid, clicked through, scrolled and searched.
+// The file must come out byte-identical and nothing else may be created.
+//
+// Input: 8 control bytes, then the file.
+//   0      bit 0 verbose logging; the rest picks the height of the grid
+//   1..6   three clicks, each a margin zone and a screen row
+//   7      the row scrolled to at the end
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "common/textfil.h"
+#include "fuzz/fuzz_check.h"
+#include "latapi/database_file.h"
+#include "latapi/open.h"
+#include "latapi/scan.h"
+#include "tests/support/memory_file_system.h"
+#include "viewer/grid_canvas.h"
+#include "viewer/painter.h"
+
+namespace lat {
+namespace {
+
+constexpr size_t kControlBytes = 8;
+constexpr int32_t kClicks = 3;
+const Text kName = "fuzz.pdb";
+
+// Remembers whether anything asked for a new file.
+class ViewingFileSystem : public testing::MemoryFileSystem {
+ public:
+  int32_t Create(const Text& name, std::unique_ptr<File>* file) override {
+    created = true;
+    return MemoryFileSystem::Create(name, file);
+  }
+  bool created = false;
+};
+
+// The x of a click: the parent disc, the sub-list disc, the row itself, or anywhere.
+int32_t ClickX(uint8_t code) {
+  switch (code % 4) {
+    case 0:
+      return 1;
+    case 1:
+      return 3;
+    case 2:
+      return 10;
+    default:
+      return code;
+  }
+}
+
+void View(DatabaseFile& db, const uint8_t* control) {
+  GridCanvas canvas(3 + (control[0] >> 1) % 40);
+  ViewState view;
+  LayoutRows(db, view, canvas);
+  PaintRows(db, view, canvas);
+  for (int32_t i = 0; i < kClicks; ++i) {
+    NavigateClick(db, ClickX(control[1 + 2 * i]), control[2 + 2 * i], canvas, view);
+  }
+  view.TopRow = view.RowCount > 0 ? control[7] % view.RowCount : 0;
+  PaintRows(db, view, canvas);
+  fuzz::Check(!PaintingNow(), "a paint ends with PaintingNow off");
+  ScanForString(db, db.Datapointer.ReadHeader());
+  ScanForString(db, "Data");
+  fuzz::Check(db.PositionStack.Count == 0, "every saved cursor position is taken back");
+}
+
+}  // namespace
+}  // namespace lat
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace lat;
+  if (size < kControlBytes) return 0;
+  const std::string bytes(reinterpret_cast<const char*>(data) + kControlBytes,
+                          size - kControlBytes);
+  ViewingFileSystem fs;
+  fs.SetContents(kName, bytes);
+  fs.Install();
+  // The log is composed but held in memory: no file name is ever set.
+  ResetLogForTesting();
+  Log().LogToFile = true;
+  Log().VerboseLogging = (data[0] & 1) != 0;
+  {
+    DatabaseFile db;
+    Open(db, kName, OpenPolicy::kViewOnly);
+    View(db, data);
+    Close(db);
+  }
+  fuzz::Check(fs.writes() == 0, "viewing writes nothing");
+  fuzz::Check(fs.Contents(kName) == bytes, "viewing leaves the file byte-identical");
+  fuzz::Check(!fs.created, "viewing creates no file");
+  ResetLogForTesting();
+  return 0;
+}
