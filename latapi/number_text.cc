@@ -47,9 +47,9 @@ class BigUnsigned {
     if (carry != 0) limbs_.push_back(carry);
   }
 
-  // Divides by 2^bits; a remainder of at least half rounds up.
-  void ShiftRightRounded(int32_t bits) {
-    const bool half = Bit(bits - 1);
+  // Divides by 2^bits; when rounded, a remainder of at least half rounds up.
+  void ShiftRight(int32_t bits, bool rounded) {
+    const bool half = rounded && Bit(bits - 1);
     const auto whole = static_cast<size_t>(bits / 32);
     limbs_.erase(limbs_.begin(),
                  limbs_.begin() + static_cast<std::ptrdiff_t>(std::min(whole, limbs_.size())));
@@ -109,16 +109,40 @@ class BigUnsigned {
   std::vector<uint32_t> limbs_;
 };
 
-// The digits of |value| x 10^digits, rounded to an integer.
-Text ScaledDigits(const RealValue& value, int32_t digits) {
+// The digits of |value| x 10^digits as an integer, rounded or cut off, with leading zeros to at
+// least digits + 1 of them.
+Text ScaledDigits(const RealValue& value, int32_t digits, bool rounded) {
   BigUnsigned n(value.Significand);
   n.MultiplyByPowerOfTen(digits);
   if (value.Exponent >= 0) {
     n.ShiftLeft(value.Exponent);
   } else {
-    n.ShiftRightRounded(-value.Exponent);
+    n.ShiftRight(-value.Exponent, rounded);
   }
-  return n.TakeDecimal();
+  Text out = n.TakeDecimal();
+  if (out.size() <= static_cast<size_t>(digits)) {
+    out.insert(0, static_cast<size_t>(digits) + 1 - out.size(), '0');
+  }
+  return out;
+}
+
+// ScaledDigits rounded at `exact` decimals, of which only the first 255 can ever be seen: a
+// tiny extended real asks for some 16,000, which takes long enough to stall a paint. Rounding
+// that far right reaches back into the first 255 only through a run of nines, so the rest is
+// worked out only when a run of nines follows them. *cut: the decimals left out at the end.
+Text RoundedDigits(const RealValue& value, int32_t exact, int32_t* cut) {
+  constexpr int32_t kGuard = 20;
+  constexpr auto kShown = static_cast<int32_t>(kMaxValueText);
+  *cut = 0;
+  if (exact > kShown + kGuard) {
+    Text digits = ScaledDigits(value, kShown + kGuard, false);
+    if (digits.find_first_not_of('9', digits.size() - kGuard) != Text::npos) {
+      digits.resize(digits.size() - kGuard);
+      *cut = exact - kShown;
+      return digits;
+    }
+  }
+  return ScaledDigits(value, exact, true);
 }
 
 // The magnitude with its point; `missing` receives the trailing zeros left out beyond the
@@ -126,16 +150,15 @@ Text ScaledDigits(const RealValue& value, int32_t digits) {
 Text FixedMagnitude(const RealValue& value, int32_t decimals, size_t* missing) {
   // A binary fraction of k bits has exactly k decimal digits; any further ones are zeros.
   const int32_t exact = std::min(decimals, std::max(0, -value.Exponent));
-  Text digits = ScaledDigits(value, exact);
-  if (digits.size() <= static_cast<size_t>(exact)) {
-    digits.insert(0, static_cast<size_t>(exact) + 1 - digits.size(), '0');
-  }
+  int32_t cut = 0;
+  Text digits = RoundedDigits(value, exact, &cut);
   if (decimals == 0) return digits;
-  digits.insert(digits.size() - static_cast<size_t>(exact), 1, '.');
+  digits.insert(digits.size() - static_cast<size_t>(exact - cut), 1, '.');
+  // Past a cut the text is full: the zeros would not be seen either.
   const auto zeros = static_cast<size_t>(decimals - exact);
-  const size_t shown = std::min(zeros, kMaxValueText);
+  const size_t shown = cut == 0 ? std::min(zeros, kMaxValueText) : 0;
   digits.append(shown, '0');
-  *missing = zeros - shown;
+  *missing = static_cast<size_t>(cut) + zeros - shown;
   return digits;
 }
 
