@@ -54,7 +54,9 @@ IniFile IniFile::Parse(std::string_view text) {
     size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // Every CR at the end is line-end debris: one kept would turn into the line end of the
+    // next write-back, and the value read would change with each save.
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (auto name = SectionName(line)) ini.sections_.push_back(Section{Text(*name), {}});
     ini.sections_.back().lines.emplace_back(line);
   }
