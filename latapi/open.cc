@@ -128,10 +128,13 @@ bool CreateDatabaseFile(DatabaseFile& db) {
 }
 
 // The skeleton goes into a file that holds a whole root with nothing below it. A read-only
-// database would refuse every write of it and leave the cursor on records the file lacks.
+// database would refuse every write of it and leave the cursor on records the file lacks. A
+// root that could not be read (the read of Init just before) only looks empty: building into it
+// would write over the database it could not see.
 bool WantsSkeleton(DatabaseFile& db) {
   int64_t size = 0;
-  return !ReadOnlyDatabase() && db.Datapointer.Current.Down() == 0 &&
+  const bool root_read = db.LastError == 0 && db.BytesDone == kPointerRecordSize;
+  return root_read && !ReadOnlyDatabase() && db.Datapointer.Current.Down() == 0 &&
          db.RawFile()->Size(&size) == 0 && size >= kPointerRecordSize;
 }
 
