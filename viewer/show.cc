@@ -89,6 +89,11 @@ bool ParseShowArguments(const std::vector<Text>& args, ShowRequest* request, std
       if (i + 1 >= args.size()) return Fail(error, "--click mangler X,Y");
       if (!ParseClick(args[++i], &click)) return Fail(error, "ugyldig klikk: " + args[i]);
       request->clicks.push_back(click);
+    } else if (arg == "--key") {
+      if (i + 1 >= args.size()) return Fail(error, "--key mangler NAVN");
+      const std::optional<ViewKey> key = ViewKeyNamed(args[++i]);
+      if (!key) return Fail(error, "ukjent tast: " + args[i]);
+      request->keys.push_back({*key, request->clicks.size()});
     } else if (LooksLikeOption(arg)) {
       return Fail(error, "ukjent valg: " + std::string(arg));
     } else {
@@ -121,9 +126,19 @@ int RunShow(const ShowRequest& request, std::ostream& out, std::ostream& err) {
   GridCanvas grid;
   ViewState view;
   PaintWholeList(db, view, grid);
-  for (const GridClick& click : request.clicks) {
+  size_t next_key = 0;
+  // The keys given before click n (all that are left when n is the number of clicks).
+  auto press_keys_before = [&](size_t n) {
+    for (; next_key < request.keys.size() && request.keys[next_key].after_clicks <= n; ++next_key) {
+      if (PressKey(db, view, grid, request.keys[next_key].key) > 0) PaintWholeList(db, view, grid);
+    }
+  };
+  for (size_t n = 0; n < request.clicks.size(); ++n) {
+    press_keys_before(n);
+    const GridClick& click = request.clicks[n];
     if (NavigateClick(db, click.x, click.y, grid, view) > 0) PaintWholeList(db, view, grid);
   }
+  press_keys_before(request.clicks.size());
   PrintGrid(grid, out);
   if (db.IsOpen()) return kExitOk;
   err << CannotOpenMessage(db);  // a followed link led to a file that cannot be opened

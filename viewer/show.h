@@ -12,6 +12,7 @@
 
 #include "common/text.h"
 #include "viewer/grid_canvas.h"
+#include "viewer/keys.h"
 #include "viewer/painter.h"
 
 namespace lat {
@@ -27,10 +28,17 @@ struct GridClick {
   bool operator==(const GridClick&) const = default;
 };
 
+struct GridKey {
+  ViewKey key = ViewKey::kDown;
+  size_t after_clicks = 0;  // pressed after this many of the clicks, so that the order stays
+  bool operator==(const GridKey&) const = default;
+};
+
 struct ShowRequest {
   Text file;
   std::optional<int32_t> position;  // a record to load before the first paint
   std::vector<GridClick> clicks;
+  std::vector<GridKey> keys;
 };
 
 // Reads the arguments after "show". The switches of the runtime environment ("--debug",
@@ -45,8 +53,9 @@ void PaintWholeList(DatabaseFile& db, ViewState& view, GridCanvas& grid);
 // Every line of the grid without its trailing blanks, in UTF-8.
 void PrintGrid(const GridCanvas& grid, std::ostream& out);
 
-// Opens the file view-only, loads the requested record, paints, applies the clicks in order
-// and prints the grid. A failure to open (at the start, or of a followed link) goes to err.
+// Opens the file view-only, loads the requested record, paints, applies the clicks and the keys
+// in the order given and prints the grid. A failure to open (at the start, or of a followed link)
+// goes to err.
 int RunShow(const ShowRequest& request, std::ostream& out, std::ostream& err);
 
 // The subcommand: ParseShowArguments, then RunShow.
