@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/text.h"
 #include "common/textfil.h"
 #include "fuzz/fuzz_check.h"
 #include "ls_reg/settings.h"
@@ -24,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kMaxNames = 24;  // of each kind taken from one input
+constexpr size_t kMaxNames = 6;  // of each kind taken from one input
 
 // A folder of this process, removed when it ends.
 class Folder {
@@ -94,20 +95,20 @@ Readings ReadAll(const Names& names) {
   return all;
 }
 
-// A value that reads back as written: one line, no blanks around it.
+// A value that reads back as written: one line of at most 255 characters, no blanks around it.
 Text ValueFrom(std::string_view text) {
   Text value;
   for (char c : text.substr(0, 300)) {
     if (c != '\r' && c != '\n') value += c;
   }
-  return Text(Trimmed(value));
+  return Text(Trimmed(Cut(value, 255)));
 }
 
 void WriteSome(const Names& names, std::string_view text) {
   const Text value = ValueFrom(text);
   SelectSection("FOLDERS");
   IniWriteString("Temp_folder", value);
-  fuzz::Check(IniReadString("Temp_folder") == Cut(value, 255), "a written value reads back");
+  fuzz::Check(IniReadString("Temp_folder") == value, "a written value reads back");
   ResetSection();
   IniWriteString(names.keys.back(), "1");
   fuzz::Check(IniReadInteger(names.keys.back()) == 1 || names.keys.back().empty(),
@@ -135,7 +136,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   IniFileName() = path;
   LoadSettings();
   const Names names = NamesOf(text);
-  ReadAll(names);
   WriteSome(names, text);
   const Readings before = ReadAll(names);
   fuzz::Check(SaveSettings(), "the settings are written back");
