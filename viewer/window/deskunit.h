@@ -5,12 +5,15 @@
 #define LAT_VIEWER_WINDOW_DESKUNIT_H_
 
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QWidget>
 #include <functional>
 
 #include "common/text.h"
 #include "latapi/database_file.h"
+#include "viewer/keys.h"
 #include "viewer/painter.h"
 #include "viewer/window/qt_canvas.h"
 
@@ -27,6 +30,10 @@ constexpr int kScrollBarWidth = 16;  // wider than its panel, which clips it
 constexpr int kScrollBarHeight = 433;
 constexpr int kLargeChange = 10;
 constexpr int kScrollBarMax = 100;
+// Below the design-time client area, so that the paint box keeps its size.
+constexpr int kStatusHeight = 18;
+constexpr int kWheelRows = 3;     // rows scrolled by one notch of the mouse wheel
+constexpr int kWheelNotch = 120;  // the wheel's angle delta of one notch
 
 // A plain drawing area. Its image keeps what was drawn on it, at any time; its paint event
 // only shows that image.
@@ -60,6 +67,10 @@ class TDeskForm : public QWidget {
   PaintBox* const PaintBox1;
   QWidget* const skrollpanel;
   QScrollBar* const ScrollBar1;
+  // The current record's position, content kind and file, or the answer to a find or a back.
+  QLabel* const StatusLine;
+  // The name to find, shown over the foot of the paint box by Ctrl+F.
+  QLineEdit* const FindEdit;
 
   // Opens the database named by the first argument and paints the first screen.
   void FormCreate();
@@ -75,6 +86,22 @@ class TDeskForm : public QWidget {
   void ScrollBar1Change();
   void paintbox1MouseDown(int x, int y);
 
+  // Scrolls like the scroll bar, three rows a notch; the selection stays.
+  void PaintBox1Wheel(int angle_delta);
+  // The keys of ViewKey, Ctrl+F to find and Alt+Left to go back; false for any other key.
+  bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+  void PressViewKey(ViewKey key);
+  void OpenFind();
+  // The list holding the first record of that name, or a message in the status line.
+  void FindRecordNamed(const QString& name);
+  // To the file and record the latest followed link was followed from.
+  void GoBack();
+
+  // On a display the status line is shown below the rows; without one (snapshots, tests) the
+  // window keeps exactly its design-time client area. Either way the paint box keeps its size.
+  void SetStatusLineShown(bool shown);
+  bool StatusLineShown() const { return status_shown_; }
+
   DatabaseFile& Database() { return db_; }
   ViewState& View() { return view_; }
 
@@ -82,16 +109,26 @@ class TDeskForm : public QWidget {
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // The paint box takes the client area left of the right-aligned panel.
   void AlignComponents();
   void ShowOpenFailure();
+  // Return finds the name typed, Escape closes the input.
+  bool FindEditKeyDown(int key);
+  void CloseFind();
+  void UpdateStatus();
+  Text StatusText() const;
 
   DatabaseFile db_;
   ViewState view_;
   QtCanvas canvas_;
   bool watching_window_ = false;
+  bool status_shown_ = false;
+  Text message_;  // shown in the status line until the next action
+  LinkHistory history_;
+  int wheel_remainder_ = 0;  // of a wheel that turns in parts of a notch
 };
 
 }  // namespace lat
