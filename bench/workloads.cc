@@ -1,5 +1,6 @@
 // Each workload twice, baseline first: the engine's path and the plain loop over the mapped
-// file that answers the same question with the least work.
+// file that answers the same question with the least work. Each side makes one untimed pass
+// first, so that neither pays for the first touch of its map.
 #include <benchmark/benchmark.h>
 
 #include "bench/allocations.h"
@@ -49,7 +50,7 @@ void LayoutBaseline(benchmark::State& state) {
   Session& s = ListSession();
   if (!Ready(state, s)) return;
   const MappedView view(ListFile());
-  ListWalk walk;
+  ListWalk walk = WalkList(view, s.first, s.last);
   AllocationMeter meter(state);
   for (auto _ : state) benchmark::DoNotOptimize(walk = WalkList(view, s.first, s.last));
   Expect(state, walk.rows == kListRecords && walk.target_row == kListRecords - 1, "bad walk");
@@ -58,6 +59,7 @@ void LayoutBaseline(benchmark::State& state) {
 void LayoutEngine(benchmark::State& state) {
   Session& s = ListSession();
   if (!Ready(state, s)) return;
+  Show(s, false);
   AllocationMeter meter(state);
   for (auto _ : state) Show(s, false);
   Expect(state, s.view.RowCount == kListRecords && s.view.SelectedRow == kListRecords - 1,
@@ -68,7 +70,7 @@ void VisBaseline(benchmark::State& state) {
   Session& s = ListSession();
   if (!Ready(state, s)) return;
   const MappedView view(ListFile());
-  ListWalk walk;
+  ListWalk walk = WalkAndShow(view, s.first, s.last, kShownRows);
   AllocationMeter meter(state);
   for (auto _ : state) {
     benchmark::DoNotOptimize(walk = WalkAndShow(view, s.first, s.last, kShownRows));
@@ -79,6 +81,7 @@ void VisBaseline(benchmark::State& state) {
 void VisEngine(benchmark::State& state) {
   Session& s = ListSession();
   if (!Ready(state, s)) return;
+  Show(s, true);
   AllocationMeter meter(state);
   for (auto _ : state) Show(s, true);
   Expect(state, s.view.TopRow == kListRecords - kShownRows, "bad paint");
@@ -87,7 +90,7 @@ void VisEngine(benchmark::State& state) {
 void ScanBaseline(benchmark::State& state) {
   if (!Ready(state, TreeSession())) return;
   const MappedView view(TreeFile());
-  int32_t found = 0;
+  int32_t found = ScanNames(view, kMissingName);
   AllocationMeter meter(state);
   for (auto _ : state) benchmark::DoNotOptimize(found = ScanNames(view, kMissingName));
   Expect(state, found == -1 && ScanNames(view, "Post 200") > 0, "bad scan");
@@ -97,7 +100,7 @@ void ScanEngine(benchmark::State& state) {
   Session& s = TreeSession();
   if (!Ready(state, s)) return;
   const Text missing = W(kMissingName);
-  int32_t found = 0;
+  int32_t found = ScanForString(s.db, missing);
   AllocationMeter meter(state);
   for (auto _ : state) benchmark::DoNotOptimize(found = ScanForString(s.db, missing));
   Expect(state, found == -1, "bad scan");

@@ -29,7 +29,8 @@ int32_t DatabaseFile::SeekPos(int32_t p) {
 // not let the next transfer touch the file.
 int32_t DatabaseFile::SeekTo(int64_t p) {
   int64_t size = 0;
-  if (p < 0 || p > std::numeric_limits<int32_t>::max() || file_->Size(&size) != 0 || p > size) {
+  if (p < 0 || p > std::numeric_limits<int32_t>::max() || file_->SizeCovering(p, &size) != 0 ||
+      p > size) {
     position_valid_ = false;
     LastError = -1;
     ++Log().ErrorCount;
@@ -70,12 +71,18 @@ int32_t DatabaseFile::Complete(int32_t code, int32_t done, int32_t n, int32_t co
   BytesDone = done;
   position_ += done;
   LastError = code;
-  if (code != 0 && Log().LogToFile) {
+  if (code == 0) return done - n;
+  return Failed(done, n, code_position, task);
+}
+
+int32_t DatabaseFile::Failed(int32_t done, int32_t n, int32_t code_position,
+                             std::string_view task) {
+  if (Log().LogToFile) {
     ++Log().ErrorCount;
     ReportError(code_position, task);
   }
   // A failed transfer of nothing must still read as a failure.
-  return done == n && code != 0 ? -1 : done - n;
+  return done == n ? -1 : done - n;
 }
 
 int32_t DatabaseFile::AppendPos() {

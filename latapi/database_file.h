@@ -65,6 +65,8 @@ class DatabaseFile {
   // Books a transfer: BytesDone, LastError, the position, and the report of a failure.
   int32_t Complete(int32_t code, int32_t done, int32_t n, int32_t code_position,
                    std::string_view task);
+  // The rest of Complete for a failed transfer, kept out of the way of the common case.
+  int32_t Failed(int32_t done, int32_t n, int32_t code_position, std::string_view task);
 
   std::unique_ptr<File> file_;
   int64_t position_ = 0;

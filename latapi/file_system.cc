@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
+
+#include "latapi/mapped_region.h"
 
 namespace lat {
 namespace {
@@ -15,33 +18,104 @@ class PosixFile : public File {
     if (fd_ >= 0) ::close(fd_);
   }
 
+  // Served from the map where it can be; the positioned read decides every case the map
+  // cannot: no map, a file that shrank under it, an error. The common case, bytes inside the
+  // size last seen and the map, stays a short path of its own.
   int32_t Read(int64_t pos, void* dst, int32_t n, int32_t* done) override {
-    return Transfer(pos, n, done, false, [&](int32_t at, int32_t count) {
-      return ::pread(fd_, static_cast<char*>(dst) + at, count, pos + at);
-    });
+    if (pos >= 0 && n > 0 && pos + n <= size_ && map_.Covers(pos + n)) {
+      if (map_.CopyOut(pos, dst, static_cast<size_t>(n))) {
+        *done = n;
+        ReadAhead(pos);
+        return 0;
+      }
+      Shrunk();
+      return ReadPositioned(pos, dst, n, done);
+    }
+    *done = 0;
+    if (fd_ >= 0 && pos >= 0 && n > 0 && ReadMapped(pos, dst, n, done)) return 0;
+    return ReadPositioned(pos, dst, n, done);
   }
 
+  // Straight to the file: the map shares its pages, so what is written reads back at once.
   int32_t Write(int64_t pos, const void* src, int32_t n, int32_t* done) override {
-    return Transfer(pos, n, done, true, [&](int32_t at, int32_t count) {
+    int32_t code = Transfer(pos, n, done, true, [&](int32_t at, int32_t count) {
       return ::pwrite(fd_, static_cast<const char*>(src) + at, count, pos + at);
     });
+    if (*done > 0) size_ = std::max(size_, pos + *done);
+    return code;
   }
 
   int32_t Size(int64_t* size) override {
     struct stat st {};
     if (::fstat(fd_, &st) != 0) return MapOsError(errno, false);
+    size_ = st.st_size;
     *size = st.st_size;
     return 0;
+  }
+
+  int32_t SizeCovering(int64_t end, int64_t* size) override {
+    if (end <= size_ && fd_ >= 0) {
+      *size = size_;
+      return 0;
+    }
+    return Size(size);
   }
 
   int32_t Close() override {
     int fd = fd_;
     fd_ = -1;
+    map_.Unmap();
     if (fd < 0) return MapOsError(EBADF, false);
     return ::close(fd) == 0 ? 0 : MapOsError(errno, false);
   }
 
  private:
+  // False when the map cannot answer. A read that reaches past the size last seen asks for the
+  // size again: another process may have appended.
+  bool ReadMapped(int64_t pos, void* dst, int32_t n, int32_t* done) {
+    if (!mappable_) return false;
+    int64_t size = size_;
+    if (pos + n > size_ && Size(&size) != 0) return false;
+    const int64_t count = std::clamp<int64_t>(size - pos, 0, n);
+    if (count == 0) return true;
+    if (!map_.Covers(pos + count) && !map_.Fit(fd_, size)) {
+      mappable_ = false;  // not a file the system maps: positioned reads from now on
+      return false;
+    }
+    if (!map_.CopyOut(pos, dst, static_cast<size_t>(count))) {
+      Shrunk();
+      return false;
+    }
+    *done = static_cast<int32_t>(count);
+    ReadAhead(pos);
+    return true;
+  }
+
+  // The file is shorter than the map showed: the map is fitted again at the next read, and the
+  // positioned read tells how much is left.
+  void Shrunk() {
+    map_.Unmap();
+    int64_t size = 0;
+    Size(&size);
+  }
+
+  [[gnu::noinline]] int32_t ReadPositioned(int64_t pos, void* dst, int32_t n, int32_t* done) {
+    return Transfer(pos, n, done, false, [&](int32_t at, int32_t count) {
+      return ::pread(fd_, static_cast<char*>(dst) + at, count, pos + at);
+    });
+  }
+
+  // A walk up a list reads down the file, and the processor's own prefetching, which follows
+  // reads up the file, misses it. Records of one list lie near each other, appended in order:
+  // fetch what lies below.
+  void ReadAhead(int64_t pos) {
+    constexpr int64_t kDistance = 1024;
+    constexpr int64_t kSpan = 256;
+    const bool down = pos < last_read_;
+    last_read_ = pos;
+    if (down && pos >= kDistance) map_.Prefetch(pos - kDistance, kSpan);
+  }
+
   // pread and pwrite may move fewer bytes than asked; go on until done, the end of the file
   // (reading) or an error.
   template <typename Step>
@@ -60,6 +134,10 @@ class PosixFile : public File {
   }
 
   int fd_;
+  int64_t size_ = 0;  // the file size last seen; reads below it need no system call
+  bool mappable_ = true;
+  int64_t last_read_ = 0;
+  MappedRegion map_;
 };
 
 class PosixFileSystem : public FileSystem {

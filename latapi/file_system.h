@@ -22,6 +22,13 @@ class File {
   virtual int32_t Read(int64_t pos, void* dst, int32_t n, int32_t* done) = 0;
   virtual int32_t Write(int64_t pos, const void* src, int32_t n, int32_t* done) = 0;
   virtual int32_t Size(int64_t* size) = 0;
+  // The size for checking a position: the size last seen while `end` lies within it, so that
+  // positioning needs no system call per transfer; otherwise Size. A file shortened by another
+  // process meanwhile shows as short reads.
+  virtual int32_t SizeCovering(int64_t end, int64_t* size) {
+    (void)end;
+    return Size(size);
+  }
   virtual int32_t Close() = 0;
 };
 

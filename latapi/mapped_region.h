@@ -1,0 +1,70 @@
+// A shared read-only map of a file, from which reads are copied. The map may reach past the end
+// of the file, so that a growing file is remapped only now and then; its owner copies only
+// bytes below the size it last saw. Another process may still shorten the file under the map:
+// a copy that meets the missing pages fails instead of ending the process with SIGBUS.
+#ifndef LAT_LATAPI_MAPPED_REGION_H_
+#define LAT_LATAPI_MAPPED_REGION_H_
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace lat {
+
+namespace mapped_region_internal {
+// The copy in progress on this thread, for the SIGBUS handler. Inline so that every read's
+// copy costs two stores and no call.
+struct CopyGuard {
+  const uint8_t* begin;
+  const uint8_t* end;
+  volatile bool faulted;  // set by the handler
+};
+inline thread_local constinit CopyGuard* active_copy = nullptr;
+}  // namespace mapped_region_internal
+
+class MappedRegion {
+ public:
+  MappedRegion() = default;
+  ~MappedRegion() { Unmap(); }
+  MappedRegion(const MappedRegion&) = delete;
+  MappedRegion& operator=(const MappedRegion&) = delete;
+
+  // True when bytes [0, end) lie inside the map.
+  bool Covers(int64_t end) const { return end <= length_; }
+  // Maps the file of fd afresh so that it covers `size` bytes with room to grow. False (and no
+  // map) when the system cannot map it.
+  bool Fit(int fd, int64_t size);
+  void Unmap();
+
+  // Copies n bytes from pos, which the caller has checked are covered and below the size of the
+  // file. False when the file turned out shorter than that: dst then holds zeros for what was
+  // missing, and the map must be fitted again before the next copy.
+  bool CopyOut(int64_t pos, void* dst, size_t n) const {
+    using mapped_region_internal::active_copy;
+    mapped_region_internal::CopyGuard guard{base_ + pos, base_ + pos + n, false};
+    active_copy = &guard;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    std::memcpy(dst, guard.begin, n);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    active_copy = nullptr;
+    return !guard.faulted;
+  }
+
+  // Asks the processor to fetch the cache lines of [pos, pos + n) ahead of their reads; the
+  // caller keeps the range below the size of the file.
+  void Prefetch(int64_t pos, int64_t n) const {
+    constexpr int64_t kLine = 64;
+    for (int64_t at = pos; at < pos + n && at < length_; at += kLine) {
+      __builtin_prefetch(base_ + at);
+    }
+  }
+
+ private:
+  const uint8_t* base_ = nullptr;
+  int64_t length_ = 0;
+};
+
+}  // namespace lat
+
+#endif  // LAT_LATAPI_MAPPED_REGION_H_
