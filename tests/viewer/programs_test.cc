@@ -99,9 +99,9 @@ TEST_F(ProgramsTest, CommandLineOfLattisan) {
   const Outcome none = Run("lattisan", "");
   EXPECT_EQ(none.status, 2);
   EXPECT_THAT(none.err, HasSubstr("kommando mangler"));
-  const Outcome unknown = Run("lattisan", "tree demo.pdb");
+  const Outcome unknown = Run("lattisan", "vis demo.pdb");
   EXPECT_EQ(unknown.status, 2);
-  EXPECT_THAT(unknown.err, HasSubstr("ukjent kommando: tree"));
+  EXPECT_THAT(unknown.err, HasSubstr("ukjent kommando: vis"));
 
   const Outcome missing = Run("lattisan", "show ikke.pdb");
   EXPECT_EQ(missing.status, 1);

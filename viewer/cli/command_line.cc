@@ -1,0 +1,125 @@
+#include "viewer/cli/command_line.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "latapi/database_file.h"
+#include "latapi/file_system.h"
+#include "latapi/io_errors.h"
+#include "latapi/open.h"
+#include "viewer/cli/tree_walk.h"
+#include "viewer/show.h"
+
+namespace lat {
+namespace {
+
+constexpr int32_t kFileNotFound = 2;
+
+bool IsEnvironmentSwitch(std::string_view arg, bool* takes_value) {
+  *takes_value = arg == "-ip" || arg == "--user";
+  return *takes_value || arg == "--debug" || arg == "-install";
+}
+
+// A negative number is a POS (refused later, as outside the file), not an option.
+bool LooksLikeOption(std::string_view arg) {
+  int32_t number = 0;
+  return arg.size() > 1 && arg[0] == '-' && !ParseNumber(arg, &number);
+}
+
+bool Fail(std::string* error, std::string message) {
+  *error = std::move(message);
+  return false;
+}
+
+bool TakePositional(const CommandSpec& spec, std::string_view arg, int positionals,
+                    CommandLine* line, std::string* error) {
+  if (positionals == 0) {
+    line->file = Text(arg);
+    return true;
+  }
+  int32_t position = 0;
+  if (positionals > 1 || !spec.takes_position) {
+    return Fail(error, "for mange argumenter: " + std::string(arg));
+  }
+  if (!ParseNumber(arg, &position)) {
+    return Fail(error, "POS er ikke et heltall: " + std::string(arg));
+  }
+  line->position = position;
+  return true;
+}
+
+bool IsOption(const CommandSpec& spec, std::string_view arg) {
+  return std::find(spec.options.begin(), spec.options.end(), arg) != spec.options.end();
+}
+
+}  // namespace
+
+bool ParseNumber(std::string_view text, int32_t* value) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, *value);
+  return ec == std::errc() && ptr == end && !text.empty();
+}
+
+bool ParseCommandLine(const CommandSpec& spec, const std::vector<Text>& args, CommandLine* line,
+                      std::string* error) {
+  *line = CommandLine{};
+  int positionals = 0;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    bool takes_value = false;
+    if (arg == "--help") {
+      line->help = true;
+      return true;
+    }
+    if (IsEnvironmentSwitch(arg, &takes_value)) {
+      if (takes_value) ++i;
+    } else if (IsOption(spec, arg)) {
+      if (i + 1 >= args.size()) return Fail(error, std::string(arg) + " mangler verdi");
+      line->options[std::string(arg)] = args[++i];
+    } else if (LooksLikeOption(arg)) {
+      return Fail(error, "ukjent valg: " + std::string(arg));
+    } else if (!TakePositional(spec, arg, positionals++, line, error)) {
+      return false;
+    }
+  }
+  if (positionals == 0) return Fail(error, "FIL mangler");
+  return true;
+}
+
+int UsageError(const CommandSpec& spec, std::string_view message, std::ostream& err) {
+  err << "lattisan " << spec.name << ": " << message << "\nBruk: " << spec.usage << "\n";
+  return kExitUsage;
+}
+
+int HandleCommandLine(const CommandSpec& spec, const std::vector<Text>& args, CommandLine* line,
+                      std::ostream& out, std::ostream& err) {
+  std::string error;
+  if (!ParseCommandLine(spec, args, line, &error)) return UsageError(spec, error, err);
+  if (!line->help) return -1;
+  out << "Bruk: " << spec.usage << "\n\n" << spec.help;
+  return kExitOk;
+}
+
+bool OpenForReading(DatabaseFile& db, const Text& file, std::ostream& err) {
+  Open(db, file, OpenPolicy::kViewOnly);
+  if (db.IsOpen()) return true;
+  const int32_t code = Files().FileExists(db.FileName) ? db.LastError : kFileNotFound;
+  const Text& reason = IoErrorTexts(code);
+  const Text why = reason.empty() ? "feilkode " + Dec(code) : reason;
+  // The name came from the command line: it is the terminal's own text already.
+  err << "Kan ikke åpne databasen " << db.FileName << ": " << Shown(why) << "\n";
+  return false;
+}
+
+bool LoadPosition(DatabaseFile& db, const CommandSpec& spec, int32_t pos, std::ostream& err) {
+  if (ExamineTarget(db, pos, db.AppendPos()) == Target::kPointerRecord) return true;
+  err << "lattisan " << spec.name << ": POS " << pos << " er ikke en pekerpost i filen ("
+      << db.AppendPos() << " byte)\n";
+  return false;
+}
+
+std::string Shown(std::string_view text) {
+  return ToUtf8(text, true);
+}
+
+}  // namespace lat

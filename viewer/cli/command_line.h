@@ -1,0 +1,67 @@
+// The command line shared by the subcommands that read a database: FIL, an optional POS and
+// options that each take a value. The runtime environment's switches are passed over.
+#ifndef LAT_VIEWER_CLI_COMMAND_LINE_H_
+#define LAT_VIEWER_CLI_COMMAND_LINE_H_
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/text.h"
+
+namespace lat {
+
+class DatabaseFile;
+
+// The exit status of a file that was opened but could not be read whole (or, for check, holds
+// a problem); the same number as the one of a file that cannot be opened.
+inline constexpr int kExitDamaged = 1;
+
+struct CommandSpec {
+  std::string_view name;   // "tree"
+  std::string_view usage;  // "lattisan tree FIL [POS] [--depth N]"
+  std::string_view help;   // shown by --help, after the usage line
+  bool takes_position = false;
+  std::span<const std::string_view> options;  // "--depth"; every option takes a value
+};
+
+struct CommandLine {
+  Text file;
+  std::optional<int32_t> position;
+  std::map<std::string, Text, std::less<>> options;  // the last value given wins
+  bool help = false;
+};
+
+// False, with the reason in *error, on a usage error. "--help" anywhere asks for the help.
+bool ParseCommandLine(const CommandSpec& spec, const std::vector<Text>& args, CommandLine* line,
+                      std::string* error);
+
+// Parses args; on --help prints the help to out and returns kExitOk, on a usage error prints
+// the reason and the usage to err and returns kExitUsage; otherwise returns -1.
+int HandleCommandLine(const CommandSpec& spec, const std::vector<Text>& args, CommandLine* line,
+                      std::ostream& out, std::ostream& err);
+
+// "lattisan NAME: message" and the usage line on err; kExitUsage.
+int UsageError(const CommandSpec& spec, std::string_view message, std::ostream& err);
+
+// A whole number, all of text.
+bool ParseNumber(std::string_view text, int32_t* value);
+
+// Opens the file with writes refused. False, with the reason on err, when it cannot be opened.
+bool OpenForReading(DatabaseFile& db, const Text& file, std::ostream& err);
+
+// Loads the record at POS. False, with the reason on err, when there is no pointer record.
+bool LoadPosition(DatabaseFile& db, const CommandSpec& spec, int32_t pos, std::ostream& err);
+
+// Text of the database (Windows-1252) for a terminal, a file or a pipe: UTF-8 with control
+// bytes as '?'.
+std::string Shown(std::string_view text);
+
+}  // namespace lat
+
+#endif  // LAT_VIEWER_CLI_COMMAND_LINE_H_

@@ -1,0 +1,39 @@
+// The definitions a walk over many records needs, each loaded once: loading one scans the
+// database, so a walk keeps what it loaded, by DefinitionLink, as the painter does.
+#ifndef LAT_VIEWER_CLI_DEFINITION_CACHE_H_
+#define LAT_VIEWER_CLI_DEFINITION_CACHE_H_
+
+#include <cstdint>
+#include <unordered_map>
+
+#include "common/text.h"
+#include "latapi/definition_buffer.h"
+
+namespace lat {
+
+class DatabaseFile;
+
+class DefinitionCache {
+ public:
+  // Definitions kept at most; a walk over more loads the others each time they are needed.
+  static constexpr size_t kCapacity = 64;
+
+  // Puts the definition of the cursor's record (by its DefinitionLink) into db's
+  // DefinitionBuffer. False when the record has none or it cannot be loaded.
+  bool Select(DatabaseFile& db);
+
+ private:
+  int32_t selected_ = 0;  // the DefinitionLink whose definition db holds; 0 none
+  std::unordered_map<int32_t, DefinitionBuffer> kept_;
+};
+
+// The caption the viewer gives the cursor's record: the field summary for a record with a
+// definition, "[START]" for the root, otherwise RecordCaption.
+Text ViewerCaption(DatabaseFile& db, DefinitionCache& definitions);
+
+// The one-line summary of the cursor's record with its definition already loaded.
+Text LoadedSummary(DatabaseFile& db);
+
+}  // namespace lat
+
+#endif  // LAT_VIEWER_CLI_DEFINITION_CACHE_H_

@@ -1,0 +1,236 @@
+#include "viewer/cli/export.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <utility>
+
+#include "latapi/database_file.h"
+#include "latapi/values.h"
+#include "viewer/cli/definition_cache.h"
+#include "viewer/cli/export_writer.h"
+#include "viewer/cli/progress.h"
+#include "viewer/cli/tree_walk.h"
+#include "viewer/show.h"
+
+namespace lat {
+namespace {
+
+constexpr std::string_view kOptions[] = {"--format", "--output"};
+
+constexpr std::string_view kHelp =
+    R"(Skriver listen som holder posten på POS som en tabell: én rad per post og én
+kolonne per felt som vises i definisjonen, med feltnavnene som overskrift. Verdiene
+står som visningsprogrammet viser dem, men hele. En post uten definisjon får teksten
+sin i kolonnen "caption".
+
+  POS              byteposisjonen til en post i listen; uten POS: "Data"-listen.
+  --format csv     CSV etter RFC 4180, UTF-8 (standard).
+  --format json    en JSON-tabell av objekter med typede verdier: tall, true/false
+                   for Ja/Nei, datoer som ÅÅÅÅ-MM-DD, tekster; "pos" er postens
+                   posisjon. Et pakket årstall 00-49 leses som 2000-2049, 50-99 som
+                   1950-1999.
+  --output FIL     skriver til FIL i stedet for standard ut.
+
+Passord forblir maskert i begge formater.
+
+Avslutningskode: 0 vellykket, 1 databasen kan ikke åpnes, utfilen kan ikke skrives
+eller listen kunne ikke leses hel, 2 feil bruk.
+)";
+
+constexpr std::string_view kPosKey = "pos";
+constexpr std::string_view kCaptionKey = "caption";
+
+// The columns of the table, and for each definition met (by DefinitionLink) the column of
+// each of its shown fields. A name a definition holds twice makes two columns.
+class ExportTable {
+ public:
+  // The cursor's record, from the first pass over the list.
+  void Add(DatabaseFile& db, DefinitionCache& definitions) {
+    if (!definitions.Select(db)) {
+      caption_ = true;
+      return;
+    }
+    auto [layout, added] = layouts_.try_emplace(db.Datapointer.Current.DefinitionLink());
+    if (!added) return;
+    std::map<Text, int32_t> seen;
+    ForEachShownEntry(db, [&](const FieldDefinition& entry) {
+      const Text name = entry.FieldName();
+      const Key key{name, ++seen[name]};
+      auto [column, fresh] = keys_.try_emplace(key, static_cast<int32_t>(columns_.size()));
+      if (fresh) columns_.push_back(key);
+      layout->second.push_back(column->second);
+    });
+  }
+
+  // The names, UTF-8, each once, neither of them "pos" nor "caption" but the last column of
+  // records without definition. A table of no field gets that column too.
+  std::vector<std::string> Names() const {
+    std::set<std::string> taken{std::string(kPosKey), std::string(kCaptionKey)};
+    std::vector<std::string> names;
+    for (const auto& [name, occurrence] : columns_) {
+      std::string base = ToUtf8(name);
+      if (occurrence > 1) base += " (" + std::to_string(occurrence) + ")";
+      std::string unique = base;
+      for (int k = 2; !taken.insert(unique).second; ++k)
+        unique = base + " (" + std::to_string(k) + ")";
+      names.push_back(unique);
+    }
+    if (caption_column() >= 0) names.emplace_back(kCaptionKey);
+    return names;
+  }
+
+  int32_t caption_column() const {
+    return caption_ || columns_.empty() ? static_cast<int32_t>(columns_.size()) : -1;
+  }
+  const std::vector<int32_t>* LayoutOf(int32_t link) const {
+    auto found = layouts_.find(link);
+    return found == layouts_.end() ? nullptr : &found->second;
+  }
+
+ private:
+  using Key = std::pair<Text, int32_t>;
+
+  // The entries WalkShownValues visits, without reading values.
+  template <typename Visit>
+  static void ForEachShownEntry(const DatabaseFile& db, Visit&& visit) {
+    const DefinitionBuffer& buffer = db.DefinitionBuffer;
+    const int32_t count = (buffer.OwnFieldCount + buffer.InheritedFieldCount) % 256;
+    for (int32_t i = 0; i < count; ++i) {
+      FieldDefinition entry;
+      GetField(db, static_cast<uint8_t>(i), &entry);
+      if (entry.FieldType() != 0 && entry.Hidden() == 0) visit(entry);
+    }
+  }
+
+  std::map<Key, int32_t> keys_;
+  std::vector<Key> columns_;
+  std::unordered_map<int32_t, std::vector<int32_t>> layouts_;
+  bool caption_ = false;
+};
+
+struct ExportRequest {
+  ExportFormat format = ExportFormat::kCsv;
+  std::optional<Text> output;
+};
+
+bool ReadRequest(const CommandLine& line, ExportRequest* request, std::string* error) {
+  if (auto format = line.options.find("--format"); format != line.options.end()) {
+    if (format->second == "json") {
+      request->format = ExportFormat::kJson;
+    } else if (format->second != "csv") {
+      *error = "ukjent format: " + format->second + " (csv eller json)";
+      return false;
+    }
+  }
+  if (auto output = line.options.find("--output"); output != line.options.end()) {
+    request->output = output->second;
+  }
+  return true;
+}
+
+// The cells of the cursor's record.
+void FillRow(DatabaseFile& db, DefinitionCache& definitions, const ExportTable& table,
+             ExportFormat format, std::vector<Cell>& cells) {
+  for (Cell& cell : cells) cell.kind = CellKind::kAbsent;
+  const int32_t caption = table.caption_column();
+  const std::vector<int32_t>* layout = nullptr;
+  if (definitions.Select(db)) layout = table.LayoutOf(db.Datapointer.Current.DefinitionLink());
+  if (layout == nullptr) {
+    if (caption < 0) return;
+    cells[static_cast<size_t>(caption)].kind = CellKind::kString;
+    cells[static_cast<size_t>(caption)].text.assign(ToUtf8(ViewerCaption(db, definitions)));
+    return;
+  }
+  size_t k = 0;
+  WalkShownValues(db, [&](const FieldDefinition& entry) {
+    if (k >= layout->size()) return;
+    Cell& cell = cells[static_cast<size_t>((*layout)[k++])];
+    if (format == ExportFormat::kJson) {
+      JsonValue(db, entry, &cell);
+    } else {
+      CsvValue(db, entry, &cell);
+    }
+  });
+}
+
+// Two passes over the list: the columns first, then the rows. False when the list could not
+// be read whole.
+bool WriteTable(DatabaseFile& db, int32_t pos, ExportFormat format, std::ostream& sink,
+                bool to_output) {
+  DefinitionCache definitions;
+  ExportTable table;
+  ProgressLine progress("lattisan export (1/2)", db.RecordLimit(), sink);
+  for (ListWalk list(db, pos); list.Next();) {
+    progress.Tick();
+    table.Add(db, definitions);
+  }
+  const std::vector<std::string> names = table.Names();
+  std::unique_ptr<ExportWriter> writer = NewExportWriter(format, sink);
+  writer->Begin(names);
+  std::vector<Cell> cells(names.size());
+  progress.NextPass("lattisan export (2/2)");
+  ListWalk list(db, pos);
+  while (list.Next()) {
+    progress.Tick();
+    const int32_t at = db.Datapointer.Current.Pos();
+    FillRow(db, definitions, table, format, cells);
+    if (to_output) progress.BeforeOutput();
+    writer->Row(at, cells);
+  }
+  writer->End();
+  return list.whole();
+}
+
+bool SameFile(const Text& a, const Text& b) {
+  std::error_code error;
+  return std::filesystem::equivalent(std::filesystem::path(a), std::filesystem::path(b), error);
+}
+
+}  // namespace
+
+const CommandSpec kExportCommand{"export",
+                                 "lattisan export FIL [POS] [--format csv|json] [--output FIL]",
+                                 kHelp, true, kOptions};
+
+int ExportCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& err) {
+  CommandLine line;
+  if (int status = HandleCommandLine(kExportCommand, args, &line, out, err); status >= 0) {
+    return status;
+  }
+  ExportRequest request;
+  std::string error;
+  if (!ReadRequest(line, &request, &error)) return UsageError(kExportCommand, error, err);
+  DatabaseFile db;
+  if (!OpenForReading(db, line.file, err)) return kExitCannotOpen;
+  const int32_t pos = line.position.value_or(db.Datapointer.Current.Pos());
+  if (!LoadPosition(db, kExportCommand, pos, err)) return kExitUsage;
+
+  std::ofstream file;
+  if (request.output) {
+    // The database is never written, not even by a slip of the output name.
+    if (SameFile(*request.output, db.FileName)) {
+      return UsageError(kExportCommand, "utfilen er selve databasen", err);
+    }
+    file.open(*request.output, std::ios::binary | std::ios::trunc);
+  }
+  std::ostream& sink = request.output ? file : out;
+  if (!sink) {
+    err << "lattisan export: kan ikke skrive til " << *request.output << "\n";
+    return kExitDamaged;
+  }
+  const bool whole = WriteTable(db, pos, request.format, sink, !request.output);
+  sink.flush();
+  if (!sink) {
+    err << "lattisan export: skrivingen mislyktes\n";
+    return kExitDamaged;
+  }
+  if (whole) return kExitOk;
+  err << "lattisan export: listen kunne ikke leses hel; tabellen slutter der (se lattisan "
+         "check)\n";
+  return kExitDamaged;
+}
+
+}  // namespace lat

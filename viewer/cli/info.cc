@@ -1,0 +1,85 @@
+#include "viewer/cli/info.h"
+
+#include <string>
+#include <utility>
+
+#include "latapi/database_file.h"
+#include "latapi/scan.h"
+#include "viewer/cli/progress.h"
+#include "viewer/cli/tree_walk.h"
+#include "viewer/show.h"
+
+namespace lat {
+namespace {
+
+constexpr std::string_view kHelp =
+    R"(Skriver linjene i "Version"-listen (hvilket program og hvilken versjon som laget
+filen, av hvem og når), filens størrelse, antall pekerposter som nås fra roten
+(roten medregnet), antall lister og antall definisjoner med navnene deres.
+
+Avslutningskode: 0 vellykket, 1 databasen kan ikke åpnes eller lenker kunne ikke
+følges (se lattisan check), 2 feil bruk.
+)";
+
+constexpr int32_t kDefinitionKind = 4;
+
+struct Counts {
+  int64_t records = 1;  // the root
+  int64_t lists = 0;
+  int64_t refused = 0;
+  std::vector<std::pair<int32_t, Text>> definitions;
+};
+
+// The sub-list of "Version", one name a line; nothing when there is none.
+void PrintVersion(DatabaseFile& db, std::ostream& out) {
+  out << "Versjon:\n";
+  const int32_t version = ScanForString(db, "Version");
+  if (version <= 0 || db.Datapointer.Current.Right() == 0) return;
+  for (ListWalk list(db, db.Datapointer.Current.Right()); list.Next();) {
+    out << "  " << Shown(db.Datapointer.ReadHeader()) << '\n';
+  }
+}
+
+Counts CountTree(DatabaseFile& db, std::ostream& out) {
+  Counts counts;
+  TreeWalk walk(db, 0);
+  walk.OnRefused([&](const RefusedLink&) { ++counts.refused; });
+  ProgressLine progress("lattisan info", db.RecordLimit(), out);
+  while (walk.Next()) {
+    progress.Tick();
+    ++counts.records;
+    const Arrival& arrival = walk.arrival();
+    if (arrival.via == kRight || arrival.from == 0) ++counts.lists;  // a list's first record
+    if (walk.record().ContentKind() == kDefinitionKind) {
+      counts.definitions.emplace_back(walk.record().Pos(), db.Datapointer.ReadHeader());
+    }
+  }
+  return counts;
+}
+
+}  // namespace
+
+const CommandSpec kInfoCommand{"info", "lattisan info FIL", kHelp, false, {}};
+
+int InfoCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& err) {
+  CommandLine line;
+  if (int status = HandleCommandLine(kInfoCommand, args, &line, out, err); status >= 0) {
+    return status;
+  }
+  DatabaseFile db;
+  if (!OpenForReading(db, line.file, err)) return kExitCannotOpen;
+  PrintVersion(db, out);
+  out << "Størrelse: " << db.AppendPos() << " byte\n";
+  const Counts counts = CountTree(db, out);
+  out << "Pekerposter: " << counts.records << '\n';
+  out << "Lister: " << counts.lists << '\n';
+  out << "Definisjoner: " << counts.definitions.size() << '\n';
+  for (const auto& [pos, name] : counts.definitions)
+    out << "  " << pos << ' ' << Shown(name) << '\n';
+  if (counts.refused == 0) return kExitOk;
+  err << "lattisan info: " << counts.refused << (counts.refused == 1 ? " lenke" : " lenker")
+      << " kunne ikke følges; tallene gjelder det som kunne leses (se lattisan check)\n";
+  return kExitDamaged;
+}
+
+}  // namespace lat
