@@ -1,10 +1,16 @@
 // lattisan: the viewer's companion on the command line, one subcommand per task.
+#include <algorithm>
 #include <iostream>
 #include <string_view>
 #include <vector>
 
 #include "common/text.h"
 #include "ls_reg/environment.h"
+#include "viewer/cli/check.h"
+#include "viewer/cli/export.h"
+#include "viewer/cli/info.h"
+#include "viewer/cli/progress.h"
+#include "viewer/cli/tree.h"
 #include "viewer/show.h"
 
 namespace {
@@ -14,11 +20,16 @@ using Run = int (*)(const std::vector<lat::Text>& args, std::ostream& out, std::
 struct Command {
   std::string_view name;
   Run run;
+  bool own_help = false;  // answers --help itself; for the others its part of kHelp is shown
 };
 
-// New subcommands (tree, export, check, info) take their place here and in the help.
+// Each subcommand takes its place here and in the help.
 constexpr Command kCommands[] = {
     {"show", &lat::ShowCommand},
+    {"tree", &lat::TreeCommand, true},
+    {"export", &lat::ExportCommand, true},
+    {"check", &lat::CheckCommand, true},
+    {"info", &lat::InfoCommand, true},
 };
 
 constexpr std::string_view kHelp = R"(Bruk: lattisan KOMMANDO [ARGUMENTER]
@@ -35,12 +46,36 @@ Kommandoer:
       --key    en tast som i visningsprogrammet: Up, Down, PageUp, PageDown, Home, End,
                Right og Enter (inn i underlisten eller gjennom lenken), Left og Backspace
                (til foreldrelisten); taster og klikk utføres i den rekkefølgen de står.
+  tree FIL [POS] [--depth N]
+      Skriver posttreet under roten eller under posten, én linje per post.
+  export FIL [POS] [--format csv|json] [--output FIL]
+      Skriver listen som holder posten som en tabell i CSV eller JSON.
+  check FIL
+      Leser hele filen og melder hvert problem; avslutningskode 1 når noe er galt.
+  info FIL
+      Skriver versjonslinjene, størrelsen og antall poster, lister og definisjoner.
+
+Skriv lattisan KOMMANDO --help for mer om en kommando.
 
 Databasen åpnes bare for lesing og blir aldri endret. Bryterne --debug, -install,
 -ip ADRESSE og --user NAVN virker som i de andre programmene; loggen er lattisan.log.
 
-Avslutningskode: 0 vellykket, 1 databasen kan ikke åpnes, 2 feil bruk.
+Avslutningskode: 0 vellykket, 1 databasen kan ikke åpnes eller ikke leses hel (for
+check: filen har problemer), 2 feil bruk.
 )";
+
+// The lines of a command in kHelp: from its usage line to the next command or blank line.
+std::string_view HelpOf(std::string_view name) {
+  const std::string_view marker = "\n  ";
+  size_t begin = kHelp.find(std::string(marker) + std::string(name) + " ");
+  if (begin == std::string_view::npos) return {};
+  begin += marker.size();
+  size_t end = begin;
+  do {
+    end = kHelp.find('\n', end + 1);
+  } while (end != std::string_view::npos && kHelp.substr(end, 5) == "\n    ");
+  return kHelp.substr(begin, end == std::string_view::npos ? end : end + 1 - begin);
+}
 
 const Command* FindCommand(std::string_view name) {
   for (const Command& command : kCommands) {
@@ -66,6 +101,11 @@ int main(int argc, char** argv) {
   const Command* command = FindCommand(first);
   if (command == nullptr) return UsageError("ukjent kommando: " + std::string(first));
   const std::vector<lat::Text> args(argv + 2, argv + argc);
+  if (!command->own_help && std::find(args.begin(), args.end(), "--help") != args.end()) {
+    std::cout << "Bruk: lattisan " << HelpOf(first);
+    return lat::kExitOk;
+  }
+  lat::UseTerminalForProgress();
   lat::EnvironmentStart(argc, argv);
   const int status = command->run(args, std::cout, std::cerr);
   lat::EnvironmentStop();
