@@ -48,8 +48,9 @@ bool OnADisplay() {
 // cannot, since no record can then be named so.
 bool SystemText(const QString& typed, Text* text) {
   const std::string utf8 = typed.toStdString();
-  *text = Cut(W(utf8), 255);
-  return ToUtf8(W(utf8)) == utf8;
+  const Text whole = W(utf8);
+  *text = Cut(whole, 255);
+  return ToUtf8(whole) == utf8;
 }
 
 struct KeyOfView {

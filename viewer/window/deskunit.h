@@ -126,7 +126,7 @@ class TDeskForm : public QWidget {
   QtCanvas canvas_;
   bool watching_window_ = false;
   bool status_shown_ = false;
-  Text message_;  // shown in the status line until the next action
+  Text message_;  // shown in the status line until the next click, key, find or back
   LinkHistory history_;
   int wheel_remainder_ = 0;  // of a wheel that turns in parts of a notch
 };
