@@ -38,11 +38,11 @@ TEST(FindingsTest, ManyDecimalsOfASmallRealAreExactWithoutWorkingThemAllOut) {
   EXPECT_EQ(FixedPointText({RealValue::kFinite, true, 3, -300}, 1000, 0).substr(0, 97),
             "-0." + std::string(89, '0') + "14727");  // 3 x 2^-300 = 1.4727...e-90
 
-  // A screen of the slowest values there are (the smallest extended, the most decimals) once
-  // took seconds to paint; now it is far inside the fuzzers' limit of 2 s for one input.
+  // A screen of the slowest values there are (the smallest extended, the most decimals: 40 rows
+  // of 25 columns) took seconds to paint, 4 ms a value; now all of it takes a few.
   const RealValue smallest{RealValue::kFinite, false, 1, -16445};
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 40 * 255; ++i) FixedPointText(smallest, 65535, 0);
+  for (int i = 0; i < 40 * 25; ++i) FixedPointText(smallest, 65535, 0);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
