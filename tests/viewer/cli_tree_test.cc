@@ -1,0 +1,190 @@
+#include "viewer/cli/tree.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/text.h"
+#include "latapi/database_file.h"
+#include "tests/support/memory_file_system.h"
+#include "tests/support/test_db.h"
+#include "tests/viewer/viewer_util.h"
+#include "viewer/show.h"
+
+namespace lat {
+namespace {
+
+using testing::Field;
+using testing::Values;
+
+// shop.pdb: "System" with its "Version" line, the definition "Vare", and "Data" holding
+// "Varer" (two typed records below it), "Tom" (linked to a record that is no definition) and
+// "Lenke" to another file.
+class TreeTest : public testing::ViewerTest {
+ protected:
+  void SetUp() override {
+    ViewerTest::SetUp();
+    fs_.Install();
+    DatabaseFile db;
+    ASSERT_TRUE(testing::AttachNewDatabase(db, "shop.pdb"));
+    made_ = testing::BuildTree(
+        db, "System\n  Version\n    Lattisan 1.0\nDefinitions\nData\n  Varer\n  Tom\n  Lenke\n");
+    vare_ = testing::AddDefinition(
+        db, "Vare",
+        {Field("Nr", testing::kInteger, 4, 5), Field("Navn", testing::kString, 21, 12),
+         Field("Pris", testing::kReal, 8, 9, 2)});
+    db.Datapointer.Load(Pos("Varer"));
+    first_ =
+        testing::AddData(db, kRight, vare_, Values().Integer(1).String(W("Øl"), 21).Real(24.5));
+    second_ = testing::AddData(db, kDown, vare_, Values().Integer(2).String("Te", 21).Real(-3));
+    testing::SetLinks(db, Pos("Tom"), Pos("Definitions"), 0);
+    testing::MakeLink(db, Pos("Lenke"), "gone.pdb", 0);
+  }
+
+  // The record made for a name of the outline.
+  int32_t Pos(std::string_view name) const {
+    static constexpr std::string_view kNames[] = {
+        "System", "Version", "Lattisan 1.0", "Definitions", "Data", "Varer", "Tom", "Lenke"};
+    for (size_t i = 0; i < std::size(kNames); ++i) {
+      if (kNames[i] == name) return made_[i];
+    }
+    return -1;
+  }
+  std::string P(std::string_view name) const { return std::to_string(Pos(name)); }
+
+  int Run(const std::vector<Text>& args) {
+    out_.str("");
+    err_.str("");
+    return TreeCommand(args, out_, err_);
+  }
+
+  // The lines of the records below "Data".
+  std::string DataLines(const std::string& indent) const {
+    return indent + P("Varer") + " 1 Varer\n" +                                //
+           indent + "  " + std::to_string(first_) + " 2 1, Øl,    24.50\n" +   //
+           indent + "  " + std::to_string(second_) + " 2 2, Te,    -3.00\n" +  //
+           indent + P("Tom") + " 1 ** DEFINISJON-DATA IKKE HENTET **\n" +      //
+           indent + P("Lenke") + " 640 Lenke\n";
+  }
+
+  testing::MemoryFileSystem fs_;
+  std::vector<int32_t> made_;
+  int32_t vare_ = 0;
+  int32_t first_ = 0;
+  int32_t second_ = 0;
+  std::ostringstream out_;
+  std::ostringstream err_;
+};
+
+TEST_F(TreeTest, TheWholeTreeInScanOrder) {
+  const std::string before = fs_.Contents("shop.pdb");
+  EXPECT_EQ(Run({"shop.pdb"}), kExitOk) << err_.str();
+  EXPECT_EQ(out_.str(), P("System") + " 1 System\n" +                           //
+                            "  " + P("Version") + " 1 Version\n" +              //
+                            "    " + P("Lattisan 1.0") + " 1 Lattisan 1.0\n" +  //
+                            P("Definitions") + " 1 Definitions\n" +             //
+                            std::to_string(vare_) + " 4 Vare\n" +               //
+                            P("Data") + " 1 Data\n" + DataLines("  "));
+  EXPECT_EQ(err_.str(), "");
+  EXPECT_EQ(fs_.Contents("shop.pdb"), before);
+}
+
+TEST_F(TreeTest, BelowARecordAndToADepth) {
+  EXPECT_EQ(Run({"shop.pdb", P("Data")}), kExitOk);
+  EXPECT_EQ(out_.str(), DataLines(""));
+
+  EXPECT_EQ(Run({"shop.pdb", "--depth", "0"}), kExitOk);
+  EXPECT_EQ(out_.str(), P("System") + " 1 System\n" + P("Definitions") + " 1 Definitions\n" +
+                            std::to_string(vare_) + " 4 Vare\n" + P("Data") + " 1 Data\n");
+
+  EXPECT_EQ(Run({"shop.pdb", P("System"), "--depth", "0"}), kExitOk);
+  EXPECT_EQ(out_.str(), P("Version") + " 1 Version\n");
+
+  EXPECT_EQ(Run({"shop.pdb", P("Tom")}), kExitOk);  // no sub-list: nothing below
+  EXPECT_EQ(out_.str(), "");
+}
+
+TEST_F(TreeTest, ADamagedFileEndsWithWhatCouldBeRead) {
+  DatabaseFile db;
+  ASSERT_TRUE(testing::AttachExistingDatabase(db, "shop.pdb"));
+  db.Datapointer.Load(second_);
+  db.Datapointer.Current.SetDown(first_);  // the list runs in a ring
+  db.Datapointer.Save();
+  db.Datapointer.Load(Pos("Tom"));
+  db.Datapointer.Current.SetDown(1 << 30);  // past the end
+  db.Datapointer.Save();
+
+  EXPECT_EQ(Run({"shop.pdb", P("Data")}), kExitDamaged);
+  EXPECT_EQ(out_.str(), P("Varer") + " 1 Varer\n" +                                    //
+                            "  " + std::to_string(first_) + " 2 1, Øl,    24.50\n" +   //
+                            "  " + std::to_string(second_) + " 2 2, Te,    -3.00\n" +  //
+                            P("Tom") + " 1 ** DEFINISJON-DATA IKKE HENTET **\n");
+  EXPECT_EQ(err_.str(),
+            "lattisan tree: 2 lenker kunne ikke følges; treet er ikke helt (se lattisan check)\n");
+}
+
+struct ErrorCase {
+  const char* name;
+  std::vector<Text> args;
+  int status;
+  const char* message;
+};
+
+class TreeErrorTest : public TreeTest, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(TreeErrorTest, ExitsWithAShortMessage) {
+  EXPECT_EQ(Run(GetParam().args), GetParam().status);
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(err_.str(), GetParam().message);
+}
+
+#define USAGE "\nBruk: lattisan tree FIL [POS] [--depth N]\n"
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, TreeErrorTest,
+    ::testing::Values(
+        ErrorCase{"NoFile", {"--depth", "2"}, kExitUsage, "lattisan tree: FIL mangler" USAGE},
+        ErrorCase{"DepthNotANumber",
+                  {"shop.pdb", "--depth", "x"},
+                  kExitUsage,
+                  "lattisan tree: --depth er ikke et heltall >= 0" USAGE},
+        ErrorCase{"NegativeDepth",
+                  {"shop.pdb", "--depth", "-1"},
+                  kExitUsage,
+                  "lattisan tree: --depth er ikke et heltall >= 0" USAGE},
+        ErrorCase{"DepthWithoutValue",
+                  {"shop.pdb", "--depth"},
+                  kExitUsage,
+                  "lattisan tree: --depth mangler verdi" USAGE},
+        ErrorCase{"TooMany",
+                  {"shop.pdb", "0", "1"},
+                  kExitUsage,
+                  "lattisan tree: for mange argumenter: 1" USAGE},
+        ErrorCase{"UnknownOption",
+                  {"shop.pdb", "--format", "csv"},
+                  kExitUsage,
+                  "lattisan tree: ukjent valg: --format" USAGE},
+        ErrorCase{"MissingFile",
+                  {"missing.pdb"},
+                  kExitCannotOpen,
+                  "Kan ikke åpne databasen missing.pdb: Filen fins ikke\n"}),
+    [](const ::testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
+
+TEST_F(TreeTest, APositionMustHoldAPointerRecord) {
+  const std::string size = std::to_string(fs_.Contents("shop.pdb").size());
+  for (const Text& pos : {Text("300"), Text("-256"), size}) {
+    EXPECT_EQ(Run({"shop.pdb", pos}), kExitUsage);
+    EXPECT_EQ(err_.str(),
+              "lattisan tree: POS " + pos + " er ikke en pekerpost i filen (" + size + " byte)\n");
+  }
+}
+
+TEST_F(TreeTest, HelpNeedsNoFile) {
+  EXPECT_EQ(Run({"--help"}), kExitOk);
+  EXPECT_EQ(out_.str().rfind("Bruk: lattisan tree FIL [POS] [--depth N]\n\n", 0), 0u);
+  EXPECT_EQ(err_.str(), "");
+}
+
+}  // namespace
+}  // namespace lat
