@@ -53,15 +53,17 @@ class ExportTable {
       caption_ = true;
       return;
     }
-    auto [layout, added] = layouts_.try_emplace(db.Datapointer.Current.DefinitionLink());
-    if (!added) return;
+    // No structured binding: clang 14 cannot capture one in the lambda below.
+    const auto inserted = layouts_.try_emplace(db.Datapointer.Current.DefinitionLink());
+    if (!inserted.second) return;
+    auto& layout = inserted.first->second;
     std::map<Text, int32_t> seen;
     ForEachShownEntry(db, [&](const FieldDefinition& entry) {
       const Text name = entry.FieldName();
       const Key key{name, ++seen[name]};
       auto [column, fresh] = keys_.try_emplace(key, static_cast<int32_t>(columns_.size()));
       if (fresh) columns_.push_back(key);
-      layout->second.push_back(column->second);
+      layout.push_back(column->second);
     });
   }
 
