@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "latapi/mapped_region.h"
+#include "latapi/records.h"
 
 namespace lat {
 namespace {
@@ -105,15 +106,17 @@ class PosixFile : public File {
     });
   }
 
-  // A walk up a list reads down the file, and the processor's own prefetching, which follows
-  // reads up the file, misses it. Records of one list lie near each other, appended in order:
-  // fetch what lies below.
+  // A walk up a list reads down the file in steps of much the same size, as its records were
+  // appended one after the other; the processor's own prefetching follows reads up the file
+  // only. Fetch the record a few such steps further down.
   void ReadAhead(int64_t pos) {
-    constexpr int64_t kDistance = 1024;
-    constexpr int64_t kSpan = 256;
-    const bool down = pos < last_read_;
+    constexpr int64_t kStepsAhead = 4;
+    constexpr int64_t kLongestStep = 64 << 10;
+    const int64_t step = last_read_ - pos;
     last_read_ = pos;
-    if (down && pos >= kDistance) map_.Prefetch(pos - kDistance, kSpan);
+    if (step <= 0 || step > kLongestStep) return;
+    const int64_t ahead = pos - kStepsAhead * step;
+    if (ahead >= 0) map_.Prefetch(ahead, kPointerRecordSize);
   }
 
   // pread and pwrite may move fewer bytes than asked; go on until done, the end of the file

@@ -55,7 +55,7 @@ class MappedRegion {
   // caller keeps the range below the size of the file.
   void Prefetch(int64_t pos, int64_t n) const {
     constexpr int64_t kLine = 64;
-    for (int64_t at = pos; at < pos + n && at < length_; at += kLine) {
+    for (int64_t at = pos & ~(kLine - 1); at < pos + n && at < length_; at += kLine) {
       __builtin_prefetch(base_ + at);
     }
   }
