@@ -1,5 +1,6 @@
 #include "viewer/cli/export_values.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -32,9 +33,11 @@ RealValue StoredReal(uint16_t type) {
   return type == 9 ? DecodeExtended(bytes) : DecodeBinary64(bytes);
 }
 
-// The shortest text that reads back as the value, for one too long for a fixed-point text.
+// The shortest text that reads back as the value in its stored precision, for one too long for
+// a fixed-point text.
+template <typename Real>
 std::string ShortestText(const RealValue& real) {
-  long double value = std::ldexp(static_cast<long double>(real.Significand), real.Exponent);
+  Real value = std::ldexp(static_cast<Real>(real.Significand), real.Exponent);
   if (real.Negative) value = -value;
   char buffer[64];
   const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -47,7 +50,8 @@ std::string RealText(const FieldDefinition& entry, const RealValue& real) {
   if (real.Class != RealValue::kFinite) return {};
   const Text fixed = FixedPointText(real, entry.Decimals(), 0);
   // A text of the full 255 characters may have been cut: it would be another number.
-  return fixed.size() < kMaxValueText ? fixed : ShortestText(real);
+  if (fixed.size() < kMaxValueText) return fixed;
+  return entry.FieldType() == 9 ? ShortestText<long double>(real) : ShortestText<double>(real);
 }
 
 void Set(Cell* cell, CellKind kind, std::string_view text = {}) {
@@ -101,8 +105,12 @@ void CsvValue(const DatabaseFile& db, const FieldDefinition& entry, Cell* cell) 
   const Text shown = FormatShownValue(db, entry, FormatStyle::kRow);
   const uint16_t type = entry.FieldType();
   const bool held = entry.StorageLength() <= kValueBufferSize && shown != kMask;
-  if (held && IsReal(type) && StoredReal(type).Class == RealValue::kFinite) {
-    Set(cell, CellKind::kString, RealText(entry, StoredReal(type)));
+  if (held && IsReal(type)) {
+    const RealValue real = StoredReal(type);
+    const size_t digits = shown.find_first_not_of(' ');
+    Set(cell, CellKind::kString,
+        real.Class == RealValue::kFinite ? RealText(entry, real)
+                                         : ToUtf8(shown.substr(std::min(digits, shown.size()))));
   } else if (held && type == kPackedDate && DecodeFixed32(ValueBuffer().data()) == 0) {
     Set(cell, CellKind::kString);
   } else {

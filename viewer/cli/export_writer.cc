@@ -95,6 +95,23 @@ class JsonWriter : public ExportWriter {
   int64_t rows_ = 0;
 };
 
+const char* ShortEscape(char c) {
+  switch (c) {
+    case '\n':
+      return "\\n";
+    case '\r':
+      return "\\r";
+    case '\t':
+      return "\\t";
+    case '\b':
+      return "\\b";
+    case '\f':
+      return "\\f";
+    default:
+      return nullptr;
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<ExportWriter> NewExportWriter(ExportFormat format, std::ostream& out) {
@@ -109,6 +126,8 @@ void AppendJsonString(std::string_view utf8, std::string* out) {
     if (c == '"' || c == '\\') {
       *out += '\\';
       *out += c;
+    } else if (const char* named = ShortEscape(c)) {
+      *out += named;
     } else if (byte < 0x20) {
       char escape[8];
       std::snprintf(escape, sizeof escape, "\\u%04x", byte);
