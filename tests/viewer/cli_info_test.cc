@@ -1,0 +1,90 @@
+#include "viewer/cli/info.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/text.h"
+#include "latapi/database_file.h"
+#include "tests/support/memory_file_system.h"
+#include "tests/support/test_db.h"
+#include "tests/viewer/viewer_util.h"
+#include "viewer/show.h"
+
+namespace lat {
+namespace {
+
+using testing::Field;
+
+class InfoTest : public testing::ViewerTest {
+ protected:
+  void SetUp() override {
+    ViewerTest::SetUp();
+    fs_.Install();
+    DatabaseFile db;
+    ASSERT_TRUE(testing::AttachNewDatabase(db, "shop.pdb"));
+    made_ = testing::BuildTree(
+        db, W("System\n  Version\n    Lattisan 1.0\n    Laget av Åse\nDefinitions\nData\n  Rad\n"));
+    vare_ = testing::AddDefinition(db, "Vare", {Field("Nr", testing::kInteger, 4, 5)});
+    kunde_ = testing::AddDefinition(db, "Kunde", {Field("Navn", testing::kString, 21, 12)});
+  }
+
+  int Run(const std::vector<Text>& args) {
+    out_.str("");
+    err_.str("");
+    return InfoCommand(args, out_, err_);
+  }
+
+  std::string Size() { return std::to_string(fs_.Contents("shop.pdb").size()); }
+
+  testing::MemoryFileSystem fs_;
+  std::vector<int32_t> made_;
+  int32_t vare_ = 0;
+  int32_t kunde_ = 0;
+  std::ostringstream out_;
+  std::ostringstream err_;
+};
+
+TEST_F(InfoTest, VersionSizeAndCounts) {
+  EXPECT_EQ(Run({"shop.pdb"}), kExitOk) << err_.str();
+  EXPECT_EQ(out_.str(),
+            "Versjon:\n"
+            "  Lattisan 1.0\n"
+            "  Laget av Åse\n"
+            "Størrelse: " +
+                Size() + " byte\n" +
+                "Pekerposter: 10\n"
+                "Lister: 4\n"
+                "Definisjoner: 2\n"
+                "  " +
+                std::to_string(kunde_) + " Kunde\n" + "  " + std::to_string(vare_) + " Vare\n");
+  EXPECT_EQ(err_.str(), "");
+}
+
+TEST_F(InfoTest, ADamagedFileCountsWhatCouldBeRead) {
+  DatabaseFile db;
+  ASSERT_TRUE(testing::AttachExistingDatabase(db, "shop.pdb"));
+  db.Datapointer.Load(made_[1]);  // Version: its lines are gone
+  db.Datapointer.Current.SetRight(1 << 30);
+  db.Datapointer.Save();
+  EXPECT_EQ(Run({"shop.pdb"}), kExitDamaged);
+  EXPECT_EQ(out_.str(), "Versjon:\nStørrelse: " + Size() +
+                            " byte\nPekerposter: 8\nLister: 3\nDefinisjoner: 2\n  " +
+                            std::to_string(kunde_) + " Kunde\n  " + std::to_string(vare_) +
+                            " Vare\n");
+  EXPECT_EQ(err_.str(),
+            "lattisan info: 1 lenke kunne ikke følges; tallene gjelder det som kunne leses (se "
+            "lattisan check)\n");
+}
+
+TEST_F(InfoTest, AFileOfItsRootOnly) {
+  DatabaseFile db;
+  ASSERT_TRUE(testing::AttachNewDatabase(db, "root.pdb"));
+  EXPECT_EQ(Run({"root.pdb"}), kExitOk);
+  EXPECT_EQ(out_.str(),
+            "Versjon:\nStørrelse: 256 byte\nPekerposter: 1\nLister: 0\nDefinisjoner: 0\n");
+}
+
+}  // namespace
+}  // namespace lat
