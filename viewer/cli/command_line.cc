@@ -122,4 +122,16 @@ std::string Shown(std::string_view text) {
   return ToUtf8(text, true);
 }
 
+void AppendUtf8(std::string_view text, bool for_terminal, std::string* out) {
+  const char low = for_terminal ? 0x20 : 0x00;
+  const bool plain = std::all_of(text.begin(), text.end(), [low](char c) {
+    return c >= low && c != 0x7F && static_cast<unsigned char>(c) < 0x80;
+  });
+  if (plain) {
+    out->append(text);
+  } else {
+    out->append(ToUtf8(text, for_terminal));
+  }
+}
+
 }  // namespace lat

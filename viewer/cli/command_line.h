@@ -61,6 +61,9 @@ bool LoadPosition(DatabaseFile& db, const CommandSpec& spec, int32_t pos, std::o
 // Text of the database (Windows-1252) for a terminal, a file or a pipe: UTF-8 with control
 // bytes as '?'.
 std::string Shown(std::string_view text);
+// Appends Shown(text), or with for_terminal false the UTF-8 of every byte (ToUtf8), to *out
+// without a copy for the plain ASCII that most texts are.
+void AppendUtf8(std::string_view text, bool for_terminal, std::string* out);
 
 }  // namespace lat
 

@@ -33,7 +33,10 @@ Text LoadedSummary(DatabaseFile& db) {
   WalkShownValues(db, [&](const FieldDefinition& entry) {
     bool added = false;
     const Text value = FormatShownValue(db, entry, FormatStyle::kSummary, &added);
-    if (added) text = Cut(text.append(separator).append(value), kMaxValueText);
+    if (added) {
+      text.append(separator).append(value);
+      if (text.size() > kMaxValueText) text.resize(kMaxValueText);  // a string[255]
+    }
     separator = ", ";
   });
   return text;

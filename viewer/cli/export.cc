@@ -142,8 +142,10 @@ void FillRow(DatabaseFile& db, DefinitionCache& definitions, const ExportTable& 
   if (definitions.Select(db)) layout = table.LayoutOf(db.Datapointer.Current.DefinitionLink());
   if (layout == nullptr) {
     if (caption < 0) return;
-    cells[static_cast<size_t>(caption)].kind = CellKind::kString;
-    cells[static_cast<size_t>(caption)].text.assign(ToUtf8(ViewerCaption(db, definitions)));
+    Cell& cell = cells[static_cast<size_t>(caption)];
+    cell.kind = CellKind::kString;
+    cell.text.clear();
+    AppendUtf8(ViewerCaption(db, definitions), false, &cell.text);
     return;
   }
   size_t k = 0;

@@ -9,6 +9,7 @@
 #include "latapi/extended_real.h"
 #include "latapi/number_text.h"
 #include "latapi/values.h"
+#include "viewer/cli/command_line.h"
 
 namespace lat {
 namespace {
@@ -44,12 +45,17 @@ std::string ShortestText(const RealValue& real) {
   return ec == std::errc() ? std::string(buffer, end) : std::string();
 }
 
-// The real with the entry's decimals and no padding; empty for NaN and infinities, which are
-// no numbers.
-std::string RealText(const FieldDefinition& entry, const RealValue& real) {
+std::string_view WithoutPadding(std::string_view shown) {
+  return shown.substr(std::min(shown.find_first_not_of(' '), shown.size()));
+}
+
+// The real with the entry's decimals and without the blanks that pad the shown text to its
+// Width; empty for NaN and infinities, which are no numbers.
+std::string RealText(const FieldDefinition& entry, const RealValue& real, const Text& shown) {
   if (real.Class != RealValue::kFinite) return {};
-  const Text fixed = FixedPointText(real, entry.Decimals(), 0);
   // A text of the full 255 characters may have been cut: it would be another number.
+  if (shown.size() < kMaxValueText) return std::string(WithoutPadding(shown));
+  const Text fixed = FixedPointText(real, entry.Decimals(), 0);
   if (fixed.size() < kMaxValueText) return fixed;
   return entry.FieldType() == 9 ? ShortestText<long double>(real) : ShortestText<double>(real);
 }
@@ -60,7 +66,8 @@ void Set(Cell* cell, CellKind kind, std::string_view text = {}) {
 }
 
 void SetShown(Cell* cell, const Text& shown) {
-  Set(cell, CellKind::kString, ToUtf8(shown));
+  Set(cell, CellKind::kString);
+  AppendUtf8(shown, false, &cell->text);
 }
 
 int DaysInMonth(int year, int month) {
@@ -107,10 +114,8 @@ void CsvValue(const DatabaseFile& db, const FieldDefinition& entry, Cell* cell) 
   const bool held = entry.StorageLength() <= kValueBufferSize && shown != kMask;
   if (held && IsReal(type)) {
     const RealValue real = StoredReal(type);
-    const size_t digits = shown.find_first_not_of(' ');
     Set(cell, CellKind::kString,
-        real.Class == RealValue::kFinite ? RealText(entry, real)
-                                         : ToUtf8(shown.substr(std::min(digits, shown.size()))));
+        real.Class == RealValue::kFinite ? RealText(entry, real, shown) : WithoutPadding(shown));
   } else if (held && type == kPackedDate && DecodeFixed32(ValueBuffer().data()) == 0) {
     Set(cell, CellKind::kString);
   } else {
@@ -129,7 +134,7 @@ void JsonValue(const DatabaseFile& db, const FieldDefinition& entry, Cell* cell)
   } else if (IsInteger(type)) {
     Set(cell, CellKind::kNumber, shown);
   } else if (IsReal(type)) {
-    const std::string text = RealText(entry, StoredReal(type));
+    const std::string text = RealText(entry, StoredReal(type), shown);
     Set(cell, text.empty() ? CellKind::kNull : CellKind::kNumber, text);
   } else if (type == kYesNo) {
     Set(cell, bytes[0] != 0 ? CellKind::kTrue : CellKind::kFalse);

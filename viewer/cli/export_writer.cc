@@ -1,5 +1,6 @@
 #include "viewer/cli/export_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace lat {
@@ -140,7 +141,10 @@ void AppendJsonString(std::string_view utf8, std::string* out) {
 }
 
 void AppendCsvField(std::string_view utf8, std::string* out) {
-  if (utf8.find_first_of(",\"\r\n") == std::string_view::npos) {
+  const bool plain = std::none_of(utf8.begin(), utf8.end(), [](char c) {
+    return c == ',' || c == '"' || c == '\r' || c == '\n';
+  });
+  if (plain) {
     *out += utf8;
     return;
   }

@@ -66,7 +66,8 @@ int TreeCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& 
     text.assign(2 * static_cast<size_t>(walk.arrival().level), ' ');
     text.append(std::to_string(record.Pos())).append(" ");
     text.append(std::to_string(record.ContentKind())).append(" ");
-    text.append(Shown(ViewerCaption(db, definitions))).append("\n");
+    AppendUtf8(ViewerCaption(db, definitions), true, &text);
+    text += '\n';
     progress.BeforeOutput();
     out << text;
   }
