@@ -1,14 +1,16 @@
 // Any bytes as a database file, viewed the way the programs view one: opened with every write
-// refused, laid out and painted on the character grid, clicked through, scrolled and searched.
+// refused, laid out and painted on the character grid, clicked through, keys pressed, scrolled,
+// back along a followed link, searched, and then read by one of the commands of `lattisan`.
 // The file must come out byte-identical and nothing else may be created.
 //
 // Input: 8 control bytes, then the file.
-//   0      bit 0 verbose logging; the rest picks the height of the grid
-//   1..6   three clicks, each a margin zone and a screen row
+//   0      bit 0 verbose logging; bits 1 to 5 the height of the grid; bits 6, 7 the command
+//   1..6   three clicks, each a margin zone (and a key pressed after it) and a screen row
 //   7      the row scrolled to at the end
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "common/textfil.h"
@@ -17,7 +19,12 @@
 #include "latapi/open.h"
 #include "latapi/scan.h"
 #include "tests/support/memory_file_system.h"
+#include "viewer/cli/check.h"
+#include "viewer/cli/export.h"
+#include "viewer/cli/info.h"
+#include "viewer/cli/tree.h"
 #include "viewer/grid_canvas.h"
+#include "viewer/keys.h"
 #include "viewer/painter.h"
 
 namespace lat {
@@ -25,6 +32,7 @@ namespace {
 
 constexpr size_t kControlBytes = 8;
 constexpr int32_t kClicks = 3;
+constexpr uint8_t kKeys = 10;  // the ViewKeys
 const Text kName = "fuzz.pdb";
 
 // Remembers whether anything asked for a new file.
@@ -52,19 +60,41 @@ int32_t ClickX(uint8_t code) {
 }
 
 void View(DatabaseFile& db, const uint8_t* control) {
-  GridCanvas canvas(3 + (control[0] >> 1) % 40);
+  GridCanvas canvas(3 + ((control[0] >> 1) & 31));
   ViewState view;
+  LinkHistory history;
   LayoutRows(db, view, canvas);
   PaintRows(db, view, canvas);
   for (int32_t i = 0; i < kClicks; ++i) {
-    NavigateClick(db, ClickX(control[1 + 2 * i]), control[2 + 2 * i], canvas, view);
+    const uint8_t code = control[1 + 2 * i];
+    history.Click(db, view, canvas, ClickX(code), control[2 + 2 * i]);
+    if ((code >> 2) < kKeys) history.Press(db, view, canvas, static_cast<ViewKey>(code >> 2));
   }
   view.TopRow = view.RowCount > 0 ? control[7] % view.RowCount : 0;
   PaintRows(db, view, canvas);
+  history.GoBack(db, view, canvas);
   fuzz::Check(!PaintingNow(), "a paint ends with PaintingNow off");
   ScanForString(db, db.Datapointer.ReadHeader());
   ScanForString(db, "Data");
   fuzz::Check(db.PositionStack.Count == 0, "every saved cursor position is taken back");
+}
+
+// The commands of `lattisan` that read a whole file.
+void RunCommand(uint8_t which) {
+  std::ostringstream out, err;
+  switch (which % 4) {
+    case 0:
+      TreeCommand({kName}, out, err);
+      break;
+    case 1:
+      CheckCommand({kName}, out, err);
+      break;
+    case 2:
+      InfoCommand({kName}, out, err);
+      break;
+    default:
+      ExportCommand({kName, "--format", "json"}, out, err);
+  }
 }
 
 }  // namespace
@@ -88,6 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     View(db, data);
     Close(db);
   }
+  RunCommand(data[0] >> 6);
   fuzz::Check(fs.writes() == 0, "viewing writes nothing");
   fuzz::Check(fs.Contents(kName) == bytes, "viewing leaves the file byte-identical");
   fuzz::Check(!fs.created, "viewing creates no file");

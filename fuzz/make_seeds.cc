@@ -33,8 +33,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Verbose, a grid of 23 lines; a click on a parent disc, one on a sub-list disc, one on a row.
-constexpr std::string_view kControl{"\x29\x00\x02\x01\x01\x02\x03\x00", 8};
+// Verbose, a grid of 23 lines; a click on a parent disc, one on a sub-list disc with Down
+// pressed after it, one on a row. The command that reads the file comes from the seed's number.
+constexpr std::string_view kControl{"\x29\x00\x02\x05\x01\x02\x03\x00", 8};
 const Text kName = "fuzz.pdb";  // the name the database target gives its file
 
 void Write(const fs::path& file, std::string_view bytes) {
@@ -193,8 +194,11 @@ std::vector<std::pair<std::string, std::string>> Damaged(const std::string& good
 
 void DatabaseSeeds(const fs::path& folder, const std::vector<fs::path>& given) {
   const PointerRecord root = RootRecordImage();
+  int number = 0;
   auto seed = [&](const std::string& name, const std::string& file) {
-    Write(folder / name, Text(kControl) + file);
+    Text control(kControl);
+    control[0] = static_cast<char>(control[0] | (number++ % 4) << 6);
+    Write(folder / name, control + file);
   };
   seed("root-only", Bytes(root.data(), root.size()));
   seed("skeleton-full", Skeleton(true));
