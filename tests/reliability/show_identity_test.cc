@@ -140,6 +140,7 @@ TEST_F(ShowIdentityTest, AFileGoneBeforeItIsOpenedIsNotCreated) {
   fs.Install();
   fs.SetContents("gone.pdb", testing::SeedDatabases().at("demo.pdb"));
   fs.VanishBeforeOpen("gone.pdb");
+  testing::LogCapture log;
   ShowRequest request;
   request.file = "gone.pdb";
   std::ostringstream out, err;
@@ -148,6 +149,10 @@ TEST_F(ShowIdentityTest, AFileGoneBeforeItIsOpenedIsNotCreated) {
   EXPECT_EQ(out.str(), "");
   EXPECT_FALSE(fs.Has("gone.pdb"));
   EXPECT_EQ(fs.writes(), 0);
+  EXPECT_THAT(
+      log.Lines(),
+      ::testing::Contains("LATAPI: ERROR opening file. System reported error: 2 Filen fins ikke"));
+  EXPECT_EQ(Log().ErrorCount, 1);
 }
 
 }  // namespace
