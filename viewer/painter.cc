@@ -174,19 +174,29 @@ void LayoutRows(DatabaseFile& db, ViewState& view, Canvas& canvas) {
   Datapointer& cursor = db.Datapointer;
   const int32_t current = cursor.Current.Pos();
   SavedCursor saved(db);
-  cursor.First();
-  view.ShownDefinition = cursor.Current.DefinitionLink();
-  LoadDefinitionOfCurrent(db);
   // Only a cycle makes a list longer than the file has records.
   const int32_t limit = db.RecordLimit();
-  view.RowCount = 1;
-  while (!cursor.IsLast() && view.RowCount < limit && cursor.MoveDown() == 0) {
-    ++view.RowCount;
-    if (cursor.Current.Pos() != current) continue;
-    view.SelectedRow = view.RowCount - 1;
-    if (view.SelectedRow >= view.VisibleRows) {
-      view.TopRow = view.SelectedRow - view.VisibleRows + 1;
-    }
+  // Each record is read once: up from the cursor, whose steps to the first record are the
+  // selected row, then down from it to the end.
+  int32_t above = 0;
+  int32_t top = current;
+  while (cursor.Current.Up() != 0 && above < limit && cursor.MoveUp() == 0) {
+    if (++above == view.VisibleRows - 1) top = cursor.Current.Pos();
+  }
+  view.SelectedRow = above;
+  if (above >= view.VisibleRows) {
+    view.TopRow = above - view.VisibleRows + 1;
+  } else {
+    top = cursor.Current.Pos();
+  }
+  view.ShownDefinition = cursor.Current.DefinitionLink();
+  LoadDefinitionOfCurrent(db);
+  cursor.Load(current);
+  view.RowCount = above + 1;
+  while (!cursor.IsLast() && view.RowCount < limit && cursor.MoveDown() == 0) ++view.RowCount;
+  if (view.VisibleRows > 0) {
+    view.LaidOutTopRow = view.TopRow;
+    view.TopRecord = top;
   }
 }
 
@@ -198,7 +208,11 @@ void PaintRows(DatabaseFile& db, ViewState& view, Canvas& canvas) {
     Datapointer& cursor = db.Datapointer;
     PaintHeaderRow(db, view, canvas);
     view.PenY = view.RowHeight;
-    cursor.GotoRow(view.TopRow + 1);
+    if (view.TopRow == view.LaidOutTopRow) {
+      cursor.Load(view.TopRecord);
+    } else {
+      cursor.GotoRow(view.TopRow + 1);
+    }
     FitSlots(view);
     for (int32_t k = 0; k < view.VisibleRows; ++k) {
       view.RowPositions[static_cast<size_t>(k)] = cursor.Current.Pos();
