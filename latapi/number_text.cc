@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 namespace lat {
@@ -109,17 +110,56 @@ class BigUnsigned {
   std::vector<uint32_t> limbs_;
 };
 
+using Wide = unsigned __int128;
+
+// |value| x 10^digits in 128 bits, rounded or cut off as BigUnsigned does it; false when it
+// does not fit. Most values of a table are small enough, and this needs no allocation.
+bool ScaledInWide(const RealValue& value, int32_t digits, bool rounded, Wide* result) {
+  if (digits > 19) return false;  // 10^19 < 2^64, so the product fits
+  Wide ten = 1;
+  for (int32_t i = 0; i < digits; ++i) ten *= 10;
+  Wide n = Wide{value.Significand} * ten;
+  if (value.Exponent >= 0) {
+    if (value.Exponent >= 128 || (value.Exponent > 0 && (n >> (128 - value.Exponent)) != 0)) {
+      return false;
+    }
+    *result = n << value.Exponent;
+    return true;
+  }
+  const int32_t shift = -value.Exponent;
+  if (shift >= 128) return false;
+  const bool half = rounded && ((n >> (shift - 1)) & 1) != 0;
+  *result = (n >> shift) + (half ? 1 : 0);
+  return true;
+}
+
+Text WideDecimal(Wide n) {
+  char digits[40];
+  char* start = std::end(digits);
+  do {
+    *--start = static_cast<char>('0' + static_cast<int>(n % 10));
+    n /= 10;
+  } while (n != 0);
+  return Text(start, std::end(digits));
+}
+
 // The digits of |value| x 10^digits as an integer, rounded or cut off, with leading zeros to at
 // least digits + 1 of them.
 Text ScaledDigits(const RealValue& value, int32_t digits, bool rounded) {
-  BigUnsigned n(value.Significand);
-  n.MultiplyByPowerOfTen(digits);
-  if (value.Exponent >= 0) {
-    n.ShiftLeft(value.Exponent);
+  Wide wide = 0;
+  Text out;
+  if (ScaledInWide(value, digits, rounded, &wide)) {
+    out = WideDecimal(wide);
   } else {
-    n.ShiftRight(-value.Exponent, rounded);
+    BigUnsigned n(value.Significand);
+    n.MultiplyByPowerOfTen(digits);
+    if (value.Exponent >= 0) {
+      n.ShiftLeft(value.Exponent);
+    } else {
+      n.ShiftRight(-value.Exponent, rounded);
+    }
+    out = n.TakeDecimal();
   }
-  Text out = n.TakeDecimal();
   if (out.size() <= static_cast<size_t>(digits)) {
     out.insert(0, static_cast<size_t>(digits) + 1 - out.size(), '0');
   }
@@ -164,7 +204,7 @@ Text FixedMagnitude(const RealValue& value, int32_t decimals, size_t* missing) {
 
 }  // namespace
 
-Text FixedPointText(const RealValue& value, uint16_t decimals, uint16_t width) {
+void AppendFixedPointText(const RealValue& value, uint16_t decimals, uint16_t width, Text* out) {
   Text body;
   size_t missing = 0;
   if (value.Class == RealValue::kNaN) {
@@ -177,7 +217,14 @@ Text FixedPointText(const RealValue& value, uint16_t decimals, uint16_t width) {
   }
   const size_t length = body.size() + missing;
   const size_t pad = width > length ? std::min<size_t>(width - length, kMaxValueText) : 0;
-  return Cut(Text(pad, ' ') + body, kMaxValueText);
+  out->append(pad, ' ');
+  out->append(body, 0, kMaxValueText - pad);
+}
+
+Text FixedPointText(const RealValue& value, uint16_t decimals, uint16_t width) {
+  Text text;
+  AppendFixedPointText(value, decimals, width, &text);
+  return text;
 }
 
 }  // namespace lat

@@ -1,5 +1,7 @@
 // FormatFieldValue: the display text of one value by its FieldType. Needs no database file.
+// Texts are appended in place: a table formats millions of values.
 #include <algorithm>
+#include <charconv>
 
 #include "common/felles.h"
 #include "latapi/coding.h"
@@ -14,57 +16,87 @@ constexpr std::string_view kMask = "********";
 
 // A string[StorageLength - 1]: a length byte above the capacity (a damaged file) reads as the
 // capacity.
-Text StoredString(const FieldDefinition& entry, const ValueBytes& value) {
+std::string_view StoredString(const FieldDefinition& entry, const ValueBytes& value) {
   const size_t capacity = entry.StorageLength() > 0 ? entry.StorageLength() - 1u : 0u;
   const size_t length = std::min<size_t>(value[0], capacity);
-  return Text(reinterpret_cast<const char*>(&value[1]), length);
+  return {reinterpret_cast<const char*>(&value[1]), length};
 }
 
 bool IsPassword(const FieldDefinition& entry, std::string_view definition) {
   return definition == kUserTableDefinition && entry.FieldName() == kPasswordField;
 }
 
-Text DateText(const ValueBytes& value) {
-  Text text = ShortDateText(DecodeDouble(value.data()));
-  return text.empty() ? "?" : text;
+void AppendNumber(int64_t number, size_t digits, Text* out) {
+  char text[24];
+  const char* end = std::to_chars(text, text + sizeof text, number).ptr;
+  const auto length = static_cast<size_t>(end - text);
+  if (length < digits) out->append(digits - length, '0');
+  out->append(text, length);
 }
 
-// The text by type; *added: whether a summary takes it.
-Text TypedText(uint16_t type, const FieldDefinition& entry, const ValueBytes& value, bool* added) {
-  *added = true;
-  if (type >= 1 && type <= 6) return Dec(static_cast<int32_t>(DecodeFixed32(value.data())));
-  if (type == 7 || type == 8) {
-    return FixedPointText(DecodeBinary64(value.data()), entry.Decimals(), entry.Width());
+// ShortDateText's "dd.mm.yyyy", "?" for a value it cannot show.
+void AppendDate(const ValueBytes& value, Text* out) {
+  const std::optional<CivilTime> date = DecodeDateTime(DecodeDouble(value.data()));
+  if (!date) {
+    out->push_back('?');
+    return;
   }
-  if (type == 9) {
-    return FixedPointText(DecodeExtended(value.data()), entry.Decimals(), entry.Width());
+  AppendNumber(date->day, 2, out);
+  out->push_back('.');
+  AppendNumber(date->month, 2, out);
+  out->push_back('.');
+  AppendNumber(date->year, 4, out);
+}
+
+// The text by type; returns whether a summary takes it.
+bool AppendTyped(uint16_t type, const FieldDefinition& entry, const ValueBytes& value, Text* out) {
+  if (type >= 1 && type <= 6) {
+    AppendNumber(static_cast<int32_t>(DecodeFixed32(value.data())), 0, out);
+  } else if (type == 7 || type == 8) {
+    AppendFixedPointText(DecodeBinary64(value.data()), entry.Decimals(), entry.Width(), out);
+  } else if (type == 9) {
+    AppendFixedPointText(DecodeExtended(value.data()), entry.Decimals(), entry.Width(), out);
+  } else if (type == 32) {
+    out->append(value[0] != 0 ? "Ja" : "Nei");
+  } else if (type == 40) {
+    out->append(PackedDateText(DecodeFixed32(value.data())));
+  } else if (type == 43) {
+    AppendDate(value, out);
+  } else if ((type >= 16 && type <= 27) || type == 29 || type == 30) {
+    out->append(StoredString(entry, value));
+  } else if (type == kMaskedType) {
+    out->append(kMask);
+  } else if (type == 31) {
+    out->append(OemToWindows(StoredString(entry, value)));
+  } else {
+    // 36 refers to memory of the program that wrote it: nothing in the file to show.
+    return type == 36 && DecodeFixed32(value.data()) != 0;
   }
-  if (type == 32) return value[0] != 0 ? "Ja" : "Nei";
-  if (type == 40) return PackedDateText(DecodeFixed32(value.data()));
-  if (type == 43) return DateText(value);
-  *added = value[0] != 0;  // the string types: only a non-empty stored text
-  if ((type >= 16 && type <= 27) || type == 29 || type == 30) return StoredString(entry, value);
-  if (type == kMaskedType) return Text(kMask);
-  if (type == 31) return OemToWindows(StoredString(entry, value));
-  // 36 refers to memory of the program that wrote it: nothing in the file to show.
-  *added = type == 36 && DecodeFixed32(value.data()) != 0;
-  return {};
+  // The string types count only with a non-empty stored text.
+  return (type >= 16 && type <= 31) ? value[0] != 0 : true;
 }
 
 }  // namespace
 
-Text FormatFieldValue(const FieldDefinition& entry, const ValueBytes& value, FormatStyle style,
-                      std::string_view definition, bool* added) {
-  bool taken = false;
-  Text text;
+bool AppendFieldValue(const FieldDefinition& entry, const ValueBytes& value,
+                      std::string_view definition, Text* out) {
   const uint16_t type = entry.FieldType();
   // A value longer than ValueBuffer was never held; type 0 is no field at all.
-  if (entry.StorageLength() <= kValueBufferSize && type != 0) {
-    text = TypedText(IsPassword(entry, definition) ? kMaskedType : type, entry, value, &taken);
-  }
+  if (entry.StorageLength() > kValueBufferSize || type == 0) return false;
+  const size_t start = out->size();
+  const bool taken =
+      AppendTyped(IsPassword(entry, definition) ? kMaskedType : type, entry, value, out);
+  if (out->size() > start + kMaxValueText) out->resize(start + kMaxValueText);
+  return taken;
+}
+
+Text FormatFieldValue(const FieldDefinition& entry, const ValueBytes& value, FormatStyle style,
+                      std::string_view definition, bool* added) {
+  Text text;
+  const bool taken = AppendFieldValue(entry, value, definition, &text);
   if (added != nullptr) *added = taken;
   if (style == FormatStyle::kSummary && !taken) return {};
-  return Cut(text, kMaxValueText);
+  return text;
 }
 
 }  // namespace lat

@@ -31,29 +31,50 @@ Text LinkTarget(const DatabaseLink& link) {
   }
 }
 
+// bytes[dirty, end) are zero.
+struct ValueStore {
+  ValueBytes bytes{};
+  size_t dirty = 0;
+};
+
+ValueStore& Store() {
+  static ValueStore store;
+  return store;
+}
+
 }  // namespace
 
 ValueBytes& ValueBuffer() {
-  static ValueBytes buffer{};
-  return buffer;
+  Store().dirty = kValueBufferSize;
+  return Store().bytes;
+}
+
+const ValueBytes& HeldValue() {
+  return Store().bytes;
 }
 
 Text FormatShownValue(const DatabaseFile& db, const FieldDefinition& entry, FormatStyle style,
                       bool* added) {
-  return FormatFieldValue(entry, ValueBuffer(), style, db.DefinitionBuffer.DefinitionName, added);
+  return FormatFieldValue(entry, HeldValue(), style, db.DefinitionBuffer.DefinitionName, added);
 }
 
 int32_t ReadFieldValue(DatabaseFile& db, uint16_t index) {
-  ValueBytes& value = ValueBuffer();
-  value.fill(0);
+  ValueStore& store = Store();
+  std::fill_n(store.bytes.begin(), store.dirty, 0);
+  store.dirty = 0;
   const DefinitionBuffer& buffer = db.DefinitionBuffer;
   if (!buffer.DefinitionsLoaded || index >= buffer.Fields.size()) return -1;
   const int32_t length = buffer.Fields[index].StorageLength();
+  uint8_t* value = store.bytes.data();
   // An oversized value is read piece by piece so that the next field stays aligned.
   for (int32_t left = length; left > 0; left -= static_cast<int32_t>(kValueBufferSize)) {
-    db.ReadBytes(value.data(), std::min(left, static_cast<int32_t>(kValueBufferSize)));
+    db.ReadBytes(value, std::min(left, static_cast<int32_t>(kValueBufferSize)));
   }
-  if (length > static_cast<int32_t>(kValueBufferSize)) value.fill(0);
+  if (length > static_cast<int32_t>(kValueBufferSize)) {
+    store.bytes.fill(0);
+  } else {
+    store.dirty = static_cast<size_t>(length);
+  }
   return 0;
 }
 
@@ -64,18 +85,28 @@ int32_t StartValueWalk(DatabaseFile& db) {
   return (buffer.OwnFieldCount + buffer.InheritedFieldCount) % 256;
 }
 
-Text RecordSummary(DatabaseFile& db) {
-  if (LoadDefinitionOfCurrent(db) == -1 || !db.DefinitionBuffer.DefinitionsLoaded) {
-    return "** DEFINISJON-DATA IKKE HENTET **";
-  }
-  Text text;
+void AppendLoadedSummary(DatabaseFile& db, Text* out) {
+  const size_t end = out->size() + kMaxValueText;  // a string[255]
+  const ValueBytes& value = HeldValue();
   std::string_view separator;
   WalkShownValues(db, [&](const FieldDefinition& entry) {
-    bool added = false;
-    const Text value = FormatShownValue(db, entry, FormatStyle::kSummary, &added);
-    if (added) text = Cut(text.append(separator).append(value), kMaxValueText);
+    const size_t mark = out->size();
+    out->append(separator);
+    if (!AppendFieldValue(entry, value, db.DefinitionBuffer.DefinitionName, out)) {
+      out->resize(mark);
+    } else if (out->size() > end) {
+      out->resize(end);
+    }
     separator = kSeparator;
   });
+}
+
+Text RecordSummary(DatabaseFile& db) {
+  if (LoadDefinitionOfCurrent(db) == -1 || !db.DefinitionBuffer.DefinitionsLoaded) {
+    return Text(kSummaryNotLoaded);
+  }
+  Text text;
+  AppendLoadedSummary(db, &text);
   return text;
 }
 

@@ -17,8 +17,11 @@ class DatabaseFile;
 constexpr size_t kValueBufferSize = 4096;
 using ValueBytes = std::array<uint8_t, kValueBufferSize>;
 
-// The program-wide buffer that receives the value bytes of the field read last.
+// The program-wide buffer that receives the value bytes of the field read last, followed by
+// zeros. Taking it for writing makes the next ReadFieldValue clear all of it; HeldValue only
+// reads it, so that the next read clears only the bytes the last one wrote.
 ValueBytes& ValueBuffer();
+const ValueBytes& HeldValue();
 
 enum class FormatStyle { kRow, kSummary };
 
@@ -31,6 +34,9 @@ constexpr std::string_view kPasswordField = "Passord";
 // takes the value; in the summary style the text is empty when it does not.
 Text FormatFieldValue(const FieldDefinition& entry, const ValueBytes& value, FormatStyle style,
                       std::string_view definition = {}, bool* added = nullptr);
+// The row text of FormatFieldValue appended to *out; returns whether a summary takes it.
+bool AppendFieldValue(const FieldDefinition& entry, const ValueBytes& value,
+                      std::string_view definition, Text* out);
 // FormatFieldValue of ValueBuffer for an entry of db's loaded definition.
 Text FormatShownValue(const DatabaseFile& db, const FieldDefinition& entry, FormatStyle style,
                       bool* added = nullptr);
@@ -60,7 +66,13 @@ void WalkShownValues(DatabaseFile& db, Visit&& visit) {
   }
 }
 
-// The one-line summary of the current record's values, joined by ", ".
+// The summary of a record whose definition could not be loaded.
+constexpr std::string_view kSummaryNotLoaded = "** DEFINISJON-DATA IKKE HENTET **";
+
+// The one-line summary of the current record's values, joined by ", ", with its definition
+// loaded already: appended to *out, at most 255 characters.
+void AppendLoadedSummary(DatabaseFile& db, Text* out);
+// The one-line summary of the current record's values; loads its definition.
 Text RecordSummary(DatabaseFile& db);
 // The caption of the current record, chosen by its ContentKind.
 Text RecordCaption(DatabaseFile& db);

@@ -65,6 +65,21 @@ TEST(FixedPointText, RoundsTheExactValueHalfAwayFromZero) {
     EXPECT_EQ(FixedPointText(c.value, c.decimals, c.width), c.text) << c.text;
 }
 
+// Either side of what fits in 128 bits: ten to the decimals times the significand, shifted.
+TEST(FixedPointText, ExactOnBothSidesOfTheWideLimit) {
+  const Case cases[] = {
+      {Extended(0x403E, ~uint64_t{0}), 19, 0, "18446744073709551615." + std::string(19, '0')},
+      {Extended(0x403E, ~uint64_t{0}), 20, 0, "18446744073709551615." + std::string(20, '0')},
+      {Extended(0x407E, kOne), 0, 0, "170141183460469231731687303715884105728"},  // 2^127
+      {Extended(0x407F, kOne), 0, 0, "340282366920938463463374607431768211456"},  // 2^128
+      {Extended(0x3FBF, kOne), 19, 0, "0.0000000000000000001"},                   // 2^-64 rounds up
+      {Extended(0x3FBE, kOne), 19, 0, "0.0000000000000000000"},                   // 2^-65 does not
+      {Extended(0xBFBF, kOne), 19, 23, " -0.0000000000000000001"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FixedPointText(c.value, c.decimals, c.width), c.text) << c.text;
+}
+
 TEST(FixedPointText, LongResultsAreCutTo255) {
   const std::string two_to_1024 =
       "17976931348623159077293051907890247336179769789423065727343008115773267580550096313270847"

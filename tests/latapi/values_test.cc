@@ -116,6 +116,28 @@ TEST_F(ValuesTest, SummaryJoinsShownValues) {
   EXPECT_EQ(summary.substr(0, 12), "abcd, abcd, ");
 }
 
+TEST_F(ValuesTest, LoadedSummaryAppendsToTheText) {
+  // The one-byte integer is read as four bytes: the string before it must leave zeros behind.
+  const int32_t def = Define("K", {{"s", 16, 8}, {"i", 1, 1}, {"j", 5, 4}});
+  AddRecord(def, Str("abcdefg", 8) + "\x05" + I32(-3));
+  ASSERT_EQ(LoadDefinitionOfCurrent(db()), 0);
+  Text text = "42 2 ";
+  AppendLoadedSummary(db(), &text);
+  EXPECT_EQ(text, "42 2 abcdefg, 5, -3");
+
+  std::vector<FieldSpec> fields(80, FieldSpec{"f", 16, 5});
+  BeginDefinition(db(), "Lang");
+  for (const FieldSpec& spec : fields) AddField(db(), Field(spec));
+  EndDefinition(db());
+  std::string many;
+  for (int i = 0; i < 80; ++i) many += Str("abcd", 5);
+  AddRecord(cursor().Current.Pos(), many);
+  ASSERT_EQ(LoadDefinitionOfCurrent(db()), 0);
+  text = "prefix";
+  AppendLoadedSummary(db(), &text);
+  EXPECT_EQ(text.size(), 6u + 255u) << "the summary is cut, not what came before it";
+}
+
 TEST_F(ValuesTest, SummaryWithoutDefinition) {
   const Text missing = "** DEFINISJON-DATA IKKE HENTET **";
   cursor().Load(data_);

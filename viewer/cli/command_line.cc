@@ -52,6 +52,14 @@ bool IsOption(const CommandSpec& spec, std::string_view arg) {
   return std::find(spec.options.begin(), spec.options.end(), arg) != spec.options.end();
 }
 
+// ASCII that comes out of ToUtf8 unchanged.
+bool IsPlain(std::string_view text, bool for_terminal) {
+  const char low = for_terminal ? 0x20 : 0x00;
+  return std::all_of(text.begin(), text.end(), [low](char c) {
+    return c >= low && c != 0x7F && static_cast<unsigned char>(c) < 0x80;
+  });
+}
+
 }  // namespace
 
 bool ParseNumber(std::string_view text, int32_t* value) {
@@ -123,15 +131,15 @@ std::string Shown(std::string_view text) {
 }
 
 void AppendUtf8(std::string_view text, bool for_terminal, std::string* out) {
-  const char low = for_terminal ? 0x20 : 0x00;
-  const bool plain = std::all_of(text.begin(), text.end(), [low](char c) {
-    return c >= low && c != 0x7F && static_cast<unsigned char>(c) < 0x80;
-  });
-  if (plain) {
+  if (IsPlain(text, for_terminal)) {
     out->append(text);
   } else {
     out->append(ToUtf8(text, for_terminal));
   }
+}
+
+void ConvertToUtf8(std::string* text, bool for_terminal) {
+  if (!IsPlain(*text, for_terminal)) *text = ToUtf8(*text, for_terminal);
 }
 
 }  // namespace lat

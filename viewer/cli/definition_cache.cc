@@ -2,15 +2,9 @@
 
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
-#include "latapi/number_text.h"
 #include "latapi/values.h"
 
 namespace lat {
-namespace {
-
-constexpr std::string_view kNotLoaded = "** DEFINISJON-DATA IKKE HENTET **";
-
-}  // namespace
 
 bool DefinitionCache::Select(DatabaseFile& db) {
   const int32_t link = db.Datapointer.Current.DefinitionLink();
@@ -27,28 +21,21 @@ bool DefinitionCache::Select(DatabaseFile& db) {
   return buffer.DefinitionsLoaded;
 }
 
-Text LoadedSummary(DatabaseFile& db) {
-  Text text;
-  std::string_view separator;
-  WalkShownValues(db, [&](const FieldDefinition& entry) {
-    bool added = false;
-    const Text value = FormatShownValue(db, entry, FormatStyle::kSummary, &added);
-    if (added) {
-      text.append(separator).append(value);
-      if (text.size() > kMaxValueText) text.resize(kMaxValueText);  // a string[255]
-    }
-    separator = ", ";
-  });
-  return text;
+void AppendViewerCaption(DatabaseFile& db, DefinitionCache& definitions, Text* out) {
+  const PointerRecord& record = db.Datapointer.Current;
+  if (record.DefinitionLink() == 0) {
+    out->append(record.Pos() == 0 ? Text("[START]") : RecordCaption(db));
+  } else if (definitions.Select(db)) {
+    AppendLoadedSummary(db, out);
+  } else {
+    out->append(kSummaryNotLoaded);
+  }
 }
 
 Text ViewerCaption(DatabaseFile& db, DefinitionCache& definitions) {
-  const PointerRecord& record = db.Datapointer.Current;
-  if (record.DefinitionLink() != 0) {
-    return definitions.Select(db) ? LoadedSummary(db) : Text(kNotLoaded);
-  }
-  if (record.Pos() == 0) return "[START]";
-  return RecordCaption(db);
+  Text text;
+  AppendViewerCaption(db, definitions, &text);
+  return text;
 }
 
 }  // namespace lat

@@ -30,9 +30,8 @@ class DefinitionCache {
 // The caption the viewer gives the cursor's record: the field summary for a record with a
 // definition, "[START]" for the root, otherwise RecordCaption.
 Text ViewerCaption(DatabaseFile& db, DefinitionCache& definitions);
-
-// The one-line summary of the cursor's record with its definition already loaded.
-Text LoadedSummary(DatabaseFile& db);
+// ViewerCaption appended to *out.
+void AppendViewerCaption(DatabaseFile& db, DefinitionCache& definitions, Text* out);
 
 }  // namespace lat
 

@@ -145,7 +145,8 @@ void FillRow(DatabaseFile& db, DefinitionCache& definitions, const ExportTable& 
     Cell& cell = cells[static_cast<size_t>(caption)];
     cell.kind = CellKind::kString;
     cell.text.clear();
-    AppendUtf8(ViewerCaption(db, definitions), false, &cell.text);
+    AppendViewerCaption(db, definitions, &cell.text);
+    ConvertToUtf8(&cell.text, false);
     return;
   }
   size_t k = 0;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "latapi/coding.h"
+#include "latapi/database_file.h"
 #include "latapi/extended_real.h"
 #include "latapi/number_text.h"
 #include "latapi/values.h"
@@ -30,7 +30,7 @@ bool IsString(uint16_t type) {
 }
 
 RealValue StoredReal(uint16_t type) {
-  const uint8_t* bytes = ValueBuffer().data();
+  const uint8_t* bytes = HeldValue().data();
   return type == 9 ? DecodeExtended(bytes) : DecodeBinary64(bytes);
 }
 
@@ -45,19 +45,21 @@ std::string ShortestText(const RealValue& real) {
   return ec == std::errc() ? std::string(buffer, end) : std::string();
 }
 
-std::string_view WithoutPadding(std::string_view shown) {
-  return shown.substr(std::min(shown.find_first_not_of(' '), shown.size()));
+void StripPadding(std::string* shown) {
+  shown->erase(0, std::min(shown->find_first_not_of(' '), shown->size()));
 }
 
-// The real with the entry's decimals and without the blanks that pad the shown text to its
-// Width; empty for NaN and infinities, which are no numbers.
-std::string RealText(const FieldDefinition& entry, const RealValue& real, const Text& shown) {
-  if (real.Class != RealValue::kFinite) return {};
-  // A text of the full 255 characters may have been cut: it would be another number.
-  if (shown.size() < kMaxValueText) return std::string(WithoutPadding(shown));
-  const Text fixed = FixedPointText(real, entry.Decimals(), 0);
-  if (fixed.size() < kMaxValueText) return fixed;
-  return entry.FieldType() == 9 ? ShortestText<long double>(real) : ShortestText<double>(real);
+// The shown real in *text becomes the real with the entry's decimals and without the blanks
+// that pad it to its Width; empty for NaN and infinities, which are no numbers.
+void MakeRealText(const FieldDefinition& entry, const RealValue& real, std::string* text) {
+  if (real.Class != RealValue::kFinite) {
+    text->clear();
+  } else if (text->size() < kMaxValueText) {
+    StripPadding(text);
+  } else if (*text = FixedPointText(real, entry.Decimals(), 0); text->size() >= kMaxValueText) {
+    // A text of the full 255 characters may have been cut: it would be another number.
+    *text = entry.FieldType() == 9 ? ShortestText<long double>(real) : ShortestText<double>(real);
+  }
 }
 
 void Set(Cell* cell, CellKind kind, std::string_view text = {}) {
@@ -65,9 +67,11 @@ void Set(Cell* cell, CellKind kind, std::string_view text = {}) {
   cell->text.assign(text);
 }
 
-void SetShown(Cell* cell, const Text& shown) {
-  Set(cell, CellKind::kString);
-  AppendUtf8(shown, false, &cell->text);
+// The viewer's text of the value, Windows-1252, as a string cell.
+void SetShownBytes(const DatabaseFile& db, const FieldDefinition& entry, Cell* cell) {
+  cell->kind = CellKind::kString;
+  cell->text.clear();
+  AppendFieldValue(entry, HeldValue(), db.DefinitionBuffer.DefinitionName, &cell->text);
 }
 
 int DaysInMonth(int year, int month) {
@@ -76,9 +80,21 @@ int DaysInMonth(int year, int month) {
   return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
-std::string IsoText(int year, int month, int day) {
+void AppendDigits(int value, size_t digits, std::string* out) {
   char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+  const char* end = std::to_chars(text, text + sizeof text, value).ptr;
+  const auto length = static_cast<size_t>(end - text);
+  if (length < digits) out->append(digits - length, '0');
+  out->append(text, length);
+}
+
+std::string IsoText(int year, int month, int day) {
+  std::string text;
+  AppendDigits(year, 4, &text);
+  text += '-';
+  AppendDigits(month, 2, &text);
+  text += '-';
+  AppendDigits(day, 2, &text);
   return text;
 }
 
@@ -109,33 +125,36 @@ std::optional<std::string> IsoPackedDate(uint32_t value) {
 }
 
 void CsvValue(const DatabaseFile& db, const FieldDefinition& entry, Cell* cell) {
-  const Text shown = FormatShownValue(db, entry, FormatStyle::kRow);
+  SetShownBytes(db, entry, cell);
   const uint16_t type = entry.FieldType();
-  const bool held = entry.StorageLength() <= kValueBufferSize && shown != kMask;
+  const bool held = entry.StorageLength() <= kValueBufferSize && cell->text != kMask;
   if (held && IsReal(type)) {
     const RealValue real = StoredReal(type);
-    Set(cell, CellKind::kString,
-        real.Class == RealValue::kFinite ? RealText(entry, real, shown) : WithoutPadding(shown));
-  } else if (held && type == kPackedDate && DecodeFixed32(ValueBuffer().data()) == 0) {
-    Set(cell, CellKind::kString);
+    if (real.Class == RealValue::kFinite) {
+      MakeRealText(entry, real, &cell->text);
+    } else {
+      StripPadding(&cell->text);
+    }
+  } else if (held && type == kPackedDate && DecodeFixed32(HeldValue().data()) == 0) {
+    cell->text.clear();
   } else {
-    SetShown(cell, shown);
+    ConvertToUtf8(&cell->text, false);
   }
 }
 
 void JsonValue(const DatabaseFile& db, const FieldDefinition& entry, Cell* cell) {
-  const Text shown = FormatShownValue(db, entry, FormatStyle::kRow);
+  SetShownBytes(db, entry, cell);
   const uint16_t type = entry.FieldType();
-  const uint8_t* bytes = ValueBuffer().data();
-  if (shown == kMask || IsString(type)) {
-    SetShown(cell, shown);
+  const uint8_t* bytes = HeldValue().data();
+  if (cell->text == kMask || IsString(type)) {
+    ConvertToUtf8(&cell->text, false);
   } else if (entry.StorageLength() > kValueBufferSize) {
     Set(cell, CellKind::kNull);  // never held, so never shown
   } else if (IsInteger(type)) {
-    Set(cell, CellKind::kNumber, shown);
+    cell->kind = CellKind::kNumber;
   } else if (IsReal(type)) {
-    const std::string text = RealText(entry, StoredReal(type), shown);
-    Set(cell, text.empty() ? CellKind::kNull : CellKind::kNumber, text);
+    MakeRealText(entry, StoredReal(type), &cell->text);
+    cell->kind = cell->text.empty() ? CellKind::kNull : CellKind::kNumber;
   } else if (type == kYesNo) {
     Set(cell, bytes[0] != 0 ? CellKind::kTrue : CellKind::kFalse);
   } else if (type == kDateTime) {
@@ -143,7 +162,7 @@ void JsonValue(const DatabaseFile& db, const FieldDefinition& entry, Cell* cell)
   } else if (type == kPackedDate) {
     const uint32_t packed = DecodeFixed32(bytes);
     // Bytes that make no date keep the viewer's text rather than being lost.
-    if (packed != 0 && !IsoPackedDate(packed)) return SetShown(cell, shown);
+    if (packed != 0 && !IsoPackedDate(packed)) return ConvertToUtf8(&cell->text, false);
     JsonDate(cell, IsoPackedDate(packed));
   } else {
     Set(cell, CellKind::kNull);

@@ -1,5 +1,6 @@
 #include "viewer/cli/tree.h"
 
+#include <charconv>
 #include <limits>
 #include <string>
 
@@ -36,6 +37,11 @@ int32_t ReadDepth(const CommandLine& line, bool* ok) {
   return depth;
 }
 
+void AppendDecimal(int32_t value, std::string* out) {
+  char digits[16];
+  out->append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
 }  // namespace
 
 const CommandSpec kTreeCommand{"tree", "lattisan tree FIL [POS] [--depth N]", kHelp, true,
@@ -60,13 +66,18 @@ int TreeCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& 
   DefinitionCache definitions;
   ProgressLine progress("lattisan tree", db.RecordLimit(), out);
   std::string text;
+  Text caption;
   while (walk.Next()) {
     progress.Tick();
     const PointerRecord& record = walk.record();
     text.assign(2 * static_cast<size_t>(walk.arrival().level), ' ');
-    text.append(std::to_string(record.Pos())).append(" ");
-    text.append(std::to_string(record.ContentKind())).append(" ");
-    AppendUtf8(ViewerCaption(db, definitions), true, &text);
+    AppendDecimal(record.Pos(), &text);
+    text += ' ';
+    AppendDecimal(record.ContentKind(), &text);
+    text += ' ';
+    caption.clear();
+    AppendViewerCaption(db, definitions, &caption);
+    AppendUtf8(caption, true, &text);
     text += '\n';
     progress.BeforeOutput();
     out << text;
