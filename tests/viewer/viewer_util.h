@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "latapi/database_file.h"
+#include "latapi/record_builder.h"
 #include "latapi/records.h"
 #include "viewer/recording_canvas.h"
 
@@ -32,34 +33,15 @@ class ViewerTest : public ::testing::Test {
   static void ResetProcess();
 };
 
-enum FieldType : uint16_t { kInteger = 4, kReal = 8, kString = 16, kYesNo = 32, kDate = 43 };
+// The writer of definitions and values, under the names the tests have used.
+using enum lat::FieldType;
+using lat::AddDefinition;
+using lat::Field;
+using lat::Values;
 
-// A column of a definition; a real takes display - 1 as its Width.
-FieldDefinition Field(std::string_view name, uint16_t type, uint16_t storage, uint16_t display,
-                      uint16_t decimals = 0);
 FieldDefinition HiddenField(std::string_view name, uint16_t type, uint16_t storage);
 
-// The value bytes of a record, in the order of its definition.
-class Values {
- public:
-  Values& Integer(int32_t v);
-  Values& Real(double v);
-  Values& YesNo(bool v);
-  Values& Date(int year, int month, int day);
-  Values& String(std::string_view text, uint16_t storage);  // a string[storage - 1]
-  const std::string& bytes() const { return bytes_; }
-
- private:
-  uint8_t* Grow(size_t n);
-  std::string bytes_;
-};
-
-// Writes a definition below "Definitions" (or below the cursor's record when there is none);
-// the position of its record. The cursor ends on it.
-int32_t AddDefinition(DatabaseFile& db, std::string_view name,
-                      const std::vector<FieldDefinition>& fields);
-// A record without a name in that direction from the cursor's, with a definition and values.
-// The cursor ends on it; its position.
+// lat::AddDataRecord, failing the test when the record cannot be made.
 int32_t AddData(DatabaseFile& db, Direction direction, int32_t definition, const Values& values);
 // Gives the record at pos the DefinitionLink and DataLink given, nothing else changed.
 void SetLinks(DatabaseFile& db, int32_t pos, int32_t definition, int32_t data);

@@ -4,20 +4,16 @@
 //   list-1m.pdb  the "Data" list: 1,000,000 records of a definition with six typed fields
 //   tree-200k.pdb 200,000 named records in nested lists, 8 levels deep, below "Data"
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
 
-#include "common/felles.h"
 #include "common/text.h"
-#include "latapi/coding.h"
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
 #include "latapi/open.h"
-#include "latapi/records.h"
+#include "latapi/record_builder.h"
 #include "latapi/scan.h"
 #include "ls_reg/settings.h"
 
@@ -30,59 +26,38 @@ constexpr int32_t kTreeDepth = 8;
 // Records per list at each level of the tree: 4 + 16 + 64 + ... passes 200,000 at level 8.
 constexpr int32_t kFanout[kTreeDepth] = {4, 4, 4, 5, 5, 5, 5, 4};
 
-enum Type : uint16_t { kInteger = 4, kReal = 8, kString = 16, kYesNo = 32, kDate = 43 };
-
-FieldDefinition Field(std::string_view name, Type type, uint16_t storage, uint16_t display,
-                      uint16_t decimals = 0) {
-  FieldDefinition entry;
-  entry.SetFieldName(W(name));
-  entry.SetFieldType(type);
-  entry.SetStorageLength(storage);
-  entry.SetDisplayWidth(display);
-  entry.SetDecimals(decimals);
-  return entry;
-}
-
-constexpr size_t kValueBytes = 4 + 21 + 8 + 1 + 8 + 4;
-
 // The values of list record i, in the order of the definition below.
-void EncodeValues(int32_t i, uint8_t* p) {
-  std::memset(p, 0, kValueBytes);
-  EncodeFixed32(p, static_cast<uint32_t>(i));
-  char name[21];
-  const int len = std::snprintf(name, sizeof name, "Stasjon %d", i % 997);
-  p[4] = static_cast<uint8_t>(len);
-  std::memcpy(p + 5, name, static_cast<size_t>(len));
-  EncodeDouble(p + 25, (i % 4000) * 0.25 - 500.0);
-  p[33] = i % 3 == 0 ? 1 : 0;
-  EncodeDouble(p + 34, EncodeDateTime({2000 + i % 25, 1 + i % 12, 1 + i % 28, 0, 0, 0}));
-  EncodeFixed32(p + 42, static_cast<uint32_t>(i * 7 % 100000));
+Values ListValues(int32_t i) {
+  return Values()
+      .Integer(i)
+      .String("Stasjon " + Dec(i % 997), 21)
+      .Real((i % 4000) * 0.25 - 500.0)
+      .YesNo(i % 3 == 0)
+      .Date(2000 + i % 25, 1 + i % 12, 1 + i % 28)
+      .Integer(i * 7 % 100000);
 }
 
-int32_t AddDefinition(DatabaseFile& db) {
-  BeginDefinition(db, W("Måling"));
-  for (const FieldDefinition& entry :
-       {Field("Nummer", kInteger, 4, 8), Field("Stasjon", kString, 21, 14),
-        Field("Verdi", kReal, 8, 10, 2), Field("Godkjent", kYesNo, 1, 9),
-        Field("Dato", kDate, 8, 11), Field("Kode", kInteger, 4, 7)}) {
-    AddField(db, entry);
-  }
-  EndDefinition(db);
-  return db.Datapointer.Current.Pos();
+int32_t AddListDefinition(DatabaseFile& db) {
+  // The fixtures were measured with a real of no Width of its own: kept, so they stay the same.
+  FieldDefinition value = Field("Verdi", kReal, 8, 10, 2);
+  value.SetWidth(0);
+  return AddDefinition(db, W("Måling"),
+                       {Field("Nummer", kInteger, 4, 8), Field("Stasjon", kString, 21, 14), value,
+                        Field("Godkjent", kYesNo, 1, 9), Field("Dato", kDate, 8, 11),
+                        Field("Kode", kInteger, 4, 7)});
 }
 
 // Gives the cursor's record the values of list record i.
 void StoreValues(DatabaseFile& db, int32_t definition, int32_t i) {
-  uint8_t values[kValueBytes];
-  EncodeValues(i, values);
-  AppendData(db, static_cast<int32_t>(kValueBytes), values);
+  const Values values = ListValues(i);
+  AppendData(db, static_cast<int32_t>(values.bytes().size()), values.bytes().data());
   db.Datapointer.Current.SetDefinitionLink(definition);
   db.Datapointer.Save();
 }
 
 // The placeholder line that starts "Data" becomes the first of the list's records.
 void WriteList(DatabaseFile& db) {
-  const int32_t definition = AddDefinition(db);
+  const int32_t definition = AddListDefinition(db);
   ScanForString(db, "Data");
   db.Datapointer.MoveRight();
   StoreValues(db, definition, 0);
