@@ -10,6 +10,7 @@
 #include "latapi/coding.h"
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
+#include "latapi/record_builder.h"
 #include "latapi/records.h"
 #include "tests/support/test_db.h"
 
@@ -43,17 +44,12 @@ inline FieldSpec Parent(std::string_view name, uint16_t storage = 0) {
 }
 
 // A string[n - 1] value of n bytes.
-inline std::string Str(std::string_view text, size_t n) {
-  std::string bytes(n, '\0');
-  bytes[0] = static_cast<char>(text.size());
-  bytes.replace(1, text.size(), text);
-  return bytes;
+inline std::string Str(std::string_view text, uint16_t n) {
+  return Values().String(text, n).bytes();
 }
 
 inline std::string I32(int32_t v) {
-  std::string bytes(4, '\0');
-  EncodeFixed32(reinterpret_cast<uint8_t*>(bytes.data()), static_cast<uint32_t>(v));
-  return bytes;
+  return Values().Integer(v).bytes();
 }
 
 // A new in-memory database holding "Definitions" (with its "User") and "Data".
