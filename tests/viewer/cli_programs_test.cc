@@ -1,15 +1,11 @@
 // lattisan's data commands run as a user runs them, on the demo databases.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 
-#include "tests/support/log_capture.h"
+#include "tests/viewer/viewer_util.h"
 
 namespace lat {
 namespace {
@@ -18,44 +14,17 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using testing::Outcome;
+using testing::Program;
+using testing::ReadFile;
 
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-fs::path Program(const std::string& name) {
-  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / name;
-}
-
-class CliProgramsTest : public ::testing::Test {
+class CliProgramsTest : public testing::ProgramTest {
  protected:
   void SetUp() override {
     ASSERT_EQ(Run("make-demo", "").status, 0);
-    demo_ = Read(folder_.path() / "demo.pdb");
+    demo_ = ReadFile(folder_.path() / "demo.pdb");
   }
 
-  Outcome Run(const std::string& program, const std::string& args) {
-    const fs::path dir = folder_.path();
-    const std::string command = "cd '" + dir.string() + "' && APPDATA='" +
-                                (dir / "appdata").string() + "' '" + Program(program).string() +
-                                "' " + args + " >out.txt 2>err.txt </dev/null";
-    const int raw = std::system(command.c_str());
-    Outcome outcome;
-    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    outcome.out = Read(dir / "out.txt");
-    outcome.err = Read(dir / "err.txt");
-    return outcome;
-  }
-
-  testing::TempFolder folder_;
   std::string demo_;
 };
 
@@ -76,10 +45,10 @@ TEST_F(CliProgramsTest, TheDemoIsWholeAndItsDataComesOut) {
   EXPECT_THAT(info.out, StartsWith("Versjon:\n  Korvella Lattisan 1.7.1 10.01.2011\n"));
 
   ASSERT_EQ(Run("lattisan", "export demo.pdb --format json --output data.json").status, 0);
-  const nlohmann::json rows = nlohmann::json::parse(Read(folder_.path() / "data.json"));
+  const nlohmann::json rows = nlohmann::json::parse(ReadFile(folder_.path() / "data.json"));
   ASSERT_FALSE(rows.empty());
   EXPECT_TRUE(rows[0].contains("pos"));
-  EXPECT_EQ(Read(folder_.path() / "demo.pdb"), demo_);
+  EXPECT_EQ(ReadFile(folder_.path() / "demo.pdb"), demo_);
 }
 
 TEST_F(CliProgramsTest, HelpForEachCommand) {

@@ -2,15 +2,12 @@
 // their own per-user folder.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
-#include "tests/support/log_capture.h"
+#include "tests/viewer/viewer_util.h"
 
 namespace lat {
 namespace {
@@ -19,61 +16,30 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using testing::Outcome;
+using testing::Program;
+using testing::ReadFile;
 
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The programs are built beside the tests: <build>/bin next to <build>/tests.
-fs::path Program(const std::string& name) {
-  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / name;
-}
-
-class ProgramsTest : public ::testing::Test {
+class ProgramsTest : public testing::ProgramTest {
  protected:
   void SetUp() override {
     for (const char* name : {"lattisan", "make-demo"}) {
       ASSERT_TRUE(fs::exists(Program(name))) << Program(name) << " is not built";
     }
   }
-
-  Outcome Run(const std::string& program, const std::string& args) {
-    const fs::path dir = folder_.path();
-    const std::string command = "cd '" + dir.string() + "' && APPDATA='" +
-                                (dir / "appdata").string() + "' '" + Program(program).string() +
-                                "' " + args + " >out.txt 2>err.txt </dev/null";
-    const int raw = std::system(command.c_str());
-    Outcome outcome;
-    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    outcome.out = Read(dir / "out.txt");
-    outcome.err = Read(dir / "err.txt");
-    return outcome;
-  }
-
-  fs::path File(const std::string& name) const { return folder_.path() / name; }
-
-  testing::TempFolder folder_;
 };
 
 TEST_F(ProgramsTest, TheDemoPairIsShownAndItsLinkFollowed) {
   ASSERT_EQ(Run("make-demo", "").status, 0);
-  const std::string demo = Read(File("demo.pdb"));
-  const std::string linked = Read(File("lenke.pdb"));
+  const std::string demo = ReadFile(File("demo.pdb"));
+  const std::string linked = ReadFile(File("lenke.pdb"));
   ASSERT_FALSE(demo.empty());
   ASSERT_FALSE(linked.empty());
 
   const Outcome again = Run("make-demo", "");
   EXPECT_EQ(again.status, 1);
   EXPECT_THAT(again.err, HasSubstr("demo.pdb fins allerede"));
-  EXPECT_EQ(Read(File("demo.pdb")), demo);
+  EXPECT_EQ(ReadFile(File("demo.pdb")), demo);
 
   const Outcome first = Run("lattisan", "show demo.pdb");
   EXPECT_EQ(first.status, 0) << first.err;
@@ -87,8 +53,8 @@ TEST_F(ProgramsTest, TheDemoPairIsShownAndItsLinkFollowed) {
             "<*  Fjordstål AS          Norge     17.05.2004\n"
             "    Göta Verktyg AB       Sverige   01.09.2011\n"
             "    Ærø Have ApS          Danmark   28.02.2018\n");
-  EXPECT_EQ(Read(File("demo.pdb")), demo);
-  EXPECT_EQ(Read(File("lenke.pdb")), linked);
+  EXPECT_EQ(ReadFile(File("demo.pdb")), demo);
+  EXPECT_EQ(ReadFile(File("lenke.pdb")), linked);
 }
 
 TEST_F(ProgramsTest, CommandLineOfLattisan) {
@@ -113,7 +79,7 @@ TEST_F(ProgramsTest, ShowStartsAndStopsLikeEveryProgramOfTheFamily) {
   std::ofstream(File("KORVELLA.INI")) << "[STANDARD]\nLogToFile=1\nVerboseLogging=1\n";
   ASSERT_EQ(Run("make-demo", "").status, 0);
   ASSERT_EQ(Run("lattisan", "show demo.pdb").status, 0);
-  const std::string log = Read(File("appdata/Korvella/log/lattisan.log"));
+  const std::string log = ReadFile(File("appdata/Korvella/log/lattisan.log"));
   EXPECT_THAT(log, HasSubstr(" START: "));
   EXPECT_THAT(log, HasSubstr("LATAPI: Database filename is set to demo.pdb"));
   EXPECT_THAT(log, HasSubstr(" AVSLUTTER PROGRAM. 0 feilmeldinger og 0 advarsler"));

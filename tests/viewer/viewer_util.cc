@@ -1,8 +1,10 @@
 #include "tests/viewer/viewer_util.h"
 
-#include <algorithm>
-#include <cstring>
+#include <sys/wait.h>
+#include <cstdlib>
+#include <fstream>
 #include <ostream>
+#include <sstream>
 
 #include "common/felles.h"
 #include "common/textfil.h"
@@ -57,6 +59,30 @@ void MakeLink(DatabaseFile& db, int32_t pos, std::string_view file, int32_t targ
               std::string_view search) {
   db.Datapointer.Load(pos);
   StoreLink(db, file, target, search);
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::filesystem::path Program(const std::string& name) {
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / name;
+}
+
+Outcome ProgramTest::Run(const std::string& program, const std::string& args) {
+  const std::filesystem::path& dir = folder_.path();
+  const std::string command = "cd '" + dir.string() + "' && APPDATA='" +
+                              (dir / "appdata").string() + "' '" + Program(program).string() +
+                              "' " + args + " >out.txt 2>err.txt </dev/null";
+  const int raw = std::system(command.c_str());
+  Outcome outcome;
+  outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  outcome.out = ReadFile(dir / "out.txt");
+  outcome.err = ReadFile(dir / "err.txt");
+  return outcome;
 }
 
 }  // namespace lat::testing

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <cstdint>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "latapi/database_file.h"
 #include "latapi/record_builder.h"
 #include "latapi/records.h"
+#include "tests/support/log_capture.h"
 #include "viewer/recording_canvas.h"
 
 namespace lat {
@@ -49,6 +51,28 @@ void SetLinks(DatabaseFile& db, int32_t pos, int32_t definition, int32_t data);
 // not empty.
 void MakeLink(DatabaseFile& db, int32_t pos, std::string_view file, int32_t target,
               std::string_view search = {});
+
+// The whole file; empty when it cannot be read.
+std::string ReadFile(const std::filesystem::path& path);
+// A program built beside the tests: <build>/bin next to <build>/tests.
+std::filesystem::path Program(const std::string& name);
+
+// What a built program wrote and how it ended (-1 when it did not exit).
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// The built programs, run as a user runs them: in a temporary working directory with a
+// per-user folder of its own below it, and no input.
+class ProgramTest : public ::testing::Test {
+ protected:
+  Outcome Run(const std::string& program, const std::string& args);
+  std::filesystem::path File(const std::string& name) const { return folder_.path() / name; }
+
+  TempFolder folder_;
+};
 
 }  // namespace lat::testing
 
