@@ -7,90 +7,29 @@
 #include <QWindow>
 #include <memory>
 
-#include "common/textfil.h"
-#include "latapi/database_file.h"
-#include "latapi/definitions.h"
-#include "ls_reg/environment.h"
-#include "ls_reg/platform.h"
-#include "tests/support/memory_file_system.h"
-#include "tests/support/test_db.h"
+#include "tests/viewer/window/desk_form_fixture.h"
 
 namespace lat {
 namespace {
 
-using testing::AttachNewDatabase;
-using testing::BuildTree;
-using testing::MemoryFileSystem;
+using testing::DataList;
+using testing::kRow;
+using testing::kSecondZone;
+using testing::kYellowPixel;
+using testing::RowY;
 
-constexpr int kRow = 13;     // row height of the window's font
-constexpr int kRedZone = 5;  // x in the margin zones: up to "00", then up to "0000"
-constexpr int kSecondZone = 20;
+constexpr int kRedZone = 5;  // x in the margin zone up to "00"
 constexpr int kText = 200;
 
 const QColor kGreyPixel(128, 128, 128);
-const QColor kYellowPixel(255, 255, 0);
 const QColor kWhitePixel(255, 255, 255);
 
-// y inside screen row r (row 0 is the header).
-int RowY(int r) {
-  return r * kRow + 6;
-}
-
-// "Data" with n records below it, named R1 to Rn.
-Text DataList(int n) {
-  Text outline = "Data\n";
-  for (int i = 1; i <= n; ++i) outline += "  R" + Dec(i) + "\n";
-  return outline;
-}
-
-class DeskFormTest : public ::testing::Test {
+class DeskFormTest : public testing::DeskFormFixture {
  protected:
-  void SetUp() override {
-    ResetLogForTesting();
-    ResetEnvironmentForTesting();
-    fs_.Install();
-  }
-  void TearDown() override {
-    form_.reset();
-    ResetEnvironmentForTesting();
-    ReadOnlyDatabase() = false;
-  }
-
-  // The positions of the records, in outline order.
-  std::vector<int32_t> MakeDatabase(const Text& path, std::string_view outline) {
-    DatabaseFile db;
-    EXPECT_TRUE(AttachNewDatabase(db, path));
-    return BuildTree(db, outline);
-  }
-
-  // Turns the record at pos into a link to the record at target of another file.
-  void MakeLink(const Text& path, int32_t pos, const Text& file, int32_t target) {
-    DatabaseFile db;
-    ASSERT_TRUE(testing::AttachExistingDatabase(db, path));
-    db.Datapointer.Load(pos);
-    db.Datapointer.Current.SetContentKind(640 - 2);  // AppendData adds the data mark
-    DatabaseLink link;
-    link.SetLinkFile(file);
-    link.SetTargetPos(target);
-    AppendData(db, kDatabaseLinkSize, link.data());
-  }
-
-  TDeskForm& Start(std::vector<Text> arguments) {
-    Arguments() = std::move(arguments);
-    form_ = std::make_unique<TDeskForm>();
-    form_->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
-    return *form_;
-  }
-
   void Click(int x, int y) {
     QTest::mouseClick(form_->PaintBox1, Qt::LeftButton, {}, QPoint(x, y));
   }
 
-  int32_t CursorPos() { return form_->Database().Datapointer.Current.Pos(); }
-  const QImage& Image() { return form_->PaintBox1->Image(); }
-  // Read at the far right, where no text reaches.
-  QColor RowColour(int r) { return Image().pixelColor(Image().width() - 2, RowY(r)); }
   QColor PixelAt(int x, int r) { return Image().pixelColor(x, RowY(r)); }
 
   bool RowHasInk(int r) {
@@ -101,9 +40,6 @@ class DeskFormTest : public ::testing::Test {
     }
     return false;
   }
-
-  MemoryFileSystem fs_;  // outlives the form's database
-  std::unique_ptr<TDeskForm> form_;
 };
 
 constexpr std::string_view kTree =

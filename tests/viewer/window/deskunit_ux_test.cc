@@ -7,13 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "common/textfil.h"
-#include "latapi/database_file.h"
-#include "latapi/definitions.h"
-#include "ls_reg/environment.h"
-#include "ls_reg/platform.h"
-#include "tests/support/memory_file_system.h"
-#include "tests/support/test_db.h"
+#include "tests/viewer/window/desk_form_fixture.h"
 #include "viewer/window/deskunit.h"
 
 namespace lat {
@@ -21,58 +15,13 @@ namespace {
 
 using ::testing::StartsWith;
 
-constexpr int kRow = 13;  // row height of the window's font
-constexpr int kSecondZone = 20;
-const QColor kYellowPixel(255, 255, 0);
+using testing::DataList;
+using testing::kSecondZone;
+using testing::kYellowPixel;
+using testing::RowY;
 
-int RowY(int r) {
-  return r * kRow + 6;
-}
-
-Text DataList(int n) {
-  Text outline = "Data\n";
-  for (int i = 1; i <= n; ++i) outline += "  R" + Dec(i) + "\n";
-  return outline;
-}
-
-class DeskFormUxTest : public ::testing::Test {
+class DeskFormUxTest : public testing::DeskFormFixture {
  protected:
-  void SetUp() override {
-    ResetLogForTesting();
-    ResetEnvironmentForTesting();
-    fs_.Install();
-  }
-  void TearDown() override {
-    form_.reset();
-    ResetEnvironmentForTesting();
-    ReadOnlyDatabase() = false;
-  }
-
-  std::vector<int32_t> MakeDatabase(const Text& path, std::string_view outline) {
-    DatabaseFile db;
-    EXPECT_TRUE(testing::AttachNewDatabase(db, path));
-    return testing::BuildTree(db, outline);
-  }
-
-  void MakeLink(const Text& path, int32_t pos, const Text& file, int32_t target) {
-    DatabaseFile db;
-    ASSERT_TRUE(testing::AttachExistingDatabase(db, path));
-    db.Datapointer.Load(pos);
-    db.Datapointer.Current.SetContentKind(640 - 2);  // AppendData adds the data mark
-    DatabaseLink link;
-    link.SetLinkFile(file);
-    link.SetTargetPos(target);
-    AppendData(db, kDatabaseLinkSize, link.data());
-  }
-
-  TDeskForm& Start(const Text& file) {
-    Arguments() = {file};
-    form_ = std::make_unique<TDeskForm>();
-    form_->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
-    return *form_;
-  }
-
   void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
     QTest::keyClick(form_.get(), key, modifiers);
   }
@@ -93,20 +42,12 @@ class DeskFormUxTest : public ::testing::Test {
     QTest::keyClick(form_->FindEdit, Qt::Key_Return);
   }
 
-  int32_t CursorPos() { return form_->Database().Datapointer.Current.Pos(); }
   const ViewState& View() { return form_->View(); }
-  QColor RowColour(int r) {
-    const QImage& image = form_->PaintBox1->Image();
-    return image.pixelColor(image.width() - 2, RowY(r));
-  }
   std::string Status() { return form_->StatusLine->text().toStdString(); }
   std::string RecordStatus(int32_t pos, int kind, const char* file) {
     return "Posisjon " + std::to_string(pos) + "   Innhold " + std::to_string(kind) + "   Fil " +
            file;
   }
-
-  testing::MemoryFileSystem fs_;
-  std::unique_ptr<TDeskForm> form_;
 };
 
 TEST_F(DeskFormUxTest, KeysMoveTheSelectionOfALongListIntoView) {
@@ -122,7 +63,7 @@ TEST_F(DeskFormUxTest, KeysMoveTheSelectionOfALongListIntoView) {
       {Qt::Key_PageUp, 14, 14},  {Qt::Key_Home, 0, 0},
   };
   auto pos = MakeDatabase("long.pdb", DataList(50));
-  Start("long.pdb");
+  Start({"long.pdb"});
   for (const Case& c : steps) {
     Key(c.key);
     EXPECT_EQ(View().SelectedRow, c.selected) << c.key;
@@ -144,7 +85,7 @@ TEST_F(DeskFormUxTest, WheelScrollsLikeTheScrollBarAndKeepsTheSelection) {
       {240, 9},    {1200, 0},
   };
   auto pos = MakeDatabase("long.pdb", DataList(50));
-  Start("long.pdb");
+  Start({"long.pdb"});
   for (const Case& c : steps) {
     Wheel(c.delta);
     EXPECT_EQ(View().TopRow, c.top) << c.delta;
@@ -158,7 +99,7 @@ TEST_F(DeskFormUxTest, WheelScrollsLikeTheScrollBarAndKeepsTheSelection) {
 // The bar of a short list is disabled but keeps the maximum of the long list before it.
 TEST_F(DeskFormUxTest, WheelDoesNothingOnAListThatFits) {
   MakeDatabase("t.pdb", DataList(50) + "  R51\n    S1\n    S2\n");
-  Start("t.pdb");
+  Start({"t.pdb"});
   Key(Qt::Key_End);
   Key(Qt::Key_Right);
   ASSERT_EQ(View().RowCount, 2);
@@ -190,7 +131,7 @@ TEST_F(DeskFormUxTest, RightAndEnterGoIntoTheSubListLeftAndBackspaceOut) {
       {Qt::Key_Return, kA, 2},
   };
   auto pos = MakeDatabase("t.pdb", kTree);
-  Start("t.pdb");
+  Start({"t.pdb"});
   for (const Case& c : steps) {
     Key(c.key);
     EXPECT_EQ(CursorPos(), pos[c.at]) << c.key;
@@ -200,7 +141,7 @@ TEST_F(DeskFormUxTest, RightAndEnterGoIntoTheSubListLeftAndBackspaceOut) {
 
 TEST_F(DeskFormUxTest, FindShowsTheListOfTheRecordFoundWithItSelected) {
   auto pos = MakeDatabase("t.pdb", kTree);
-  Start("t.pdb");
+  Start({"t.pdb"});
   Find("Dyp");
   EXPECT_FALSE(form_->FindEdit->isVisible());
   EXPECT_EQ(CursorPos(), pos[kDyp]);
@@ -214,7 +155,7 @@ TEST_F(DeskFormUxTest, FindShowsTheListOfTheRecordFoundWithItSelected) {
 
 TEST_F(DeskFormUxTest, FindOfAMissingNameSaysSoAndTheViewStays) {
   auto pos = MakeDatabase("t.pdb", kTree);
-  Start("t.pdb");
+  Start({"t.pdb"});
   Key(Qt::Key_Down);
   const QImage shown = form_->PaintBox1->Image().copy();
   for (const QString& name : {QString("dyp"), QString::fromUtf8("Dyp\u4e00")}) {
@@ -230,7 +171,7 @@ TEST_F(DeskFormUxTest, FindOfAMissingNameSaysSoAndTheViewStays) {
 
 TEST_F(DeskFormUxTest, EscapeClosesTheFindInputAndAnEmptyNameFindsNothing) {
   auto pos = MakeDatabase("t.pdb", kTree);
-  Start("t.pdb");
+  Start({"t.pdb"});
   Key(Qt::Key_F, Qt::ControlModifier);
   QTest::keyClicks(form_->FindEdit, "Dyp");
   QTest::keyClick(form_->FindEdit, Qt::Key_Down);  // the input's, not the list's
@@ -250,7 +191,7 @@ TEST_F(DeskFormUxTest, BackReturnsToTheFileAndTheRecordOfTheLink) {
   auto other = MakeDatabase("other.pdb", "Data\n  X\n  Y\n");
   MakeLink("t.pdb", pos[2], "other.pdb", other[2]);
   MakeLink("t.pdb", pos[3], "gone.pdb", 256);
-  Start("t.pdb");
+  Start({"t.pdb"});
   const QString caption = form_->windowTitle();
   QTest::mouseClick(form_->PaintBox1, Qt::LeftButton, {}, QPoint(kSecondZone, RowY(2)));
   ASSERT_EQ(form_->Database().FileName, "other.pdb");
@@ -277,7 +218,7 @@ TEST_F(DeskFormUxTest, BackReturnsToTheFileAndTheRecordOfTheLink) {
 
 TEST_F(DeskFormUxTest, StatusLineLiesBelowThePaintBoxOfTheDesignTimeSize) {
   MakeDatabase("long.pdb", DataList(50));
-  Start("long.pdb");
+  Start({"long.pdb"});
   EXPECT_FALSE(form_->StatusLineShown());  // no display: the design-time client area only
   EXPECT_EQ(form_->size(), QSize(kClientWidth, kClientHeight));
   form_->SetStatusLineShown(true);
