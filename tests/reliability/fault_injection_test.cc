@@ -17,6 +17,7 @@
 #include "latapi/open.h"
 #include "latapi/records.h"
 #include "ls_reg/environment.h"
+#include "tests/reliability/identity_util.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/test_db.h"
@@ -91,18 +92,12 @@ std::string RootOnly() {
 class FaultInjectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Reset();
+    testing::ResetProcess();
     log_.emplace();
   }
   void TearDown() override {
     log_.reset();
-    Reset();
-  }
-  static void Reset() {
-    ResetLogForTesting();
-    ResetEnvironmentForTesting();
-    ReadOnlyDatabase() = false;
-    Options() = {};
+    testing::ResetProcess();
   }
 
   // Lays out, paints and clicks every row's margin zones, as a user of the viewer would.
@@ -196,7 +191,7 @@ TEST_F(FaultInjectionTest, FailedWritesWhileBuildingTheSkeleton) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Reset();
+    testing::ResetProcess();
     log_.emplace();
     memory_.SetContents("new.pdb", RootOnly());
     memory_.FailWrites(0);

@@ -3,6 +3,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/textfil.h"
+#include "latapi/database_file.h"
+#include "latapi/open.h"
+#include "ls_reg/environment.h"
+#include "viewer/painter.h"
+
 namespace lat::testing {
 namespace {
 
@@ -16,6 +22,14 @@ std::string Read(const fs::path& file) {
 }
 
 }  // namespace
+
+void ResetProcess() {
+  ResetLogForTesting();
+  ResetEnvironmentForTesting();
+  ReadOnlyDatabase() = false;
+  Options() = {};
+  PaintingNow() = false;
+}
 
 std::map<std::string, std::string> SeedDatabases() {
   std::map<std::string, std::string> seeds;

@@ -1,9 +1,10 @@
-// Fixtures of the tests that view databases and then find them byte-identical: the seed
-// databases of the fuzzers as files, a working folder of their own, and the contents of a whole
-// folder to compare before and after.
+// Fixtures of the reliability tests: a new process's state, and for those that view databases
+// and then find them byte-identical, the seed databases of the fuzzers as files, a working
+// folder of their own, and the contents of a whole folder to compare before and after.
 #ifndef LAT_TESTS_RELIABILITY_IDENTITY_UTIL_H_
 #define LAT_TESTS_RELIABILITY_IDENTITY_UTIL_H_
 
+#include <gtest/gtest.h>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -11,6 +12,17 @@
 #include "tests/support/log_capture.h"
 
 namespace lat::testing {
+
+// The log, the environment, the read-only flag, the engine options and PaintingNow as in a new
+// process.
+void ResetProcess();
+
+// A new process's state before and after each test.
+class FreshProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetProcess(); }
+  void TearDown() override { ResetProcess(); }
+};
 
 // The databases of the database fuzzer's seed corpus (demo.pdb and lenke.pdb, which link to
 // each other; both skeletons; damaged files), by file name, without the fuzzer's control bytes.

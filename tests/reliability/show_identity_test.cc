@@ -90,18 +90,7 @@ class ShowExplorer {
   size_t runs_ = 0;
 };
 
-class ShowIdentityTest : public ::testing::Test {
- protected:
-  void SetUp() override { Reset(); }
-  void TearDown() override { Reset(); }
-  static void Reset() {
-    ResetLogForTesting();
-    ResetEnvironmentForTesting();
-    ReadOnlyDatabase() = false;
-    Options() = {};
-    PaintingNow() = false;
-  }
-};
+using ShowIdentityTest = testing::FreshProcessTest;
 
 TEST_F(ShowIdentityTest, ClickingThroughTheDemoPairChangesNeitherFile) {
   testing::WorkingFolder folder;

@@ -125,16 +125,8 @@ class WindowExplorer {
   Explored seen_;
 };
 
-class WindowIdentityTest : public ::testing::Test {
+class WindowIdentityTest : public testing::FreshProcessTest {
  protected:
-  void SetUp() override { Reset(); }
-  void TearDown() override { Reset(); }
-  static void Reset() {
-    ResetLogForTesting();
-    ResetEnvironmentForTesting();
-    ReadOnlyDatabase() = false;
-    Options() = {};
-  }
 
   // A window on the file, explored whole; the explorer's counts.
   static Explored Explore(const Text& file, std::string* after_open = nullptr) {
