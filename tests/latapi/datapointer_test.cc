@@ -32,10 +32,7 @@ class DatapointerTest : public ::testing::Test {
   }
 
   // Writes a link field of the record at pos straight into the file, as damage would.
-  void Poke(int32_t pos, int32_t offset, int32_t value) {
-    EncodeFixed32(reinterpret_cast<uint8_t*>(m_.fs.MutableContents(m_.path).data()) + pos + offset,
-                  static_cast<uint32_t>(value));
-  }
+  void Poke(int32_t pos, int32_t offset, int32_t value) { m_.Poke32(pos + offset, value); }
 
   MemoryDatabase m_;
   DatabaseFile& db_ = m_.db;
@@ -267,7 +264,7 @@ TEST_F(DatapointerTest, HeaderReadsWithoutLinkOrWithDamage) {
 
   // A stored length above 264 reads as 264 bytes.
   dp_.Load(256);
-  EncodeFixed16(reinterpret_cast<uint8_t*>(m_.fs.MutableContents(m_.path).data()) + 512, 60000);
+  m_.Poke16(512, 60000);
   EXPECT_EQ(dp_.ReadHeader(), "A");
 
   // A link past the end gives no name, not the one read before.

@@ -91,9 +91,7 @@ class DefinitionDb {
   }
 
   // Overwrites stored bytes, as a damaged file would hold them.
-  void Poke16(int32_t pos, uint16_t v) {
-    EncodeFixed16(reinterpret_cast<uint8_t*>(file().data() + pos), v);
-  }
+  void Poke16(int32_t pos, uint16_t v) { memory_.Poke16(pos, v); }
 
   testing::MemoryDatabase memory_;
   int32_t data_ = 0;

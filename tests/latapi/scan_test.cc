@@ -19,10 +19,8 @@ using testing::MemoryDatabase;
 
 class ScanTest : public ::testing::Test {
  protected:
-  void Poke(int32_t pos, int32_t offset, int32_t value) {
-    EncodeFixed32(reinterpret_cast<uint8_t*>(m_.fs.MutableContents(m_.path).data()) + pos + offset,
-                  static_cast<uint32_t>(value));
-  }
+  // Writes a link field of the record at pos straight into the file, as damage would.
+  void Poke(int32_t pos, int32_t offset, int32_t value) { m_.Poke32(pos + offset, value); }
   // Some positions of the caller's own, which no scan may disturb.
   void SaveSomePositions() {
     for (int32_t pos : {0, 256, 0}) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "latapi/coding.h"
+
 namespace lat::testing {
 namespace {
 
@@ -96,6 +98,15 @@ std::string FileBytes(DatabaseFile& db) {
   db.RawFile()->Read(0, bytes.data(), static_cast<int32_t>(size), &done);
   bytes.resize(static_cast<size_t>(done));
   return bytes;
+}
+
+void MemoryDatabase::Poke16(int32_t at, uint16_t value) {
+  EncodeFixed16(reinterpret_cast<uint8_t*>(fs.MutableContents(path).data()) + at, value);
+}
+
+void MemoryDatabase::Poke32(int32_t at, int32_t value) {
+  EncodeFixed32(reinterpret_cast<uint8_t*>(fs.MutableContents(path).data()) + at,
+                static_cast<uint32_t>(value));
 }
 
 }  // namespace lat::testing

@@ -44,6 +44,9 @@ struct MemoryDatabase {
     AttachNewDatabase(db, path);
   }
   const std::string& bytes() const { return fs.Contents(path); }
+  // Overwrites stored bytes past the engine, as damage would.
+  void Poke16(int32_t at, uint16_t value);
+  void Poke32(int32_t at, int32_t value);
 
   Text path;
   MemoryFileSystem fs;  // before db, so that it outlives the file db holds
