@@ -1,8 +1,12 @@
 #include "latapi/number_text.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
+#include <span>
 #include <vector>
 
 namespace lat {
@@ -112,13 +116,21 @@ class BigUnsigned {
 
 using Wide = unsigned __int128;
 
+constexpr int32_t kWideChunkDigits = 19;
+constexpr uint64_t kWideChunk = 10000000000000000000u;  // 10^19, below 2^64
+constexpr size_t kMaxWideDigits = 40;                   // 2^128 has 39
+
+uint64_t PowerOfTen(int32_t n) {
+  uint64_t power = 1;
+  for (; n > 0; --n) power *= 10;
+  return power;
+}
+
 // |value| x 10^digits in 128 bits, rounded or cut off as BigUnsigned does it; false when it
 // does not fit. Most values of a table are small enough, and this needs no allocation.
 bool ScaledInWide(const RealValue& value, int32_t digits, bool rounded, Wide* result) {
-  if (digits > 19) return false;  // 10^19 < 2^64, so the product fits
-  Wide ten = 1;
-  for (int32_t i = 0; i < digits; ++i) ten *= 10;
-  Wide n = Wide{value.Significand} * ten;
+  if (digits > kWideChunkDigits) return false;  // the product fits below 2^128
+  Wide n = Wide{value.Significand} * PowerOfTen(digits);
   if (value.Exponent >= 0) {
     if (value.Exponent >= 128 || (value.Exponent > 0 && (n >> (128 - value.Exponent)) != 0)) {
       return false;
@@ -133,14 +145,23 @@ bool ScaledInWide(const RealValue& value, int32_t digits, bool rounded, Wide* re
   return true;
 }
 
-Text WideDecimal(Wide n) {
-  char digits[40];
-  char* start = std::end(digits);
+// Writes the decimal digits of n right to left, ending at end, with leading zeros to at least
+// min_digits of them; returns where they start. A division of 128 bits only above 2^64.
+char* WriteDigits(Wide n, size_t min_digits, char* end) {
+  char* start = end;
+  for (; n > UINT64_MAX; n /= kWideChunk) {
+    auto chunk = static_cast<uint64_t>(n % kWideChunk);
+    for (int32_t i = 0; i < kWideChunkDigits; ++i, chunk /= 10) {
+      *--start = static_cast<char>('0' + chunk % 10);
+    }
+  }
+  auto low = static_cast<uint64_t>(n);
   do {
-    *--start = static_cast<char>('0' + static_cast<int>(n % 10));
-    n /= 10;
-  } while (n != 0);
-  return Text(start, std::end(digits));
+    *--start = static_cast<char>('0' + low % 10);
+    low /= 10;
+  } while (low != 0);
+  while (static_cast<size_t>(end - start) < min_digits) *--start = '0';
+  return start;
 }
 
 // The digits of |value| x 10^digits as an integer, rounded or cut off, with leading zeros to at
@@ -149,7 +170,8 @@ Text ScaledDigits(const RealValue& value, int32_t digits, bool rounded) {
   Wide wide = 0;
   Text out;
   if (ScaledInWide(value, digits, rounded, &wide)) {
-    out = WideDecimal(wide);
+    char text[kMaxWideDigits];
+    out.assign(WriteDigits(wide, 1, std::end(text)), std::end(text));
   } else {
     BigUnsigned n(value.Significand);
     n.MultiplyByPowerOfTen(digits);
@@ -202,9 +224,47 @@ Text FixedMagnitude(const RealValue& value, int32_t decimals, size_t* missing) {
   return digits;
 }
 
+// The text of a finite value in one piece when its digits fit in 128 bits and its decimals in
+// the buffer, the common case of a table's reals; false otherwise.
+bool WideBody(const RealValue& value, uint16_t decimals, std::span<char> buffer,
+              std::string_view* body) {
+  constexpr uint16_t kMaxWideDecimals = 40;
+  const int32_t exact = std::min<int32_t>(decimals, std::max(0, -value.Exponent));
+  Wide scaled = 0;
+  if (value.Class != RealValue::kFinite || decimals > kMaxWideDecimals ||
+      buffer.size() < kMaxWideDecimals + kMaxWideDigits + 2 ||
+      !ScaledInWide(value, exact, true, &scaled)) {
+    return false;
+  }
+  char* end = buffer.data() + buffer.size();
+  char* zeros = end - (decimals - exact);
+  std::fill(zeros, end, '0');
+  char* start = WriteDigits(scaled, static_cast<size_t>(exact) + 1, zeros);
+  if (decimals > 0) {
+    const auto whole = static_cast<size_t>(zeros - start - exact);
+    std::memmove(start - 1, start, whole);
+    --start;
+    start[whole] = '.';
+  }
+  if (value.Negative && value.Significand != 0) *--start = '-';
+  *body = std::string_view(start, static_cast<size_t>(end - start));
+  return true;
+}
+
+// Blanks on the left to width, counting the characters left out, then the body; cut to 255.
+void AppendPadded(std::string_view body, size_t missing, uint16_t width, Text* out) {
+  const size_t length = body.size() + missing;
+  const size_t pad = width > length ? std::min<size_t>(width - length, kMaxValueText) : 0;
+  out->append(pad, ' ');
+  out->append(body.substr(0, kMaxValueText - pad));
+}
+
 }  // namespace
 
 void AppendFixedPointText(const RealValue& value, uint16_t decimals, uint16_t width, Text* out) {
+  char buffer[96];
+  std::string_view wide;
+  if (WideBody(value, decimals, buffer, &wide)) return AppendPadded(wide, 0, width, out);
   Text body;
   size_t missing = 0;
   if (value.Class == RealValue::kNaN) {
@@ -215,10 +275,7 @@ void AppendFixedPointText(const RealValue& value, uint16_t decimals, uint16_t wi
     body = minus ? "-" : "";
     body += value.Class == RealValue::kInfinite ? "Inf" : FixedMagnitude(value, decimals, &missing);
   }
-  const size_t length = body.size() + missing;
-  const size_t pad = width > length ? std::min<size_t>(width - length, kMaxValueText) : 0;
-  out->append(pad, ' ');
-  out->append(body, 0, kMaxValueText - pad);
+  AppendPadded(body, missing, width, out);
 }
 
 Text FixedPointText(const RealValue& value, uint16_t decimals, uint16_t width) {

@@ -26,32 +26,35 @@ bool IsPassword(const FieldDefinition& entry, std::string_view definition) {
   return definition == kUserTableDefinition && entry.FieldName() == kPasswordField;
 }
 
-void AppendNumber(int64_t number, size_t digits, Text* out) {
-  char text[24];
-  const char* end = std::to_chars(text, text + sizeof text, number).ptr;
-  const auto length = static_cast<size_t>(end - text);
-  if (length < digits) out->append(digits - length, '0');
-  out->append(text, length);
+// Writes number with leading zeros to at least `digits` digits; returns the end.
+char* WriteNumber(int32_t number, int digits, char* at) {
+  char text[16];
+  char* end = std::to_chars(text, text + sizeof text, number).ptr;
+  for (auto length = static_cast<int>(end - text); length < digits; ++length) *at++ = '0';
+  return std::copy(text, end, at);
 }
 
-// ShortDateText's "dd.mm.yyyy", "?" for a value it cannot show.
+// ShortDateText's "dd.mm.yyyy", "?" for a value it cannot show; in one piece.
 void AppendDate(const ValueBytes& value, Text* out) {
   const std::optional<CivilTime> date = DecodeDateTime(DecodeDouble(value.data()));
   if (!date) {
     out->push_back('?');
     return;
   }
-  AppendNumber(date->day, 2, out);
-  out->push_back('.');
-  AppendNumber(date->month, 2, out);
-  out->push_back('.');
-  AppendNumber(date->year, 4, out);
+  char text[32];
+  char* end = WriteNumber(date->day, 2, text);
+  *end++ = '.';
+  end = WriteNumber(date->month, 2, end);
+  *end++ = '.';
+  end = WriteNumber(date->year, 4, end);
+  out->append(text, end);
 }
 
 // The text by type; returns whether a summary takes it.
 bool AppendTyped(uint16_t type, const FieldDefinition& entry, const ValueBytes& value, Text* out) {
   if (type >= 1 && type <= 6) {
-    AppendNumber(static_cast<int32_t>(DecodeFixed32(value.data())), 0, out);
+    char text[16];
+    out->append(text, WriteNumber(static_cast<int32_t>(DecodeFixed32(value.data())), 0, text));
   } else if (type == 7 || type == 8) {
     AppendFixedPointText(DecodeBinary64(value.data()), entry.Decimals(), entry.Width(), out);
   } else if (type == 9) {

@@ -54,10 +54,13 @@ bool IsOption(const CommandSpec& spec, std::string_view arg) {
 
 // ASCII that comes out of ToUtf8 unchanged.
 bool IsPlain(std::string_view text, bool for_terminal) {
-  const char low = for_terminal ? 0x20 : 0x00;
-  return std::all_of(text.begin(), text.end(), [low](char c) {
-    return c >= low && c != 0x7F && static_cast<unsigned char>(c) < 0x80;
-  });
+  const unsigned char low = for_terminal ? 0x20 : 0x00;
+  bool plain = true;  // no early exit: the loop runs on whole vectors of bytes
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    plain &= byte >= low && byte < 0x7F;
+  }
+  return plain;
 }
 
 }  // namespace
