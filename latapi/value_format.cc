@@ -26,12 +26,15 @@ bool IsPassword(const FieldDefinition& entry, std::string_view definition) {
   return definition == kUserTableDefinition && entry.FieldName() == kPasswordField;
 }
 
-// Writes number with leading zeros to at least `digits` digits; returns the end.
+// Writes number at `at` with leading zeros to at least `digits` digits; returns the end. `at`
+// has room for 12 characters.
 char* WriteNumber(int32_t number, int digits, char* at) {
-  char text[16];
-  char* end = std::to_chars(text, text + sizeof text, number).ptr;
-  for (auto length = static_cast<int>(end - text); length < digits; ++length) *at++ = '0';
-  return std::copy(text, end, at);
+  char* end = std::to_chars(at, at + 12, number).ptr;
+  const auto zeros = static_cast<int>(digits - (end - at));
+  if (zeros <= 0) return end;
+  std::copy_backward(at, end, end + zeros);
+  std::fill_n(at, zeros, '0');
+  return end + zeros;
 }
 
 // ShortDateText's "dd.mm.yyyy", "?" for a value it cannot show; in one piece.

@@ -42,6 +42,27 @@ ValueStore& Store() {
   return store;
 }
 
+// ValueBuffer all zero again.
+ValueStore& ClearedStore() {
+  ValueStore& store = Store();
+  std::fill_n(store.bytes.begin(), store.dirty, 0);
+  store.dirty = 0;
+  return store;
+}
+
+// The bytes the entries [0, count) of the loaded definition take; 0 when one of them is too
+// long for ValueBuffer, since that one is read in pieces.
+size_t HeldLength(const DefinitionBuffer& buffer, int32_t count) {
+  size_t total = 0;
+  for (int32_t i = 0; i < count && static_cast<size_t>(i) < buffer.Fields.size(); ++i) {
+    const FieldDefinition& entry = buffer.Fields[static_cast<size_t>(i)];
+    if (entry.FieldType() == 0) continue;
+    if (entry.StorageLength() > kValueBufferSize) return 0;
+    total += entry.StorageLength();
+  }
+  return total;
+}
+
 }  // namespace
 
 ValueBytes& ValueBuffer() {
@@ -59,9 +80,7 @@ Text FormatShownValue(const DatabaseFile& db, const FieldDefinition& entry, Form
 }
 
 int32_t ReadFieldValue(DatabaseFile& db, uint16_t index) {
-  ValueStore& store = Store();
-  std::fill_n(store.bytes.begin(), store.dirty, 0);
-  store.dirty = 0;
+  ValueStore& store = ClearedStore();
   const DefinitionBuffer& buffer = db.DefinitionBuffer;
   if (!buffer.DefinitionsLoaded || index >= buffer.Fields.size()) return -1;
   const int32_t length = buffer.Fields[index].StorageLength();
@@ -83,6 +102,37 @@ int32_t StartValueWalk(DatabaseFile& db) {
   if (!buffer.DefinitionsLoaded) return 0;
   db.SeekPos(PayloadPos(db.Datapointer.Current.DataLink()));
   return (buffer.OwnFieldCount + buffer.InheritedFieldCount) % 256;
+}
+
+ValueWalk::ValueWalk(DatabaseFile& db) : db_(db), count_(StartValueWalk(db)) {
+  if (count_ == 0 || db.RawFile() == nullptr) return;
+  const size_t length = HeldLength(db.DefinitionBuffer, count_);
+  const int64_t start = PayloadPos(db.Datapointer.Current.DataLink());
+  int64_t size = 0;
+  // Only a read that cannot fall short: a short one would be booked unlike the reads it stands
+  // for.
+  if (length == 0 || length > kHeldSize || start < 0 ||
+      db.RawFile()->SizeCovering(start + static_cast<int64_t>(length), &size) != 0 ||
+      start + static_cast<int64_t>(length) > size) {
+    return;
+  }
+  held_ = db.ReadBytes(bytes_.data(), static_cast<int32_t>(length)) == 0;
+  if (!held_) db.SeekPos(static_cast<int32_t>(start));  // cut underneath: read one by one
+}
+
+void ValueWalk::Read(uint16_t index) {
+  if (!held_) {
+    ReadFieldValue(db_, index);
+    return;
+  }
+  ValueStore& store = ClearedStore();
+  const size_t length = db_.DefinitionBuffer.Fields[index].StorageLength();
+  std::copy_n(bytes_.data() + next_, length, store.bytes.data());
+  store.dirty = length;
+  next_ += length;
+  if (length == 0) return;  // ReadFieldValue makes no read for it
+  db_.BytesDone = static_cast<int32_t>(length);
+  db_.LastError = 0;
 }
 
 void AppendLoadedSummary(DatabaseFile& db, Text* out) {

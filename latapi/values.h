@@ -51,17 +51,43 @@ int32_t ReadFieldValue(DatabaseFile& db, uint16_t index);
 // loaded.
 int32_t StartValueWalk(DatabaseFile& db);
 
+// The values of the current record for a walk over its entries in order: read from the file
+// in one piece when they all lie inside it, else each by ReadFieldValue. After each value,
+// ValueBuffer, BytesDone and LastError are what ReadFieldValue would leave.
+class ValueWalk {
+ public:
+  // StartValueWalk, then the one read of all the values when it can be made.
+  explicit ValueWalk(DatabaseFile& db);
+  ValueWalk(const ValueWalk&) = delete;
+  ValueWalk& operator=(const ValueWalk&) = delete;
+
+  // The entries to visit, as StartValueWalk counts them.
+  int32_t count() const { return count_; }
+  // ReadFieldValue of entry index: the entries with a FieldType, in order.
+  void Read(uint16_t index);
+
+ private:
+  static constexpr size_t kHeldSize = 2 * kValueBufferSize;
+
+  DatabaseFile& db_;
+  int32_t count_ = 0;
+  bool held_ = false;
+  size_t next_ = 0;
+  std::array<uint8_t, kHeldSize> bytes_;
+};
+
 // Walks the current record's values in definition order and calls visit(entry) for each entry
 // that is neither a ParentReference nor Hidden, with ValueBuffer holding its value. References
-// consume no bytes; hidden entries consume theirs. Nothing is allocated.
+// consume no bytes; hidden entries consume theirs. Nothing is allocated. visit must leave db's
+// definition and file position alone.
 template <typename Visit>
 void WalkShownValues(DatabaseFile& db, Visit&& visit) {
-  const int32_t count = StartValueWalk(db);
-  for (int32_t i = 0; i < count; ++i) {
+  ValueWalk values(db);
+  for (int32_t i = 0; i < values.count(); ++i) {
     FieldDefinition entry;
     GetField(db, static_cast<uint8_t>(i), &entry);
     if (entry.FieldType() == 0) continue;
-    ReadFieldValue(db, static_cast<uint16_t>(i));
+    values.Read(static_cast<uint16_t>(i));
     if (entry.Hidden() == 0) visit(static_cast<const FieldDefinition&>(entry));
   }
 }

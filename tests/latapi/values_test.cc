@@ -175,6 +175,25 @@ TEST_F(ValuesTest, ReadFieldValue) {
   EXPECT_EQ(ReadFieldValue(db(), 1), -1) << "past the entries";
 }
 
+TEST_F(ValuesTest, WalkLeavesWhatEachReadLeaves) {
+  const int32_t def =
+      Define("V", {{"s", 16, 8}, {"h", 16, 3, 0, 0, 0, 1}, {"i", 1, 1}, {"n", 5, 4}});
+  AddRecord(def, Str("abcdefg", 8) + Str("zz", 3) + "\x05" + I32(-3));
+  ASSERT_EQ(LoadDefinitionOfCurrent(db()), 0);
+  std::vector<std::string> seen;
+  WalkShownValues(db(), [&](const FieldDefinition&) {
+    seen.push_back(std::string(reinterpret_cast<const char*>(HeldValue().data()), 9) + "/" +
+                   std::to_string(db().BytesDone));
+    ValueBuffer().fill(0xEE);  // the next value must not keep any of this
+  });
+  using namespace std::string_literals;
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"\x07"
+                                      "abcdefg\0/8"s,
+                                      "\x05\0\0\0\0\0\0\0\0/1"s, "\xFD\xFF\xFF\xFF\0\0\0\0\0/4"s}));
+  EXPECT_EQ(db().LastError, 0);
+}
+
 TEST_F(ValuesTest, UserTablePasswordIsMasked) {
   const int32_t def = Define(kUserTableDefinition,
                              {{"Brukernavn", 16, 32}, {"Passord", 16, 32}, {"Bruker ID", 5, 4}});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "latapi/database_file.h"
 #include "latapi/file_system.h"
@@ -52,15 +53,25 @@ bool IsOption(const CommandSpec& spec, std::string_view arg) {
   return std::find(spec.options.begin(), spec.options.end(), arg) != spec.options.end();
 }
 
-// ASCII that comes out of ToUtf8 unchanged.
+// ASCII that comes out of ToUtf8 unchanged: no byte of 0x7F and above, none below 0x20 for a
+// terminal. Eight bytes at a time, since every line of a long output passes here.
 bool IsPlain(std::string_view text, bool for_terminal) {
-  const unsigned char low = for_terminal ? 0x20 : 0x00;
-  bool plain = true;  // no early exit: the loop runs on whole vectors of bytes
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    plain &= byte >= low && byte < 0x7F;
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kHigh = 0x8080808080808080u;
+  const uint64_t low = for_terminal ? 0x20 * kOnes : 0;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, 8);
+    // A byte of 0x80 and above has its top bit, 0x7F gets it by adding one, and a byte below
+    // `low` by taking low away (a carry or borrow only follows a byte found already).
+    if (((word | (word + kOnes) | ((word - low) & ~word)) & kHigh) != 0) return false;
   }
-  return plain;
+  const auto low_byte = static_cast<unsigned char>(low);
+  return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), [&](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= low_byte && byte < 0x7F;
+  });
 }
 
 }  // namespace
@@ -141,8 +152,9 @@ void AppendUtf8(std::string_view text, bool for_terminal, std::string* out) {
   }
 }
 
-void ConvertToUtf8(std::string* text, bool for_terminal) {
-  if (!IsPlain(*text, for_terminal)) *text = ToUtf8(*text, for_terminal);
+void ConvertToUtf8(std::string* text, bool for_terminal, size_t from) {
+  const std::string_view tail = std::string_view(*text).substr(from);
+  if (!IsPlain(tail, for_terminal)) text->replace(from, Text::npos, ToUtf8(tail, for_terminal));
 }
 
 }  // namespace lat

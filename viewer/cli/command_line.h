@@ -64,8 +64,8 @@ std::string Shown(std::string_view text);
 // Appends Shown(text), or with for_terminal false the UTF-8 of every byte (ToUtf8), to *out
 // without a copy for the plain ASCII that most texts are.
 void AppendUtf8(std::string_view text, bool for_terminal, std::string* out);
-// *text, Windows-1252, turned into what AppendUtf8 appends, in place.
-void ConvertToUtf8(std::string* text, bool for_terminal);
+// text[from, end), Windows-1252, turned into what AppendUtf8 appends, in place.
+void ConvertToUtf8(std::string* text, bool for_terminal, size_t from = 0);
 
 }  // namespace lat
 

@@ -173,7 +173,8 @@ bool WriteTable(DatabaseFile& db, int32_t pos, ExportFormat format, std::ostream
     table.Add(db, definitions);
   }
   const std::vector<std::string> names = table.Names();
-  std::unique_ptr<ExportWriter> writer = NewExportWriter(format, sink);
+  BatchedOutput output(to_output ? &progress : nullptr, sink);
+  std::unique_ptr<ExportWriter> writer = NewExportWriter(format, output);
   writer->Begin(names);
   std::vector<Cell> cells(names.size());
   progress.NextPass("lattisan export (2/2)");
@@ -182,7 +183,6 @@ bool WriteTable(DatabaseFile& db, int32_t pos, ExportFormat format, std::ostream
     progress.Tick();
     const int32_t at = db.Datapointer.Current.Pos();
     FillRow(db, definitions, table, format, cells);
-    if (to_output) progress.BeforeOutput();
     writer->Row(at, cells);
   }
   writer->End();

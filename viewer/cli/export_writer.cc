@@ -1,6 +1,7 @@
 #include "viewer/cli/export_writer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 namespace lat {
@@ -8,7 +9,7 @@ namespace {
 
 class CsvWriter : public ExportWriter {
  public:
-  explicit CsvWriter(std::ostream& out) : out_(out) {}
+  explicit CsvWriter(BatchedOutput& out) : out_(out), text_(out.text()) {}
 
   void Begin(const std::vector<std::string>& names) override {
     Start();
@@ -20,31 +21,32 @@ class CsvWriter : public ExportWriter {
     for (const Cell& cell : cells) Field(cell.kind == CellKind::kAbsent ? "" : cell.text);
     Finish();
   }
-  void End() override {}
+  void End() override { out_.Flush(); }
 
  private:
   void Start() {
-    line_.clear();
+    start_ = text_.size();
     fields_ = 0;
   }
   void Field(std::string_view text) {
-    if (fields_++ > 0) line_ += ',';
-    AppendCsvField(text, &line_);
+    if (fields_++ > 0) text_ += ',';
+    AppendCsvField(text, &text_);
   }
   void Finish() {
-    if (line_.empty()) line_ = "\"\"";  // a blank line would read as no field at all
-    line_ += "\r\n";
-    out_ << line_;
+    if (text_.size() == start_) text_ += "\"\"";  // a blank line would read as no field at all
+    text_ += "\r\n";
+    out_.LineDone();
   }
 
-  std::ostream& out_;
-  std::string line_;
+  BatchedOutput& out_;
+  std::string& text_;
+  size_t start_ = 0;
   size_t fields_ = 0;
 };
 
 class JsonWriter : public ExportWriter {
  public:
-  explicit JsonWriter(std::ostream& out) : out_(out) {}
+  explicit JsonWriter(BatchedOutput& out) : out_(out), text_(out.text()) {}
 
   void Begin(const std::vector<std::string>& names) override {
     keys_.clear();
@@ -53,46 +55,50 @@ class JsonWriter : public ExportWriter {
       AppendJsonString(name, &key);
       keys_.push_back(key + ": ");
     }
-    out_ << '[';
+    text_ += '[';
   }
   void Row(int32_t pos, const std::vector<Cell>& cells) override {
-    line_.assign(rows_++ == 0 ? "\n" : ",\n");
-    line_ += "  {\"pos\": ";
-    line_ += std::to_string(pos);
+    text_ += rows_++ == 0 ? "\n" : ",\n";
+    text_ += "  {\"pos\": ";
+    char digits[16];
+    text_.append(digits, std::to_chars(digits, digits + sizeof digits, pos).ptr);
     for (size_t i = 0; i < cells.size(); ++i) {
       if (cells[i].kind == CellKind::kAbsent) continue;
-      line_ += ", ";
-      line_ += keys_[i];
+      text_ += ", ";
+      text_ += keys_[i];
       Value(cells[i]);
     }
-    line_ += '}';
-    out_ << line_;
+    text_ += '}';
+    out_.LineDone();
   }
-  void End() override { out_ << (rows_ == 0 ? "]\n" : "\n]\n"); }
+  void End() override {
+    text_ += rows_ == 0 ? "]\n" : "\n]\n";
+    out_.Flush();
+  }
 
  private:
   void Value(const Cell& cell) {
     switch (cell.kind) {
       case CellKind::kNumber:
-        line_ += cell.text;
+        text_ += cell.text;
         break;
       case CellKind::kTrue:
-        line_ += "true";
+        text_ += "true";
         break;
       case CellKind::kFalse:
-        line_ += "false";
+        text_ += "false";
         break;
       case CellKind::kString:
-        AppendJsonString(cell.text, &line_);
+        AppendJsonString(cell.text, &text_);
         break;
       default:
-        line_ += "null";
+        text_ += "null";
     }
   }
 
-  std::ostream& out_;
+  BatchedOutput& out_;
+  std::string& text_;
   std::vector<std::string> keys_;
-  std::string line_;
   int64_t rows_ = 0;
 };
 
@@ -115,7 +121,7 @@ const char* ShortEscape(char c) {
 
 }  // namespace
 
-std::unique_ptr<ExportWriter> NewExportWriter(ExportFormat format, std::ostream& out) {
+std::unique_ptr<ExportWriter> NewExportWriter(ExportFormat format, BatchedOutput& out) {
   if (format == ExportFormat::kJson) return std::make_unique<JsonWriter>(out);
   return std::make_unique<CsvWriter>(out);
 }

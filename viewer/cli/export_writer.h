@@ -4,12 +4,12 @@
 
 #include <cstdint>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "viewer/cli/export_values.h"
+#include "viewer/cli/progress.h"
 
 namespace lat {
 
@@ -25,7 +25,8 @@ class ExportWriter {
 
 enum class ExportFormat { kCsv, kJson };
 
-std::unique_ptr<ExportWriter> NewExportWriter(ExportFormat format, std::ostream& out);
+// The writer appends to out and flushes it at End.
+std::unique_ptr<ExportWriter> NewExportWriter(ExportFormat format, BatchedOutput& out);
 
 // Appends text as a JSON string, quotes included.
 void AppendJsonString(std::string_view utf8, std::string* out);

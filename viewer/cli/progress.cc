@@ -59,4 +59,11 @@ void ProgressLine::Erase() {
   width_ = 0;
 }
 
+void BatchedOutput::Flush() {
+  if (text_.empty()) return;
+  if (progress_ != nullptr) progress_->BeforeOutput();
+  out_ << text_;
+  text_.clear();
+}
+
 }  // namespace lat

@@ -65,23 +65,23 @@ int TreeCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& 
   walk.OnRefused([&](const RefusedLink&) { ++refused; });
   DefinitionCache definitions;
   ProgressLine progress("lattisan tree", db.RecordLimit(), out);
-  std::string text;
-  Text caption;
+  BatchedOutput output(&progress, out);
+  std::string& text = output.text();
   while (walk.Next()) {
     progress.Tick();
     const PointerRecord& record = walk.record();
-    text.assign(2 * static_cast<size_t>(walk.arrival().level), ' ');
+    text.append(2 * static_cast<size_t>(walk.arrival().level), ' ');
     AppendDecimal(record.Pos(), &text);
     text += ' ';
     AppendDecimal(record.ContentKind(), &text);
     text += ' ';
-    caption.clear();
-    AppendViewerCaption(db, definitions, &caption);
-    AppendUtf8(caption, true, &text);
+    const size_t caption = text.size();
+    AppendViewerCaption(db, definitions, &text);
+    ConvertToUtf8(&text, true, caption);
     text += '\n';
-    progress.BeforeOutput();
-    out << text;
+    output.LineDone();
   }
+  output.Flush();
   if (refused == 0) return kExitOk;
   err << "lattisan tree: " << refused << (refused == 1 ? " lenke" : " lenker")
       << " kunne ikke følges; treet er ikke helt (se lattisan check)\n";
