@@ -20,7 +20,8 @@ namespace lat {
 // The exit status of every subcommand of `lattisan`.
 enum ExitStatus : int { kExitOk = 0, kExitCannotOpen = 1, kExitUsage = 2 };
 
-inline constexpr std::string_view kShowUsage = "lattisan show FIL [POS] [--click X,Y]...";
+inline constexpr std::string_view kShowUsage =
+    "lattisan show FIL [POS] [--click X,Y]... [--key NAVN]...";
 
 struct GridClick {
   int32_t x = 0;  // column

@@ -134,7 +134,7 @@ TEST_P(ShowErrorTest, ExitsWithAShortMessage) {
   EXPECT_EQ(err_.str(), GetParam().message);
 }
 
-#define USAGE "\nBruk: lattisan show FIL [POS] [--click X,Y]...\n"
+#define USAGE "\nBruk: lattisan show FIL [POS] [--click X,Y]... [--key NAVN]...\n"
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, ShowErrorTest,
@@ -157,6 +157,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 "lattisan show: --click mangler X,Y" USAGE},
                       ErrorCase{"ClickWithoutComma",
                                 {"shop.pdb", "--click", "3"},
+                                kExitUsage,
+                                "lattisan show: ugyldig klikk: 3" USAGE},
+                      ErrorCase{"ClickRefusedBeforeALaterError",
+                                {"shop.pdb", "--click", "3", "0", "1"},
                                 kExitUsage,
                                 "lattisan show: ugyldig klikk: 3" USAGE},
                       ErrorCase{"NegativeClick",

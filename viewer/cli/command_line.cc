@@ -49,8 +49,15 @@ bool TakePositional(const CommandSpec& spec, std::string_view arg, int positiona
   return true;
 }
 
-bool IsOption(const CommandSpec& spec, std::string_view arg) {
-  return std::find(spec.options.begin(), spec.options.end(), arg) != spec.options.end();
+// The index of arg in spec.options; -1 for none.
+int32_t OptionIndex(const CommandSpec& spec, std::string_view arg) {
+  const auto found = std::find(spec.options.begin(), spec.options.end(), arg);
+  return found == spec.options.end() ? -1 : static_cast<int32_t>(found - spec.options.begin());
+}
+
+std::string_view ValueName(const CommandSpec& spec, int32_t option) {
+  const auto index = static_cast<size_t>(option);
+  return index < spec.value_names.size() ? spec.value_names[index] : "verdi";
 }
 
 // ASCII that comes out of ToUtf8 unchanged: no byte of 0x7F and above, none below 0x20 for a
@@ -83,7 +90,7 @@ bool ParseNumber(std::string_view text, int32_t* value) {
 }
 
 bool ParseCommandLine(const CommandSpec& spec, const std::vector<Text>& args, CommandLine* line,
-                      std::string* error) {
+                      std::string* error, const OptionTaker& take) {
   *line = CommandLine{};
   int positionals = 0;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -93,11 +100,16 @@ bool ParseCommandLine(const CommandSpec& spec, const std::vector<Text>& args, Co
       line->help = true;
       return true;
     }
+    const int32_t option = OptionIndex(spec, arg);
     if (IsEnvironmentSwitch(arg, &takes_value)) {
       if (takes_value) ++i;
-    } else if (IsOption(spec, arg)) {
-      if (i + 1 >= args.size()) return Fail(error, std::string(arg) + " mangler verdi");
-      line->options[std::string(arg)] = args[++i];
+    } else if (option >= 0) {
+      if (i + 1 >= args.size()) {
+        return Fail(error, std::string(arg) + " mangler " + std::string(ValueName(spec, option)));
+      }
+      const Text& value = args[++i];
+      if (take && !take(arg, value, error)) return false;
+      line->options[std::string(arg)] = value;
     } else if (LooksLikeOption(arg)) {
       return Fail(error, "ukjent valg: " + std::string(arg));
     } else if (!TakePositional(spec, arg, positionals++, line, error)) {
@@ -125,12 +137,16 @@ int HandleCommandLine(const CommandSpec& spec, const std::vector<Text>& args, Co
 bool OpenForReading(DatabaseFile& db, const Text& file, std::ostream& err) {
   Open(db, file, OpenPolicy::kViewOnly);
   if (db.IsOpen()) return true;
+  ReportCannotOpen(db, err);
+  return false;
+}
+
+void ReportCannotOpen(const DatabaseFile& db, std::ostream& err) {
   const int32_t code = Files().FileExists(db.FileName) ? db.LastError : kFileNotFound;
   const Text& reason = IoErrorTexts(code);
   const Text why = reason.empty() ? "feilkode " + Dec(code) : reason;
   // The name came from the command line: it is the terminal's own text already.
   err << "Kan ikke åpne databasen " << db.FileName << ": " << Shown(why) << "\n";
-  return false;
 }
 
 bool LoadPosition(DatabaseFile& db, const CommandSpec& spec, int32_t pos, std::ostream& err) {

@@ -4,6 +4,7 @@
 #define LAT_VIEWER_CLI_COMMAND_LINE_H_
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -28,6 +29,8 @@ struct CommandSpec {
   std::string_view help;   // shown by --help, after the usage line
   bool takes_position = false;
   std::span<const std::string_view> options;  // "--depth"; every option takes a value
+  // The value of each option, for the message when it is missing; without: "verdi".
+  std::span<const std::string_view> value_names = {};
 };
 
 struct CommandLine {
@@ -37,9 +40,13 @@ struct CommandLine {
   bool help = false;
 };
 
+// Takes each option's value in the order given; false, with the reason in *error, refuses it.
+using OptionTaker =
+    std::function<bool(std::string_view option, const Text& value, std::string* error)>;
+
 // False, with the reason in *error, on a usage error. "--help" anywhere asks for the help.
 bool ParseCommandLine(const CommandSpec& spec, const std::vector<Text>& args, CommandLine* line,
-                      std::string* error);
+                      std::string* error, const OptionTaker& take = {});
 
 // Parses args; on --help prints the help to out and returns kExitOk, on a usage error prints
 // the reason and the usage to err and returns kExitUsage; otherwise returns -1.
@@ -54,6 +61,8 @@ bool ParseNumber(std::string_view text, int32_t* value);
 
 // Opens the file with writes refused. False, with the reason on err, when it cannot be opened.
 bool OpenForReading(DatabaseFile& db, const Text& file, std::ostream& err);
+// Why db's file (db.FileName) could not be opened, on err.
+void ReportCannotOpen(const DatabaseFile& db, std::ostream& err);
 
 // Loads the record at POS. False, with the reason on err, when there is no pointer record.
 bool LoadPosition(DatabaseFile& db, const CommandSpec& spec, int32_t pos, std::ostream& err);
