@@ -137,7 +137,7 @@ void CsvValue(const DatabaseFile& db, const FieldDefinition& entry, Cell* cell) 
     }
   } else if (held && type == kPackedDate && DecodeFixed32(HeldValue().data()) == 0) {
     cell->text.clear();
-  } else {
+  } else if (IsString(type)) {  // the other texts are ASCII
     ConvertToUtf8(&cell->text, false);
   }
 }
