@@ -120,6 +120,10 @@ ValueWalk::ValueWalk(DatabaseFile& db) : db_(db), count_(StartValueWalk(db)) {
   if (!held_) db.SeekPos(static_cast<int32_t>(start));  // cut underneath: read one by one
 }
 
+const std::vector<FieldDefinition>& ValueWalk::entries() const {
+  return db_.DefinitionBuffer.Fields;
+}
+
 void ValueWalk::Read(uint16_t index) {
   if (!held_) {
     ReadFieldValue(db_, index);

@@ -2,9 +2,11 @@
 #ifndef LAT_LATAPI_VALUES_H_
 #define LAT_LATAPI_VALUES_H_
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "common/text.h"
 #include "latapi/definitions.h"
@@ -63,6 +65,8 @@ class ValueWalk {
 
   // The entries to visit, as StartValueWalk counts them.
   int32_t count() const { return count_; }
+  // The entries of the loaded definition.
+  const std::vector<FieldDefinition>& entries() const;
   // ReadFieldValue of entry index: the entries with a FieldType, in order.
   void Read(uint16_t index);
 
@@ -83,12 +87,14 @@ class ValueWalk {
 template <typename Visit>
 void WalkShownValues(DatabaseFile& db, Visit&& visit) {
   ValueWalk values(db);
-  for (int32_t i = 0; i < values.count(); ++i) {
-    FieldDefinition entry;
-    GetField(db, static_cast<uint8_t>(i), &entry);
+  const std::vector<FieldDefinition>& fields = values.entries();
+  // The entries GetField gives, without a copy of each: past the loaded ones there is none.
+  const auto count = std::min(static_cast<size_t>(values.count()), fields.size());
+  for (size_t i = 0; i < count; ++i) {
+    const FieldDefinition& entry = fields[i];
     if (entry.FieldType() == 0) continue;
     values.Read(static_cast<uint16_t>(i));
-    if (entry.Hidden() == 0) visit(static_cast<const FieldDefinition&>(entry));
+    if (entry.Hidden() == 0) visit(entry);
   }
 }
 

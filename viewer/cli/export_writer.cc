@@ -128,21 +128,25 @@ std::unique_ptr<ExportWriter> NewExportWriter(ExportFormat format, BatchedOutput
 
 void AppendJsonString(std::string_view utf8, std::string* out) {
   *out += '"';
-  for (const char c : utf8) {
+  size_t run = 0;  // the start of the bytes that go out as they are, appended together
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const char c = utf8[i];
     const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && c != '"' && c != '\\') continue;
+    out->append(utf8, run, i - run);
+    run = i + 1;
     if (c == '"' || c == '\\') {
       *out += '\\';
       *out += c;
     } else if (const char* named = ShortEscape(c)) {
       *out += named;
-    } else if (byte < 0x20) {
+    } else {
       char escape[8];
       std::snprintf(escape, sizeof escape, "\\u%04x", byte);
       *out += escape;
-    } else {
-      *out += c;
     }
   }
+  out->append(utf8, run);
   *out += '"';
 }
 
