@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,7 +9,6 @@
 #include "latapi/coding.h"
 #include "latapi/database_file.h"
 #include "latapi/skeleton.h"
-#include "tests/support/memory_file_system.h"
 #include "tests/support/test_db.h"
 #include "tests/viewer/viewer_util.h"
 #include "viewer/show.h"
@@ -46,11 +44,10 @@ void Put32(std::string& bytes, int64_t at, int32_t value) {
   EncodeFixed32(reinterpret_cast<uint8_t*>(bytes.data()) + at, static_cast<uint32_t>(value));
 }
 
-class CheckTest : public testing::ViewerTest {
+class CheckTest : public testing::CommandTest<CheckCommand> {
  protected:
   void SetUp() override {
-    ViewerTest::SetUp();
-    fs_.Install();
+    CommandTest::SetUp();
     DatabaseFile db;
     ASSERT_TRUE(testing::AttachNewDatabase(db, "shop.pdb"));
     const std::vector<int32_t> made = testing::BuildTree(
@@ -68,18 +65,9 @@ class CheckTest : public testing::ViewerTest {
     shop_.size = static_cast<int32_t>(fs_.Contents("shop.pdb").size());
   }
 
-  int Run(const std::vector<Text>& args) {
-    out_.str("");
-    err_.str("");
-    return CheckCommand(args, out_, err_);
-  }
-
   std::string& Bytes() { return fs_.MutableContents("shop.pdb"); }
 
-  testing::MemoryFileSystem fs_;
   Shop shop_{};
-  std::ostringstream out_;
-  std::ostringstream err_;
 };
 
 std::string N(int64_t value) {

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,6 @@
 #include "latapi/definitions.h"
 #include "latapi/file_system.h"
 #include "tests/support/log_capture.h"
-#include "tests/support/memory_file_system.h"
 #include "tests/support/test_db.h"
 #include "tests/viewer/viewer_util.h"
 #include "viewer/cli/export_values.h"
@@ -75,11 +73,10 @@ uint32_t PackedDate(int day, int month, int year_in_century) {
 // shop.pdb: "Data" holds "Merknad" (no definition), two records of "Vare" with every kind of
 // value and one of "Tjeneste"; "Brukere" one record of the user table; "Rar" one record whose
 // definition repeats a name, holds a field "pos" and reals that no fixed-point text serves.
-class ExportTest : public testing::ViewerTest {
+class ExportTest : public testing::CommandTest<ExportCommand> {
  protected:
   void SetUp() override {
-    ViewerTest::SetUp();
-    fs_.Install();
+    CommandTest::SetUp();
     DatabaseFile db;
     ASSERT_TRUE(testing::AttachNewDatabase(db, "shop.pdb"));
     const std::vector<int32_t> made =
@@ -148,18 +145,9 @@ class ExportTest : public testing::ViewerTest {
     AppendData(db, static_cast<int32_t>(values.bytes().size()), values.bytes().data());
   }
 
-  int Run(const std::vector<Text>& args) {
-    out_.str("");
-    err_.str("");
-    return ExportCommand(args, out_, err_);
-  }
-
   std::string Pos(int32_t pos) const { return std::to_string(pos); }
 
-  testing::MemoryFileSystem fs_;
   int32_t merknad_ = 0, x1_ = 0, x2_ = 0, x3_ = 0, ola_ = 0, odd_ = 0;
-  std::ostringstream out_;
-  std::ostringstream err_;
 };
 
 constexpr const char* kCsv =

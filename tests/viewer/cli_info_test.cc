@@ -1,13 +1,11 @@
 #include "viewer/cli/info.h"
 
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/text.h"
 #include "latapi/database_file.h"
-#include "tests/support/memory_file_system.h"
 #include "tests/support/test_db.h"
 #include "tests/viewer/viewer_util.h"
 #include "viewer/show.h"
@@ -17,11 +15,10 @@ namespace {
 
 using testing::Field;
 
-class InfoTest : public testing::ViewerTest {
+class InfoTest : public testing::CommandTest<InfoCommand> {
  protected:
   void SetUp() override {
-    ViewerTest::SetUp();
-    fs_.Install();
+    CommandTest::SetUp();
     DatabaseFile db;
     ASSERT_TRUE(testing::AttachNewDatabase(db, "shop.pdb"));
     made_ = testing::BuildTree(
@@ -30,20 +27,11 @@ class InfoTest : public testing::ViewerTest {
     kunde_ = testing::AddDefinition(db, "Kunde", {Field("Navn", testing::kString, 21, 12)});
   }
 
-  int Run(const std::vector<Text>& args) {
-    out_.str("");
-    err_.str("");
-    return InfoCommand(args, out_, err_);
-  }
-
   std::string Size() { return std::to_string(fs_.Contents("shop.pdb").size()); }
 
-  testing::MemoryFileSystem fs_;
   std::vector<int32_t> made_;
   int32_t vare_ = 0;
   int32_t kunde_ = 0;
-  std::ostringstream out_;
-  std::ostringstream err_;
 };
 
 TEST_F(InfoTest, VersionSizeAndCounts) {

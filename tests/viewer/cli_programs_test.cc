@@ -10,12 +10,10 @@
 namespace lat {
 namespace {
 
-namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 using testing::Outcome;
-using testing::Program;
 using testing::ReadFile;
 
 class CliProgramsTest : public testing::ProgramTest {

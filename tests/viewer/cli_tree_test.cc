@@ -1,13 +1,11 @@
 #include "viewer/cli/tree.h"
 
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/text.h"
 #include "latapi/database_file.h"
-#include "tests/support/memory_file_system.h"
 #include "tests/support/test_db.h"
 #include "tests/viewer/viewer_util.h"
 #include "viewer/show.h"
@@ -15,17 +13,17 @@
 namespace lat {
 namespace {
 
+using testing::ErrorCase;
 using testing::Field;
 using testing::Values;
 
 // shop.pdb: "System" with its "Version" line, the definition "Vare", and "Data" holding
 // "Varer" (two typed records below it), "Tom" (linked to a record that is no definition) and
 // "Lenke" to another file.
-class TreeTest : public testing::ViewerTest {
+class TreeTest : public testing::CommandTest<TreeCommand> {
  protected:
   void SetUp() override {
-    ViewerTest::SetUp();
-    fs_.Install();
+    CommandTest::SetUp();
     DatabaseFile db;
     ASSERT_TRUE(testing::AttachNewDatabase(db, "shop.pdb"));
     made_ = testing::BuildTree(
@@ -53,12 +51,6 @@ class TreeTest : public testing::ViewerTest {
   }
   std::string P(std::string_view name) const { return std::to_string(Pos(name)); }
 
-  int Run(const std::vector<Text>& args) {
-    out_.str("");
-    err_.str("");
-    return TreeCommand(args, out_, err_);
-  }
-
   // The lines of the records below "Data".
   std::string DataLines(const std::string& indent) const {
     return indent + P("Varer") + " 1 Varer\n" +                                //
@@ -68,13 +60,10 @@ class TreeTest : public testing::ViewerTest {
            indent + P("Lenke") + " 640 Lenke\n";
   }
 
-  testing::MemoryFileSystem fs_;
   std::vector<int32_t> made_;
   int32_t vare_ = 0;
   int32_t first_ = 0;
   int32_t second_ = 0;
-  std::ostringstream out_;
-  std::ostringstream err_;
 };
 
 TEST_F(TreeTest, TheWholeTreeInScanOrder) {
@@ -124,19 +113,10 @@ TEST_F(TreeTest, ADamagedFileEndsWithWhatCouldBeRead) {
             "lattisan tree: 2 lenker kunne ikke følges; treet er ikke helt (se lattisan check)\n");
 }
 
-struct ErrorCase {
-  const char* name;
-  std::vector<Text> args;
-  int status;
-  const char* message;
-};
-
 class TreeErrorTest : public TreeTest, public ::testing::WithParamInterface<ErrorCase> {};
 
 TEST_P(TreeErrorTest, ExitsWithAShortMessage) {
-  EXPECT_EQ(Run(GetParam().args), GetParam().status);
-  EXPECT_EQ(out_.str(), "");
-  EXPECT_EQ(err_.str(), GetParam().message);
+  ExpectShortMessage(GetParam());
 }
 
 #define USAGE "\nBruk: lattisan tree FIL [POS] [--depth N]\n"
@@ -169,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"missing.pdb"},
                   kExitCannotOpen,
                   "Kan ikke åpne databasen missing.pdb: Filen fins ikke\n"}),
-    [](const ::testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
+    testing::ErrorCaseName);
 
 TEST_F(TreeTest, APositionMustHoldAPointerRecord) {
   const std::string size = std::to_string(fs_.Contents("shop.pdb").size());

@@ -2,13 +2,11 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/text.h"
 #include "latapi/database_file.h"
-#include "tests/support/memory_file_system.h"
 #include "tests/support/test_db.h"
 #include "tests/viewer/viewer_util.h"
 #include "viewer/grid_canvas.h"
@@ -16,16 +14,16 @@
 namespace lat {
 namespace {
 
+using testing::ErrorCase;
 using testing::Field;
 using testing::Values;
 
 // shop.pdb: "Data" holds "Varer" with two typed records, "Tom", and "Lenke" to a file that is
 // not there; root.pdb holds only its root.
-class ShowTest : public testing::ViewerTest {
+class ShowTest : public testing::CommandTest<ShowCommand> {
  protected:
   void SetUp() override {
-    ViewerTest::SetUp();
-    fs_.Install();
+    CommandTest::SetUp();
     DatabaseFile db;
     ASSERT_TRUE(testing::AttachNewDatabase(db, "shop.pdb"));
     const std::vector<int32_t> made =
@@ -51,16 +49,7 @@ class ShowTest : public testing::ViewerTest {
     ASSERT_TRUE(testing::AttachNewDatabase(root, "root.pdb"));
   }
 
-  int Run(const std::vector<Text>& args) {
-    out_.str("");
-    err_.str("");
-    return ShowCommand(args, out_, err_);
-  }
-
-  testing::MemoryFileSystem fs_;
   int32_t second_ = 0;
-  std::ostringstream out_;
-  std::ostringstream err_;
 };
 
 struct ShowCase {
@@ -119,19 +108,10 @@ TEST_F(ShowTest, APositionSelectsThatRecordInItsList) {
             " *  22   Brød, grovt   -10.00 Nei   31.12.1999\n");
 }
 
-struct ErrorCase {
-  const char* name;
-  std::vector<Text> args;
-  int status;
-  const char* message;
-};
-
 class ShowErrorTest : public ShowTest, public ::testing::WithParamInterface<ErrorCase> {};
 
 TEST_P(ShowErrorTest, ExitsWithAShortMessage) {
-  EXPECT_EQ(Run(GetParam().args), GetParam().status);
-  EXPECT_EQ(out_.str(), "");
-  EXPECT_EQ(err_.str(), GetParam().message);
+  ExpectShortMessage(GetParam());
 }
 
 #define USAGE "\nBruk: lattisan show FIL [POS] [--click X,Y]... [--key NAVN]...\n"
@@ -179,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"missing.pdb"},
                                 kExitCannotOpen,
                                 "Kan ikke åpne databasen missing.pdb: Filen fins ikke\n"}),
-    [](const ::testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
+    testing::ErrorCaseName);
 
 TEST_F(ShowTest, APositionNeedsAWholeRecordInsideTheFile) {
   const int32_t size = static_cast<int32_t>(fs_.Contents("shop.pdb").size());

@@ -27,6 +27,10 @@ void PrintTo(const TextCall& call, std::ostream* os) {
 
 namespace lat::testing {
 
+std::string ErrorCaseName(const ::testing::TestParamInfo<ErrorCase>& info) {
+  return info.param.name;
+}
+
 void ViewerTest::ResetProcess() {
   ResetLogForTesting();
   ResetSettingsForTesting();

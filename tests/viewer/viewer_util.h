@@ -7,14 +7,17 @@
 #include <cstdint>
 #include <filesystem>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/text.h"
 #include "latapi/database_file.h"
 #include "latapi/record_builder.h"
 #include "latapi/records.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/memory_file_system.h"
 #include "viewer/recording_canvas.h"
 
 namespace lat {
@@ -33,6 +36,49 @@ class ViewerTest : public ::testing::Test {
   void SetUp() override { ResetProcess(); }
   void TearDown() override { ResetProcess(); }
   static void ResetProcess();
+};
+
+// A subcommand of lattisan: its arguments, where it writes its output and its messages, and
+// its exit status.
+using Command = int (*)(const std::vector<Text>& args, std::ostream& out, std::ostream& err);
+
+// A command line the subcommand refuses, with its exit status and the whole of its message.
+struct ErrorCase {
+  const char* name;
+  std::vector<Text> args;
+  int status;
+  const char* message;
+};
+
+// The name of a parametrized test of an ErrorCase.
+std::string ErrorCaseName(const ::testing::TestParamInfo<ErrorCase>& info);
+
+// One subcommand run on an in-memory file system, installed for the whole test.
+template <Command kCommand>
+class CommandTest : public ViewerTest {
+ protected:
+  void SetUp() override {
+    ViewerTest::SetUp();
+    fs_.Install();
+  }
+
+  // Runs the subcommand; out_ and err_ then hold what it wrote.
+  int Run(const std::vector<Text>& args) {
+    out_.str("");
+    err_.str("");
+    return kCommand(args, out_, err_);
+  }
+
+  // The subcommand ends as error tells, writing its message and no output.
+  void ExpectShortMessage(const ErrorCase& error) {
+    EXPECT_EQ(Run(error.args), error.status);
+    EXPECT_EQ(out_.str(), "");
+    EXPECT_EQ(err_.str(), error.message);
+  }
+
+  MemoryFileSystem fs_;
+  std::ostringstream out_;
+  std::ostringstream err_;
 };
 
 // The writer of definitions and values, under the names the tests have used.
