@@ -9,8 +9,8 @@ namespace {
 
 // Days between 1 January 1970 and 30 December 1899.
 constexpr int64_t kUnixEpochSerial = 25569;
-constexpr double kMinSerial = -693593.0;          // 1 January 0001
-constexpr double kMaxSerial = 2958466.0;          // 1 January 10000, exclusive
+constexpr double kMinSerial = -693593.0;  // 1 January 0001
+constexpr double kMaxSerial = 2958466.0;  // 1 January 10000, exclusive
 
 std::function<DateTime()>& ClockHook() {
   static std::function<DateTime()> hook;
@@ -51,14 +51,29 @@ Text OemToWindows(std::string_view text) {
   Text out(text);
   for (char& ch : out) {
     switch (static_cast<unsigned char>(ch)) {
-      case 0x86: ch = '\xE5'; break;
-      case 0x8F: ch = '\xC5'; break;
-      case 0x91: ch = '\xE6'; break;
-      case 0x92: ch = '\xC6'; break;
-      case 0x9B: ch = '\xF8'; break;
-      case 0x9D: ch = '\xD8'; break;
-      case 0xF8: ch = '\xB0'; break;
-      default: break;
+      case 0x86:
+        ch = '\xE5';
+        break;
+      case 0x8F:
+        ch = '\xC5';
+        break;
+      case 0x91:
+        ch = '\xE6';
+        break;
+      case 0x92:
+        ch = '\xC6';
+        break;
+      case 0x9B:
+        ch = '\xF8';
+        break;
+      case 0x9D:
+        ch = '\xD8';
+        break;
+      case 0xF8:
+        ch = '\xB0';
+        break;
+      default:
+        break;
     }
   }
   return out;
@@ -85,12 +100,14 @@ DateTime Now() {
                          local.tm_min, local.tm_sec});
 }
 
-void SetClockForTesting(std::function<DateTime()> clock) { ClockHook() = std::move(clock); }
+void SetClockForTesting(std::function<DateTime()> clock) {
+  ClockHook() = std::move(clock);
+}
 
 DateTime EncodeDateTime(const CivilTime& t) {
-  const int64_t days = DaysFromCivil(t.year, static_cast<unsigned>(t.month),
-                                     static_cast<unsigned>(t.day)) +
-                       kUnixEpochSerial;
+  const int64_t days =
+      DaysFromCivil(t.year, static_cast<unsigned>(t.month), static_cast<unsigned>(t.day)) +
+      kUnixEpochSerial;
   const double time = (t.hour * 3600.0 + t.minute * 60.0 + t.second) / 86400.0;
   // Before 30 December 1899 the fraction still counts forward from midnight.
   return days >= 0 ? static_cast<double>(days) + time : static_cast<double>(days) - time;
@@ -99,8 +116,11 @@ DateTime EncodeDateTime(const CivilTime& t) {
 std::optional<CivilTime> DecodeDateTime(DateTime value) {
   if (!std::isfinite(value) || value < kMinSerial || value >= kMaxSerial) return std::nullopt;
   const double whole = std::trunc(value);
-  // Round to the second so that 0.99999999 of a day does not print as 23:59:59 of noise.
-  auto seconds = static_cast<int64_t>(std::llround(std::fabs(value - whole) * 86400.0));
+  // Round to the second, half away from zero, so that 0.99999999 of a day does not print as
+  // 23:59:59 of noise. part is below 86400, so part - seconds is exact.
+  const double part = std::fabs(value - whole) * 86400.0;
+  auto seconds = static_cast<int64_t>(part);
+  if (part - static_cast<double>(seconds) >= 0.5) ++seconds;
   int64_t days = static_cast<int64_t>(whole);
   if (seconds >= 86400) {
     seconds -= 86400;
@@ -136,6 +156,8 @@ Text DateTimeText(DateTime value) {
   return ShortDateText(value) + " " + LongTimeText(value);
 }
 
-Text StampText(DateTime value) { return ShortDateText(value) + " " + LongTimeText(value); }
+Text StampText(DateTime value) {
+  return ShortDateText(value) + " " + LongTimeText(value);
+}
 
 }  // namespace lat

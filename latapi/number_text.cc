@@ -251,20 +251,23 @@ bool WideBody(const RealValue& value, uint16_t decimals, std::span<char> buffer,
   return true;
 }
 
-// Blanks on the left to width, counting the characters left out, then the body; cut to 255.
-void AppendPadded(std::string_view body, size_t missing, uint16_t width, Text* out) {
+// Blanks on the left to width, counting the characters left out, then the body, at out; cut
+// to 255. Returns the end.
+char* WritePadded(std::string_view body, size_t missing, uint16_t width, char* out) {
   const size_t length = body.size() + missing;
   const size_t pad = width > length ? std::min<size_t>(width - length, kMaxValueText) : 0;
-  out->append(pad, ' ');
-  out->append(body.substr(0, kMaxValueText - pad));
+  std::memset(out, ' ', pad);
+  const std::string_view shown = body.substr(0, kMaxValueText - pad);
+  std::memcpy(out + pad, shown.data(), shown.size());
+  return out + pad + shown.size();
 }
 
 }  // namespace
 
-void AppendFixedPointText(const RealValue& value, uint16_t decimals, uint16_t width, Text* out) {
+char* WriteFixedPointText(const RealValue& value, uint16_t decimals, uint16_t width, char* out) {
   char buffer[96];
   std::string_view wide;
-  if (WideBody(value, decimals, buffer, &wide)) return AppendPadded(wide, 0, width, out);
+  if (WideBody(value, decimals, buffer, &wide)) return WritePadded(wide, 0, width, out);
   Text body;
   size_t missing = 0;
   if (value.Class == RealValue::kNaN) {
@@ -275,7 +278,12 @@ void AppendFixedPointText(const RealValue& value, uint16_t decimals, uint16_t wi
     body = minus ? "-" : "";
     body += value.Class == RealValue::kInfinite ? "Inf" : FixedMagnitude(value, decimals, &missing);
   }
-  AppendPadded(body, missing, width, out);
+  return WritePadded(body, missing, width, out);
+}
+
+void AppendFixedPointText(const RealValue& value, uint16_t decimals, uint16_t width, Text* out) {
+  char text[kMaxValueText];
+  out->append(text, WriteFixedPointText(value, decimals, width, text));
 }
 
 Text FixedPointText(const RealValue& value, uint16_t decimals, uint16_t width) {

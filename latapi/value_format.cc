@@ -1,7 +1,8 @@
 // FormatFieldValue: the display text of one value by its FieldType. Needs no database file.
-// Texts are appended in place: a table formats millions of values.
+// Texts are written in place: a table formats millions of values.
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "common/felles.h"
 #include "latapi/coding.h"
@@ -16,84 +17,83 @@ constexpr std::string_view kMask = "********";
 
 // A string[StorageLength - 1]: a length byte above the capacity (a damaged file) reads as the
 // capacity.
-std::string_view StoredString(const FieldDefinition& entry, const ValueBytes& value) {
+std::string_view StoredString(const FieldDefinition& entry, const uint8_t* value) {
   const size_t capacity = entry.StorageLength() > 0 ? entry.StorageLength() - 1u : 0u;
   const size_t length = std::min<size_t>(value[0], capacity);
   return {reinterpret_cast<const char*>(&value[1]), length};
 }
 
-bool IsPassword(const FieldDefinition& entry, std::string_view definition) {
-  return definition == kUserTableDefinition && entry.FieldName() == kPasswordField;
+// A string of at most 255 characters at `at`; returns the end.
+char* WriteCut(std::string_view text, char* at) {
+  const size_t length = std::min(text.size(), kMaxValueText);
+  std::memcpy(at, text.data(), length);
+  return at + length;
 }
 
-// Writes number at `at` with leading zeros to at least `digits` digits; returns the end. `at`
-// has room for 12 characters.
-char* WriteNumber(int32_t number, int digits, char* at) {
-  char* end = std::to_chars(at, at + 12, number).ptr;
-  const auto zeros = static_cast<int>(digits - (end - at));
-  if (zeros <= 0) return end;
-  std::copy_backward(at, end, end + zeros);
-  std::fill_n(at, zeros, '0');
-  return end + zeros;
+// `digits` decimal digits of number (below 10^digits) at `at`; returns the end.
+char* WriteFixedDigits(int number, int digits, char* at) {
+  for (int i = digits - 1; i >= 0; --i, number /= 10) at[i] = static_cast<char>('0' + number % 10);
+  return at + digits;
 }
 
-// ShortDateText's "dd.mm.yyyy", "?" for a value it cannot show; in one piece.
-void AppendDate(const ValueBytes& value, Text* out) {
-  const std::optional<CivilTime> date = DecodeDateTime(DecodeDouble(value.data()));
-  if (!date) {
-    out->push_back('?');
-    return;
-  }
-  char text[32];
-  char* end = WriteNumber(date->day, 2, text);
-  *end++ = '.';
-  end = WriteNumber(date->month, 2, end);
-  *end++ = '.';
-  end = WriteNumber(date->year, 4, end);
-  out->append(text, end);
-}
-
-// The text by type; returns whether a summary takes it.
-bool AppendTyped(uint16_t type, const FieldDefinition& entry, const ValueBytes& value, Text* out) {
-  if (type >= 1 && type <= 6) {
-    char text[16];
-    out->append(text, WriteNumber(static_cast<int32_t>(DecodeFixed32(value.data())), 0, text));
-  } else if (type == 7 || type == 8) {
-    AppendFixedPointText(DecodeBinary64(value.data()), entry.Decimals(), entry.Width(), out);
-  } else if (type == 9) {
-    AppendFixedPointText(DecodeExtended(value.data()), entry.Decimals(), entry.Width(), out);
-  } else if (type == 32) {
-    out->append(value[0] != 0 ? "Ja" : "Nei");
-  } else if (type == 40) {
-    out->append(PackedDateText(DecodeFixed32(value.data())));
-  } else if (type == 43) {
-    AppendDate(value, out);
-  } else if ((type >= 16 && type <= 27) || type == 29 || type == 30) {
-    out->append(StoredString(entry, value));
-  } else if (type == kMaskedType) {
-    out->append(kMask);
-  } else if (type == 31) {
-    out->append(OemToWindows(StoredString(entry, value)));
-  } else {
-    // 36 refers to memory of the program that wrote it: nothing in the file to show.
-    return type == 36 && DecodeFixed32(value.data()) != 0;
-  }
-  // The string types count only with a non-empty stored text.
-  return (type >= 16 && type <= 31) ? value[0] != 0 : true;
+// ShortDateText's "dd.mm.yyyy", "?" for a value it cannot show.
+char* WriteDate(const uint8_t* value, char* at) {
+  const std::optional<CivilTime> date = DecodeDateTime(DecodeDouble(value));
+  if (!date) return WriteCut("?", at);
+  at = WriteFixedDigits(date->day, 2, at);  // DecodeDateTime gives years 1 to 9999
+  *at++ = '.';
+  at = WriteFixedDigits(date->month, 2, at);
+  *at++ = '.';
+  return WriteFixedDigits(date->year, 4, at);
 }
 
 }  // namespace
 
+char* WriteValueText(uint16_t type, const FieldDefinition& entry, const uint8_t* value, char* at,
+                     bool* taken) {
+  // The string types count only with a non-empty stored text.
+  *taken = type < 16 || type > 31 || value[0] != 0;
+  if (type >= 1 && type <= 6) {
+    return std::to_chars(at, at + 12, static_cast<int32_t>(DecodeFixed32(value))).ptr;
+  } else if (type == 7 || type == 8) {
+    return WriteFixedPointText(DecodeBinary64(value), entry.Decimals(), entry.Width(), at);
+  } else if (type == 9) {
+    return WriteFixedPointText(DecodeExtended(value), entry.Decimals(), entry.Width(), at);
+  } else if (type == 32) {
+    return WriteCut(value[0] != 0 ? "Ja" : "Nei", at);
+  } else if (type == 40) {
+    return WriteCut(PackedDateText(DecodeFixed32(value)), at);
+  } else if (type == 43) {
+    return WriteDate(value, at);
+  } else if ((type >= 16 && type <= 27) || type == 29 || type == 30) {
+    return WriteCut(StoredString(entry, value), at);
+  } else if (type == kMaskedType) {
+    return WriteCut(kMask, at);
+  } else if (type == 31) {
+    return WriteCut(OemToWindows(StoredString(entry, value)), at);
+  }
+  // 36 refers to memory of the program that wrote it: nothing in the file to show.
+  *taken = type == 36 && DecodeFixed32(value) != 0;
+  return at;
+}
+
+bool AppendValueText(uint16_t type, const FieldDefinition& entry, const uint8_t* value, Text* out) {
+  char text[kMaxValueText];
+  bool taken = false;
+  out->append(text, WriteValueText(type, entry, value, text, &taken));
+  return taken;
+}
+
+uint16_t ShownType(const FieldDefinition& entry, std::string_view definition) {
+  // A value longer than ValueBuffer was never held.
+  if (entry.StorageLength() > kValueBufferSize) return 0;
+  const bool password = definition == kUserTableDefinition && entry.FieldName() == kPasswordField;
+  return password ? kMaskedType : entry.FieldType();
+}
+
 bool AppendFieldValue(const FieldDefinition& entry, const ValueBytes& value,
                       std::string_view definition, Text* out) {
-  const uint16_t type = entry.FieldType();
-  // A value longer than ValueBuffer was never held; type 0 is no field at all.
-  if (entry.StorageLength() > kValueBufferSize || type == 0) return false;
-  const size_t start = out->size();
-  const bool taken =
-      AppendTyped(IsPassword(entry, definition) ? kMaskedType : type, entry, value, out);
-  if (out->size() > start + kMaxValueText) out->resize(start + kMaxValueText);
-  return taken;
+  return AppendValueText(ShownType(entry, definition), entry, value.data(), out);
 }
 
 Text FormatFieldValue(const FieldDefinition& entry, const ValueBytes& value, FormatStyle style,

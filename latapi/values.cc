@@ -31,128 +31,35 @@ Text LinkTarget(const DatabaseLink& link) {
   }
 }
 
-// bytes[dirty, end) are zero.
-struct ValueStore {
-  ValueBytes bytes{};
-  size_t dirty = 0;
-};
-
-ValueStore& Store() {
-  static ValueStore store;
-  return store;
-}
-
-// ValueBuffer all zero again.
-ValueStore& ClearedStore() {
-  ValueStore& store = Store();
-  std::fill_n(store.bytes.begin(), store.dirty, 0);
-  store.dirty = 0;
-  return store;
-}
-
-// The bytes the entries [0, count) of the loaded definition take; 0 when one of them is too
-// long for ValueBuffer, since that one is read in pieces.
-size_t HeldLength(const DefinitionBuffer& buffer, int32_t count) {
-  size_t total = 0;
-  for (int32_t i = 0; i < count && static_cast<size_t>(i) < buffer.Fields.size(); ++i) {
-    const FieldDefinition& entry = buffer.Fields[static_cast<size_t>(i)];
-    if (entry.FieldType() == 0) continue;
-    if (entry.StorageLength() > kValueBufferSize) return 0;
-    total += entry.StorageLength();
-  }
-  return total;
-}
-
 }  // namespace
-
-ValueBytes& ValueBuffer() {
-  Store().dirty = kValueBufferSize;
-  return Store().bytes;
-}
-
-const ValueBytes& HeldValue() {
-  return Store().bytes;
-}
 
 Text FormatShownValue(const DatabaseFile& db, const FieldDefinition& entry, FormatStyle style,
                       bool* added) {
   return FormatFieldValue(entry, HeldValue(), style, db.DefinitionBuffer.DefinitionName, added);
 }
 
-int32_t ReadFieldValue(DatabaseFile& db, uint16_t index) {
-  ValueStore& store = ClearedStore();
-  const DefinitionBuffer& buffer = db.DefinitionBuffer;
-  if (!buffer.DefinitionsLoaded || index >= buffer.Fields.size()) return -1;
-  const int32_t length = buffer.Fields[index].StorageLength();
-  uint8_t* value = store.bytes.data();
-  // An oversized value is read piece by piece so that the next field stays aligned.
-  for (int32_t left = length; left > 0; left -= static_cast<int32_t>(kValueBufferSize)) {
-    db.ReadBytes(value, std::min(left, static_cast<int32_t>(kValueBufferSize)));
-  }
-  if (length > static_cast<int32_t>(kValueBufferSize)) {
-    store.bytes.fill(0);
-  } else {
-    store.dirty = static_cast<size_t>(length);
-  }
-  return 0;
-}
-
-int32_t StartValueWalk(DatabaseFile& db) {
-  const DefinitionBuffer& buffer = db.DefinitionBuffer;
-  if (!buffer.DefinitionsLoaded) return 0;
-  db.SeekPos(PayloadPos(db.Datapointer.Current.DataLink()));
-  return (buffer.OwnFieldCount + buffer.InheritedFieldCount) % 256;
-}
-
-ValueWalk::ValueWalk(DatabaseFile& db) : db_(db), count_(StartValueWalk(db)) {
-  if (count_ == 0 || db.RawFile() == nullptr) return;
-  const size_t length = HeldLength(db.DefinitionBuffer, count_);
-  const int64_t start = PayloadPos(db.Datapointer.Current.DataLink());
-  int64_t size = 0;
-  // Only a read that cannot fall short: a short one would be booked unlike the reads it stands
-  // for.
-  if (length == 0 || length > kHeldSize || start < 0 ||
-      db.RawFile()->SizeCovering(start + static_cast<int64_t>(length), &size) != 0 ||
-      start + static_cast<int64_t>(length) > size) {
-    return;
-  }
-  held_ = db.ReadBytes(bytes_.data(), static_cast<int32_t>(length)) == 0;
-  if (!held_) db.SeekPos(static_cast<int32_t>(start));  // cut underneath: read one by one
-}
-
-const std::vector<FieldDefinition>& ValueWalk::entries() const {
-  return db_.DefinitionBuffer.Fields;
-}
-
-void ValueWalk::Read(uint16_t index) {
-  if (!held_) {
-    ReadFieldValue(db_, index);
-    return;
-  }
-  ValueStore& store = ClearedStore();
-  const size_t length = db_.DefinitionBuffer.Fields[index].StorageLength();
-  std::copy_n(bytes_.data() + next_, length, store.bytes.data());
-  store.dirty = length;
-  next_ += length;
-  if (length == 0) return;  // ReadFieldValue makes no read for it
-  db_.BytesDone = static_cast<int32_t>(length);
-  db_.LastError = 0;
-}
-
 void AppendLoadedSummary(DatabaseFile& db, Text* out) {
-  const size_t end = out->size() + kMaxValueText;  // a string[255]
-  const ValueBytes& value = HeldValue();
-  std::string_view separator;
-  WalkShownValues(db, [&](const FieldDefinition& entry) {
-    const size_t mark = out->size();
-    out->append(separator);
-    if (!AppendFieldValue(entry, value, db.DefinitionBuffer.DefinitionName, out)) {
-      out->resize(mark);
-    } else if (out->size() > end) {
-      out->resize(end);
-    }
-    separator = kSeparator;
-  });
+  AppendLoadedSummary(db, LayoutOfLoaded(db), out);
+}
+
+void AppendLoadedSummary(DatabaseFile& db, const ValueLayout& layout, Text* out) {
+  // A string[255], built in place: room for a full text, a separator and one more value.
+  char text[2 * kMaxValueText + kSeparator.size()];
+  char* const full = text + kMaxValueText;
+  char* at = text;
+  bool first = true;  // every value after the first has a separator, even after one not taken
+  VisitShownValues(
+      db, layout,
+      [&](const FieldDefinition& entry, const ValueLayout::Value& value, const uint8_t* bytes) {
+        if (at == full) return;  // whatever follows is cut off
+        char* const mark = at;
+        if (!first) at = std::copy(kSeparator.begin(), kSeparator.end(), at);
+        first = false;
+        bool taken = false;
+        at = WriteValueText(value.type, entry, bytes, at, &taken);
+        at = taken ? std::min(at, full) : mark;
+      });
+  out->append(text, at);
 }
 
 Text RecordSummary(DatabaseFile& db) {

@@ -11,19 +11,11 @@
 #include "common/text.h"
 #include "latapi/definitions.h"
 #include "latapi/records.h"
+#include "latapi/value_walk.h"
 
 namespace lat {
 
 class DatabaseFile;
-
-constexpr size_t kValueBufferSize = 4096;
-using ValueBytes = std::array<uint8_t, kValueBufferSize>;
-
-// The program-wide buffer that receives the value bytes of the field read last, followed by
-// zeros. Taking it for writing makes the next ReadFieldValue clear all of it; HeldValue only
-// reads it, so that the next read clears only the bytes the last one wrote.
-ValueBytes& ValueBuffer();
-const ValueBytes& HeldValue();
 
 enum class FormatStyle { kRow, kSummary };
 
@@ -39,64 +31,19 @@ Text FormatFieldValue(const FieldDefinition& entry, const ValueBytes& value, For
 // The row text of FormatFieldValue appended to *out; returns whether a summary takes it.
 bool AppendFieldValue(const FieldDefinition& entry, const ValueBytes& value,
                       std::string_view definition, Text* out);
+// The FieldType a value of the entry shows as: 28 (masked) for one never shown in the clear, 0
+// (nothing) for one too long for ValueBuffer.
+uint16_t ShownType(const FieldDefinition& entry, std::string_view definition);
+// The row text of a value of ShownType, from bytes as ValueWalk::View gives them, written at
+// `at`, which has room for 255 characters; returns the end. *taken tells whether a summary
+// takes it.
+char* WriteValueText(uint16_t type, const FieldDefinition& entry, const uint8_t* value, char* at,
+                     bool* taken);
+// The same appended to *out; returns whether a summary takes it.
+bool AppendValueText(uint16_t type, const FieldDefinition& entry, const uint8_t* value, Text* out);
 // FormatFieldValue of ValueBuffer for an entry of db's loaded definition.
 Text FormatShownValue(const DatabaseFile& db, const FieldDefinition& entry, FormatStyle style,
                       bool* added = nullptr);
-
-// -1 when nothing is loaded; else reads Fields[index].StorageLength bytes at the current
-// file position into ValueBuffer and returns 0. A value too long for the buffer is consumed
-// whole and leaves the buffer zero.
-int32_t ReadFieldValue(DatabaseFile& db, uint16_t index);
-
-// Positions the file at the current record's values (DataLink + 16) and returns how many
-// entries a walk visits: the entry count modulo 256; 0, without positioning, when nothing is
-// loaded.
-int32_t StartValueWalk(DatabaseFile& db);
-
-// The values of the current record for a walk over its entries in order: read from the file
-// in one piece when they all lie inside it, else each by ReadFieldValue. After each value,
-// ValueBuffer, BytesDone and LastError are what ReadFieldValue would leave.
-class ValueWalk {
- public:
-  // StartValueWalk, then the one read of all the values when it can be made.
-  explicit ValueWalk(DatabaseFile& db);
-  ValueWalk(const ValueWalk&) = delete;
-  ValueWalk& operator=(const ValueWalk&) = delete;
-
-  // The entries to visit, as StartValueWalk counts them.
-  int32_t count() const { return count_; }
-  // The entries of the loaded definition.
-  const std::vector<FieldDefinition>& entries() const;
-  // ReadFieldValue of entry index: the entries with a FieldType, in order.
-  void Read(uint16_t index);
-
- private:
-  static constexpr size_t kHeldSize = 2 * kValueBufferSize;
-
-  DatabaseFile& db_;
-  int32_t count_ = 0;
-  bool held_ = false;
-  size_t next_ = 0;
-  std::array<uint8_t, kHeldSize> bytes_;
-};
-
-// Walks the current record's values in definition order and calls visit(entry) for each entry
-// that is neither a ParentReference nor Hidden, with ValueBuffer holding its value. References
-// consume no bytes; hidden entries consume theirs. Nothing is allocated. visit must leave db's
-// definition and file position alone.
-template <typename Visit>
-void WalkShownValues(DatabaseFile& db, Visit&& visit) {
-  ValueWalk values(db);
-  const std::vector<FieldDefinition>& fields = values.entries();
-  // The entries GetField gives, without a copy of each: past the loaded ones there is none.
-  const auto count = std::min(static_cast<size_t>(values.count()), fields.size());
-  for (size_t i = 0; i < count; ++i) {
-    const FieldDefinition& entry = fields[i];
-    if (entry.FieldType() == 0) continue;
-    values.Read(static_cast<uint16_t>(i));
-    if (entry.Hidden() == 0) visit(entry);
-  }
-}
 
 // The summary of a record whose definition could not be loaded.
 constexpr std::string_view kSummaryNotLoaded = "** DEFINISJON-DATA IKKE HENTET **";
@@ -104,6 +51,8 @@ constexpr std::string_view kSummaryNotLoaded = "** DEFINISJON-DATA IKKE HENTET *
 // The one-line summary of the current record's values, joined by ", ", with its definition
 // loaded already: appended to *out, at most 255 characters.
 void AppendLoadedSummary(DatabaseFile& db, Text* out);
+// The same with the layout of the loaded definition worked out already.
+void AppendLoadedSummary(DatabaseFile& db, const ValueLayout& layout, Text* out);
 // The one-line summary of the current record's values; loads its definition.
 Text RecordSummary(DatabaseFile& db);
 // The caption of the current record, chosen by its ContentKind.

@@ -1,13 +1,16 @@
 #include "common/felles.h"
 
-#include <cmath>
 #include <gtest/gtest.h>
+#include <cmath>
 
 namespace lat {
 namespace {
 
 TEST(Felles, OemToWindowsConvertsTheSevenBytesOnce) {
-  EXPECT_EQ(OemToWindows("bl\x86" "b\x91r \x9B" "l \x8F\x92\x9D \xF8"), W("blåbær øl ÅÆØ °"));
+  EXPECT_EQ(OemToWindows("bl\x86"
+                         "b\x91r \x9B"
+                         "l \x8F\x92\x9D \xF8"),
+            W("blåbær øl ÅÆØ °"));
   EXPECT_EQ(OemToWindows("plain \x80\x84"), "plain \x80\x84");
 }
 
@@ -17,7 +20,9 @@ TEST(Felles, PackedDateText) {
     uint32_t value;
     const char* text;
   } cases[] = {
-      {0x07140305, "05.03.07"}, {0x63000C1F, "31.12.99"}, {0x7B7B7B7B, "12.12.12"},
+      {0x07140305, "05.03.07"},
+      {0x63000C1F, "31.12.99"},
+      {0x7B7B7B7B, "12.12.12"},
       {0, "24.12.2026"},
   };
   for (const Case& c : cases) EXPECT_EQ(PackedDateText(c.value), c.text) << c.value;
@@ -30,6 +35,10 @@ TEST(Felles, DateTimeTexts) {
   EXPECT_EQ(DateTimeText(EncodeDateTime({2011, 1, 30, 9, 5, 7})), "30.01.2011 09:05:07");
   EXPECT_EQ(StampText(EncodeDateTime({2011, 1, 30, 0, 0, 0})), "30.01.2011 00:00:00");
   EXPECT_EQ(DateTimeText(-1.25), "29.12.1899 06:00:00");
+  // Seconds are rounded half away from zero, and a day's last half second is the next day.
+  EXPECT_EQ(StampText(2.5 / 86400), "30.12.1899 00:00:03");
+  EXPECT_EQ(StampText(-1.5 / 86400), "30.12.1899 00:00:02");
+  EXPECT_EQ(StampText(0.999999999), "31.12.1899 00:00:00");
   EXPECT_EQ(ShortDateText(NAN), "");
   EXPECT_EQ(ShortDateText(INFINITY), "");
   EXPECT_EQ(ShortDateText(1e300), "");

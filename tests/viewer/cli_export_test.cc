@@ -128,7 +128,8 @@ class ExportTest : public testing::CommandTest<ExportCommand> {
         db, "Rar",
         {Typed("Navn", testing::kString, 8), Typed("Navn", testing::kString, 8),
          Typed("pos", testing::kInteger, 4), Field("Stor", testing::kReal, 8, 9, 0),
-         Field("Ukjent", testing::kReal, 8, 9, 2)});
+         Field("Ukjent", testing::kReal, 8, 9, 2), Typed("Lang", testing::kString, 5000),
+         Typed("Stort", testing::kInteger, 5000)});
     testing::SetLinks(db, made[6], odd, 0);
     db.Datapointer.Load(made[6]);
     AppendValues(db, Values()
@@ -136,7 +137,9 @@ class ExportTest : public testing::CommandTest<ExportCommand> {
                          .String("b", 8)
                          .Integer(7)
                          .Real(1e300)
-                         .Real(std::numeric_limits<double>::quiet_NaN()));
+                         .Real(std::numeric_limits<double>::quiet_NaN())
+                         .String("for lang", 5000)
+                         .String("1", 5000));
     ola_ = made[4];
     odd_ = made[6];
   }
@@ -215,7 +218,9 @@ TEST_F(ExportTest, PasswordsStayMaskedInBothFormats) {
 
 TEST_F(ExportTest, NamesStayApartAndRealsStayWhole) {
   EXPECT_EQ(Run({"shop.pdb", Pos(odd_)}), kExitOk);
-  EXPECT_EQ(out_.str(), "Navn,Navn (2),pos (2),Stor,Ukjent\r\na\x01,b,7,1e+300,NaN\r\n");
+  // Values too long for the viewer to hold show as nothing.
+  EXPECT_EQ(out_.str(),
+            "Navn,Navn (2),pos (2),Stor,Ukjent,Lang,Stort\r\na\x01,b,7,1e+300,NaN,,\r\n");
   EXPECT_EQ(Run({"shop.pdb", Pos(odd_), "--format", "json"}), kExitOk);
   EXPECT_NE(out_.str().find("\"a\\u0001\""), std::string::npos);
   const Json row = Json::parse(out_.str()).at(0);
@@ -224,7 +229,9 @@ TEST_F(ExportTest, NamesStayApartAndRealsStayWhole) {
                        {"Navn (2)", "b"},
                        {"pos (2)", 7},
                        {"Stor", 1e300},
-                       {"Ukjent", nullptr}}));
+                       {"Ukjent", nullptr},
+                       {"Lang", ""},
+                       {"Stort", nullptr}}));
 }
 
 TEST_F(ExportTest, ToAFile) {

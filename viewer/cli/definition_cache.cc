@@ -13,11 +13,13 @@ bool DefinitionCache::Select(DatabaseFile& db) {
   if (link == selected_) return buffer.DefinitionsLoaded;
   selected_ = link;
   if (auto kept = kept_.find(link); kept != kept_.end()) {
-    buffer = kept->second;  // copies into the storage the buffer holds already
+    buffer = kept->second.definition;  // copies into the storage the buffer holds already
+    layout_ = kept->second.layout;
     return buffer.DefinitionsLoaded;
   }
   LoadDefinitionOfCurrent(db);
-  if (kept_.size() < kCapacity) kept_.emplace(link, buffer);
+  layout_ = ValueLayout(buffer);
+  if (kept_.size() < kCapacity) kept_.emplace(link, Kept{buffer, layout_});
   return buffer.DefinitionsLoaded;
 }
 
@@ -26,7 +28,7 @@ void AppendViewerCaption(DatabaseFile& db, DefinitionCache& definitions, Text* o
   if (record.DefinitionLink() == 0) {
     out->append(record.Pos() == 0 ? Text("[START]") : RecordCaption(db));
   } else if (definitions.Select(db)) {
-    AppendLoadedSummary(db, out);
+    AppendLoadedSummary(db, definitions.layout(), out);
   } else {
     out->append(kSummaryNotLoaded);
   }

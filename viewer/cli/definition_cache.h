@@ -8,6 +8,7 @@
 
 #include "common/text.h"
 #include "latapi/definition_buffer.h"
+#include "latapi/value_walk.h"
 
 namespace lat {
 
@@ -21,10 +22,18 @@ class DefinitionCache {
   // Puts the definition of the cursor's record (by its DefinitionLink) into db's
   // DefinitionBuffer. False when the record has none or it cannot be loaded.
   bool Select(DatabaseFile& db);
+  // The layout of the definition Select put into db.
+  const ValueLayout& layout() const { return layout_; }
 
  private:
+  struct Kept {
+    DefinitionBuffer definition;
+    ValueLayout layout;
+  };
+
   int32_t selected_ = 0;  // the DefinitionLink whose definition db holds; 0 none
-  std::unordered_map<int32_t, DefinitionBuffer> kept_;
+  ValueLayout layout_{DefinitionBuffer{}};
+  std::unordered_map<int32_t, Kept> kept_;
 };
 
 // The caption the viewer gives the cursor's record: the field summary for a record with a

@@ -150,15 +150,17 @@ void FillRow(DatabaseFile& db, DefinitionCache& definitions, const ExportTable& 
     return;
   }
   size_t k = 0;
-  WalkShownValues(db, [&](const FieldDefinition& entry) {
-    if (k >= layout->size()) return;
-    Cell& cell = cells[static_cast<size_t>((*layout)[k++])];
-    if (format == ExportFormat::kJson) {
-      JsonValue(db, entry, &cell);
-    } else {
-      CsvValue(db, entry, &cell);
-    }
-  });
+  VisitShownValues(
+      db, definitions.layout(),
+      [&](const FieldDefinition& entry, const ValueLayout::Value& value, const uint8_t* bytes) {
+        if (k >= layout->size()) return;
+        Cell& cell = cells[static_cast<size_t>((*layout)[k++])];
+        if (format == ExportFormat::kJson) {
+          JsonValue(entry, value, bytes, &cell);
+        } else {
+          CsvValue(entry, value, bytes, &cell);
+        }
+      });
 }
 
 // Two passes over the list: the columns first, then the rows. False when the list could not

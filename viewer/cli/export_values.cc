@@ -29,8 +29,7 @@ bool IsString(uint16_t type) {
   return type >= 16 && type <= 31;
 }
 
-RealValue StoredReal(uint16_t type) {
-  const uint8_t* bytes = HeldValue().data();
+RealValue StoredReal(uint16_t type, const uint8_t* bytes) {
   return type == 9 ? DecodeExtended(bytes) : DecodeBinary64(bytes);
 }
 
@@ -68,10 +67,11 @@ void Set(Cell* cell, CellKind kind, std::string_view text = {}) {
 }
 
 // The viewer's text of the value, Windows-1252, as a string cell.
-void SetShownBytes(const DatabaseFile& db, const FieldDefinition& entry, Cell* cell) {
+void SetShownBytes(const FieldDefinition& entry, const ValueLayout::Value& value,
+                   const uint8_t* bytes, Cell* cell) {
   cell->kind = CellKind::kString;
   cell->text.clear();
-  AppendFieldValue(entry, HeldValue(), db.DefinitionBuffer.DefinitionName, &cell->text);
+  AppendValueText(value.type, entry, bytes, &cell->text);
 }
 
 int DaysInMonth(int year, int month) {
@@ -124,36 +124,35 @@ std::optional<std::string> IsoPackedDate(uint32_t value) {
   return IsoText(year, month, day);
 }
 
-void CsvValue(const DatabaseFile& db, const FieldDefinition& entry, Cell* cell) {
-  SetShownBytes(db, entry, cell);
-  const uint16_t type = entry.FieldType();
-  const bool held = entry.StorageLength() <= kValueBufferSize && cell->text != kMask;
-  if (held && IsReal(type)) {
-    const RealValue real = StoredReal(type);
+void CsvValue(const FieldDefinition& entry, const ValueLayout::Value& value, const uint8_t* bytes,
+              Cell* cell) {
+  SetShownBytes(entry, value, bytes, cell);
+  const uint16_t type = value.type;
+  if (IsReal(type)) {
+    const RealValue real = StoredReal(type, bytes);
     if (real.Class == RealValue::kFinite) {
       MakeRealText(entry, real, &cell->text);
     } else {
       StripPadding(&cell->text);
     }
-  } else if (held && type == kPackedDate && DecodeFixed32(HeldValue().data()) == 0) {
+  } else if (type == kPackedDate && DecodeFixed32(bytes) == 0) {
     cell->text.clear();
   } else if (IsString(type)) {  // the other texts are ASCII
     ConvertToUtf8(&cell->text, false);
   }
 }
 
-void JsonValue(const DatabaseFile& db, const FieldDefinition& entry, Cell* cell) {
-  SetShownBytes(db, entry, cell);
-  const uint16_t type = entry.FieldType();
-  const uint8_t* bytes = HeldValue().data();
-  if (cell->text == kMask || IsString(type)) {
+void JsonValue(const FieldDefinition& entry, const ValueLayout::Value& value, const uint8_t* bytes,
+               Cell* cell) {
+  SetShownBytes(entry, value, bytes, cell);
+  const uint16_t type = value.type;
+  // The mask is a text; a text too long to be held is shown empty.
+  if (IsString(type != 0 ? type : entry.FieldType())) {
     ConvertToUtf8(&cell->text, false);
-  } else if (entry.StorageLength() > kValueBufferSize) {
-    Set(cell, CellKind::kNull);  // never held, so never shown
   } else if (IsInteger(type)) {
     cell->kind = CellKind::kNumber;
   } else if (IsReal(type)) {
-    MakeRealText(entry, StoredReal(type), &cell->text);
+    MakeRealText(entry, StoredReal(type, bytes), &cell->text);
     cell->kind = cell->text.empty() ? CellKind::kNull : CellKind::kNumber;
   } else if (type == kYesNo) {
     Set(cell, bytes[0] != 0 ? CellKind::kTrue : CellKind::kFalse);

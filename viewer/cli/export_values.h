@@ -8,10 +8,9 @@
 
 #include "common/felles.h"
 #include "latapi/records.h"
+#include "latapi/value_walk.h"
 
 namespace lat {
-
-class DatabaseFile;
 
 enum class CellKind : uint8_t { kAbsent, kNull, kNumber, kTrue, kFalse, kString };
 
@@ -21,14 +20,16 @@ struct Cell {
   std::string text;
 };
 
-// The value in ValueBuffer of a shown entry of db's loaded definition, as the viewer formats
-// it but whole: a real without the blanks that pad it to its Width, and an empty cell for a
-// packed date of 0 (no date stored; the viewer shows today's date there).
-void CsvValue(const DatabaseFile& db, const FieldDefinition& entry, Cell* cell);
+// A shown value of a record, as VisitShownValues gives it, as the viewer formats it but whole:
+// a real without the blanks that pad it to its Width, and an empty cell for a packed date of 0
+// (no date stored; the viewer shows today's date there).
+void CsvValue(const FieldDefinition& entry, const ValueLayout::Value& value, const uint8_t* bytes,
+              Cell* cell);
 // The same value typed: integers and reals as numbers, "Ja"/"Nei" as true/false, dates as
 // ISO 8601 dates, texts as strings; null where the viewer shows nothing or no date is stored.
 // A masked value stays the viewer's mask whatever its type.
-void JsonValue(const DatabaseFile& db, const FieldDefinition& entry, Cell* cell);
+void JsonValue(const FieldDefinition& entry, const ValueLayout::Value& value, const uint8_t* bytes,
+               Cell* cell);
 
 // "yyyy-mm-dd" of the date part of a date-time; empty for a value the viewer cannot show.
 std::optional<std::string> IsoDate(DateTime value);

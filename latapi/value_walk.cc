@@ -1,0 +1,156 @@
+#include "latapi/value_walk.h"
+
+#include <algorithm>
+
+#include "latapi/database_file.h"
+#include "latapi/values.h"
+
+namespace lat {
+namespace {
+
+// bytes[dirty, end) are zero.
+struct ValueStore {
+  ValueBytes bytes{};
+  size_t dirty = 0;
+};
+
+ValueStore& Store() {
+  static ValueStore store;
+  return store;
+}
+
+// ValueBuffer all zero again.
+ValueStore& ClearedStore() {
+  ValueStore& store = Store();
+  std::fill_n(store.bytes.begin(), store.dirty, 0);
+  store.dirty = 0;
+  return store;
+}
+
+// How many bytes of a value the formatter of its type reads.
+size_t ReadWidth(uint16_t type) {
+  if (type >= 1 && type <= 6) return 4;
+  if (type == 7 || type == 8 || type == 43) return 8;
+  if (type == 9) return 10;
+  if (type == 36 || type == 40) return 4;
+  if (type == 32) return 1;
+  if (type >= 16 && type <= 31) return 1;  // the length byte of a string, masked or not
+  return 0;
+}
+
+}  // namespace
+
+ValueBytes& ValueBuffer() {
+  Store().dirty = kValueBufferSize;
+  return Store().bytes;
+}
+
+const ValueBytes& HeldValue() {
+  return Store().bytes;
+}
+
+int32_t ReadFieldValue(DatabaseFile& db, uint16_t index) {
+  ValueStore& store = ClearedStore();
+  const DefinitionBuffer& buffer = db.DefinitionBuffer;
+  if (!buffer.DefinitionsLoaded || index >= buffer.Fields.size()) return -1;
+  const int32_t length = buffer.Fields[index].StorageLength();
+  uint8_t* value = store.bytes.data();
+  // An oversized value is read piece by piece so that the next field stays aligned.
+  for (int32_t left = length; left > 0; left -= static_cast<int32_t>(kValueBufferSize)) {
+    db.ReadBytes(value, std::min(left, static_cast<int32_t>(kValueBufferSize)));
+  }
+  if (length > static_cast<int32_t>(kValueBufferSize)) {
+    store.bytes.fill(0);
+  } else {
+    store.dirty = static_cast<size_t>(length);
+  }
+  return 0;
+}
+
+int32_t StartValueWalk(DatabaseFile& db) {
+  const DefinitionBuffer& buffer = db.DefinitionBuffer;
+  if (!buffer.DefinitionsLoaded) return 0;
+  db.SeekPos(PayloadPos(db.Datapointer.Current.DataLink()));
+  return (buffer.OwnFieldCount + buffer.InheritedFieldCount) % 256;
+}
+
+ValueLayout::ValueLayout(const DefinitionBuffer& buffer) : loaded_(buffer.DefinitionsLoaded) {
+  if (!loaded_) return;
+  // The entries GetField gives: past the loaded ones there is none.
+  const size_t count = std::min<size_t>((buffer.OwnFieldCount + buffer.InheritedFieldCount) % 256,
+                                        buffer.Fields.size());
+  bool whole = true;
+  size_t offset = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const FieldDefinition& entry = buffer.Fields[i];
+    if (entry.FieldType() == 0) continue;
+    const uint16_t length = entry.StorageLength();
+    const uint16_t type = ShownType(entry, buffer.DefinitionName);
+    whole = whole && length <= kValueBufferSize;
+    values_.push_back({static_cast<uint16_t>(i), type, length, entry.Hidden() == 0,
+                       ReadWidth(type) > length, static_cast<uint32_t>(offset)});
+    offset += length;
+  }
+  held_length_ = whole ? offset : 0;
+}
+
+ValueLayout LayoutOfLoaded(const DatabaseFile& db) {
+  return ValueLayout(db.DefinitionBuffer);
+}
+
+ValueWalk::ValueWalk(DatabaseFile& db, const ValueLayout& layout) : db_(db) {
+  if (!layout.loaded()) return;
+  const int64_t start = PayloadPos(db.Datapointer.Current.DataLink());
+  db.SeekPos(static_cast<int32_t>(start));
+  const size_t length = layout.held_length();
+  if (length == 0 || db.RawFile() == nullptr) return;
+  int64_t size = 0;
+  // Only a read that cannot fall short: a short one would be booked unlike the reads it stands
+  // for.
+  if (length > kHeldSize || start < 0 ||
+      db.RawFile()->SizeCovering(start + static_cast<int64_t>(length), &size) != 0 ||
+      start + static_cast<int64_t>(length) > size) {
+    return;
+  }
+  held_ = db.ReadBytes(bytes_.data(), static_cast<int32_t>(length)) == 0;
+  if (!held_) {
+    db.SeekPos(static_cast<int32_t>(start));  // cut underneath: read one by one
+    return;
+  }
+  std::fill_n(bytes_.data() + length, ValueLayout::kReadWidth, 0);
+}
+
+const std::vector<FieldDefinition>& ValueWalk::fields() const {
+  return db_.DefinitionBuffer.Fields;
+}
+
+const uint8_t* ValueWalk::View(const ValueLayout::Value& value) {
+  last_ = &value;
+  if (value.length != 0) last_read_ = value.length;
+  if (!held_) {
+    ReadFieldValue(db_, value.index);
+    return HeldValue().data();
+  }
+  const uint8_t* bytes = bytes_.data() + value.offset;
+  if (!value.padded) return bytes;
+  padded_.fill(0);
+  std::copy_n(bytes, value.length, padded_.data());
+  return padded_.data();
+}
+
+void ValueWalk::Read(const ValueLayout::Value& value) {
+  View(value);
+  Finish();
+}
+
+void ValueWalk::Finish() {
+  if (!held_ || last_ == nullptr) return;
+  ValueStore& store = ClearedStore();
+  std::copy_n(bytes_.data() + last_->offset, last_->length, store.bytes.data());
+  store.dirty = last_->length;
+  if (last_read_ == 0) return;  // ReadFieldValue makes no read for an empty value
+  db_.BytesDone = last_read_;
+  db_.LastError = 0;
+}
+
+}  // namespace lat

@@ -1,0 +1,130 @@
+// Walking the values of the current record in the order of its definition's entries.
+#ifndef LAT_LATAPI_VALUE_WALK_H_
+#define LAT_LATAPI_VALUE_WALK_H_
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "latapi/definition_buffer.h"
+#include "latapi/records.h"
+
+namespace lat {
+
+class DatabaseFile;
+
+constexpr size_t kValueBufferSize = 4096;
+using ValueBytes = std::array<uint8_t, kValueBufferSize>;
+
+// The program-wide buffer that receives the value bytes of the field read last, followed by
+// zeros. Taking it for writing makes the next ReadFieldValue clear all of it; HeldValue only
+// reads it, so that the next read clears only the bytes the last one wrote.
+ValueBytes& ValueBuffer();
+const ValueBytes& HeldValue();
+
+// -1 when nothing is loaded; else reads Fields[index].StorageLength bytes at the current
+// file position into ValueBuffer and returns 0. A value too long for the buffer is consumed
+// whole and leaves the buffer zero.
+int32_t ReadFieldValue(DatabaseFile& db, uint16_t index);
+
+// Positions the file at the current record's values (DataLink + 16) and returns how many
+// entries a walk visits: the entry count modulo 256; 0, without positioning, when nothing is
+// loaded.
+int32_t StartValueWalk(DatabaseFile& db);
+
+// Where each value of a definition lies in a record, worked out once per definition: a walk
+// over many records then neither goes through the entries again nor copies a value to read it.
+class ValueLayout {
+ public:
+  // The formatters read no more than this many bytes of a value.
+  static constexpr size_t kReadWidth = 16;
+
+  struct Value {
+    uint16_t index;   // into the definition's Fields
+    uint16_t type;    // the FieldType to show it as: 28 for a value never shown in the clear,
+                      // 0 for one too long for ValueBuffer (it shows as nothing)
+    uint16_t length;  // StorageLength
+    bool shown;       // not Hidden
+    bool padded;      // its type reads past its bytes, which must then read as zeros
+    uint32_t offset;  // from the first value of the record
+  };
+
+  // The entries StartValueWalk counts that have a FieldType, in order.
+  explicit ValueLayout(const DefinitionBuffer& buffer);
+
+  const std::vector<Value>& values() const { return values_; }
+  // The bytes the values take when they may be read in one piece; 0 when a value is too long
+  // for ValueBuffer (it is read in pieces) or there is nothing to read.
+  size_t held_length() const { return held_length_; }
+  bool loaded() const { return loaded_; }
+
+ private:
+  std::vector<Value> values_;
+  size_t held_length_ = 0;
+  bool loaded_ = false;
+};
+
+// The layout of db's loaded definition.
+ValueLayout LayoutOfLoaded(const DatabaseFile& db);
+
+// The values of the current record, visited in the order of a layout of its loaded definition:
+// read from the file in one piece when they all lie inside it, else each by ReadFieldValue.
+class ValueWalk {
+ public:
+  // StartValueWalk, then the one read of all the values when it can be made.
+  ValueWalk(DatabaseFile& db, const ValueLayout& layout);
+  ValueWalk(const ValueWalk&) = delete;
+  ValueWalk& operator=(const ValueWalk&) = delete;
+
+  // The bytes of the next value of the layout, kReadWidth of them readable, zeros past the
+  // value; valid until the next call. Leaves ValueBuffer alone when the values are held.
+  const uint8_t* View(const ValueLayout::Value& value);
+  // View, with ValueBuffer, BytesDone and LastError then what ReadFieldValue would leave.
+  void Read(const ValueLayout::Value& value);
+  // After the last View: ValueBuffer, BytesDone and LastError what the reads would leave.
+  void Finish();
+  // The entries of the loaded definition.
+  const std::vector<FieldDefinition>& fields() const;
+
+ private:
+  static constexpr size_t kHeldSize = 2 * kValueBufferSize;
+
+  DatabaseFile& db_;
+  bool held_ = false;
+  const ValueLayout::Value* last_ = nullptr;  // the value viewed last
+  uint16_t last_read_ = 0;                    // the length of the last value that takes a read
+  std::array<uint8_t, ValueLayout::kReadWidth> padded_;
+  std::array<uint8_t, kHeldSize + ValueLayout::kReadWidth> bytes_;
+};
+
+// Calls visit(entry, value, bytes) for each entry of the layout's definition, loaded in db, that
+// is neither a ParentReference nor Hidden; bytes as ValueWalk::View gives them. References
+// consume no bytes; hidden entries consume theirs. Nothing is allocated. visit must leave db's
+// definition and file position alone.
+template <typename Visit>
+void VisitShownValues(DatabaseFile& db, const ValueLayout& layout, Visit&& visit) {
+  ValueWalk values(db, layout);
+  const std::vector<FieldDefinition>& fields = values.fields();
+  for (const ValueLayout::Value& value : layout.values()) {
+    const uint8_t* bytes = values.View(value);
+    if (value.shown) visit(fields[value.index], value, bytes);
+  }
+  values.Finish();
+}
+
+// Calls visit(entry) for the same entries of db's loaded definition, with ValueBuffer holding
+// the value as ReadFieldValue leaves it.
+template <typename Visit>
+void WalkShownValues(DatabaseFile& db, Visit&& visit) {
+  const ValueLayout layout = LayoutOfLoaded(db);
+  ValueWalk values(db, layout);
+  const std::vector<FieldDefinition>& fields = values.fields();
+  for (const ValueLayout::Value& value : layout.values()) {
+    values.Read(value);
+    if (value.shown) visit(fields[value.index]);
+  }
+}
+
+}  // namespace lat
+
+#endif  // LAT_LATAPI_VALUE_WALK_H_
