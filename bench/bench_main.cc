@@ -51,23 +51,46 @@ std::string Format(const char* format, double a) {
   return text;
 }
 
+// A row of the table: its workload and the workload whose baseline it is set beside.
+struct Row {
+  const char* workload;
+  const char* baseline_of;
+};
+
+// The subcommands of lattisan have no baseline of their own: the least work of visiting every
+// record of the list once, LayoutRows's, is the floor for them too.
+constexpr Row kRows[] = {{"LayoutRows", "LayoutRows"},       {"vis", "vis"},
+                         {"ScanForString", "ScanForString"}, {"Open+vis", "Open+vis"},
+                         {"lattisan tree", "LayoutRows"},    {"lattisan check", "LayoutRows"}};
+
 std::string Table(const std::map<std::string, Figure>& figures) {
   std::string table =
       "| workload | engine (ms) | baseline (ms) | engine / baseline | engine allocs per run |\n"
       "|---|---:|---:|---:|---:|\n";
-  for (const char* workload : {"LayoutRows", "vis", "ScanForString", "Open+vis"}) {
-    auto engine = figures.find(std::string(workload) + "/engine");
-    auto baseline = figures.find(std::string(workload) + "/baseline");
+  for (const Row& row : kRows) {
+    auto engine = figures.find(std::string(row.workload) + "/engine");
+    auto baseline = figures.find(std::string(row.baseline_of) + "/baseline");
     if (engine == figures.end() || baseline == figures.end()) {
-      table += "| " + std::string(workload) + " | - | - | - | - |\n";
+      table += "| " + std::string(row.workload) + " | - | - | - | - |\n";
       continue;
     }
     const Figure& e = engine->second;
     const Figure& b = baseline->second;
-    table += "| " + std::string(workload) + " | " + Format("%.2f", e.ms) + " | " +
+    table += "| " + std::string(row.workload) + " | " + Format("%.2f", e.ms) + " | " +
              Format("%.2f", b.ms) + " | " + Format("%.2f", b.ms > 0 ? e.ms / b.ms : 0) + " | " +
              Format("%.0f", e.allocs) + " |\n";
   }
+  auto layout = figures.find("LayoutRows/engine");
+  if (layout == figures.end() || layout->second.ms <= 0) return table;
+  table += "\nAgainst LayoutRows in the same run:";
+  for (const char* command : {"lattisan tree", "lattisan check"}) {
+    auto engine = figures.find(std::string(command) + "/engine");
+    if (engine == figures.end()) continue;
+    table += std::string(" ") + command + " " +
+             Format("%.1f", engine->second.ms / layout->second.ms) + "x;";
+  }
+  table.back() = '.';
+  table += "\n";
   return table;
 }
 

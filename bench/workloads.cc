@@ -3,12 +3,18 @@
 // first, so that neither pays for the first touch of its map.
 #include <benchmark/benchmark.h>
 
+#include <ostream>
+#include <streambuf>
+
 #include "bench/allocations.h"
 #include "bench/baseline.h"
 #include "bench/fixtures.h"
 #include "common/text.h"
 #include "latapi/open.h"
 #include "latapi/scan.h"
+#include "viewer/cli/check.h"
+#include "viewer/cli/tree.h"
+#include "viewer/show.h"
 
 namespace lat::bench {
 namespace {
@@ -130,6 +136,25 @@ void OpenEngine(benchmark::State& state) {
   Expect(state, view.RowCount == kListRecords, "bad layout");
 }
 
+// Output thrown away, as to /dev/null.
+class NullBuffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+// A subcommand of lattisan as a user runs it on the list file, Open included.
+template <int (*Command)(const std::vector<Text>&, std::ostream&, std::ostream&)>
+void CommandEngine(benchmark::State& state) {
+  if (!Ready(state, ListSession())) return;
+  NullBuffer discard;
+  std::ostream out(&discard);
+  int status = Command({ListFile()}, out, out);
+  AllocationMeter meter(state);
+  for (auto _ : state) status = Command({ListFile()}, out, out);
+  Expect(state, status == kExitOk, "the command failed");
+}
+
 #define LAT_WORKLOAD(fn, name) \
   BENCHMARK(fn)->Name(name)->Unit(benchmark::kMillisecond)->UseRealTime()
 
@@ -141,6 +166,8 @@ LAT_WORKLOAD(ScanBaseline, "ScanForString/baseline");
 LAT_WORKLOAD(ScanEngine, "ScanForString/engine");
 LAT_WORKLOAD(OpenBaseline, "Open+vis/baseline");
 LAT_WORKLOAD(OpenEngine, "Open+vis/engine");
+LAT_WORKLOAD(CommandEngine<TreeCommand>, "lattisan tree/engine");
+LAT_WORKLOAD(CommandEngine<CheckCommand>, "lattisan check/engine");
 
 }  // namespace
 }  // namespace lat::bench

@@ -13,17 +13,12 @@ inline void EncodeFixed16(uint8_t* dst, uint16_t v) {
   dst[1] = static_cast<uint8_t>(v >> 8);
 }
 
-// Spelled out byte by byte, the compilers turn each of these into a single load or store.
 inline void EncodeFixed32(uint8_t* dst, uint32_t v) {
-  dst[0] = static_cast<uint8_t>(v);
-  dst[1] = static_cast<uint8_t>(v >> 8);
-  dst[2] = static_cast<uint8_t>(v >> 16);
-  dst[3] = static_cast<uint8_t>(v >> 24);
+  for (int i = 0; i < 4; ++i) dst[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 inline void EncodeFixed64(uint8_t* dst, uint64_t v) {
-  EncodeFixed32(dst, static_cast<uint32_t>(v));
-  EncodeFixed32(dst + 4, static_cast<uint32_t>(v >> 32));
+  for (int i = 0; i < 8; ++i) dst[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 inline uint16_t DecodeFixed16(const uint8_t* src) {
@@ -31,21 +26,19 @@ inline uint16_t DecodeFixed16(const uint8_t* src) {
 }
 
 inline uint32_t DecodeFixed32(const uint8_t* src) {
-  return static_cast<uint32_t>(src[0]) | (static_cast<uint32_t>(src[1]) << 8) |
-         (static_cast<uint32_t>(src[2]) << 16) | (static_cast<uint32_t>(src[3]) << 24);
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | src[i];
+  return v;
 }
 
 inline uint64_t DecodeFixed64(const uint8_t* src) {
-  return static_cast<uint64_t>(DecodeFixed32(src)) |
-         (static_cast<uint64_t>(DecodeFixed32(src + 4)) << 32);
+  uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = (v << 8) | src[i];
+  return v;
 }
 
-inline void EncodeDouble(uint8_t* dst, double v) {
-  EncodeFixed64(dst, std::bit_cast<uint64_t>(v));
-}
-inline double DecodeDouble(const uint8_t* src) {
-  return std::bit_cast<double>(DecodeFixed64(src));
-}
+inline void EncodeDouble(uint8_t* dst, double v) { EncodeFixed64(dst, std::bit_cast<uint64_t>(v)); }
+inline double DecodeDouble(const uint8_t* src) { return std::bit_cast<double>(DecodeFixed64(src)); }
 
 }  // namespace lat
 

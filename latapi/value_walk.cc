@@ -124,17 +124,13 @@ const std::vector<FieldDefinition>& ValueWalk::fields() const {
   return db_.DefinitionBuffer.Fields;
 }
 
-const uint8_t* ValueWalk::View(const ValueLayout::Value& value) {
-  last_ = &value;
-  if (value.length != 0) last_read_ = value.length;
+const uint8_t* ValueWalk::ViewCopied(const ValueLayout::Value& value) {
   if (!held_) {
     ReadFieldValue(db_, value.index);
     return HeldValue().data();
   }
-  const uint8_t* bytes = bytes_.data() + value.offset;
-  if (!value.padded) return bytes;
   padded_.fill(0);
-  std::copy_n(bytes, value.length, padded_.data());
+  std::copy_n(bytes_.data() + value.offset, value.length, padded_.data());
   return padded_.data();
 }
 

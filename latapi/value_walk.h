@@ -78,7 +78,12 @@ class ValueWalk {
 
   // The bytes of the next value of the layout, kReadWidth of them readable, zeros past the
   // value; valid until the next call. Leaves ValueBuffer alone when the values are held.
-  const uint8_t* View(const ValueLayout::Value& value);
+  const uint8_t* View(const ValueLayout::Value& value) {
+    last_ = &value;
+    if (value.length != 0) last_read_ = value.length;
+    if (held_ && !value.padded) return bytes_.data() + value.offset;
+    return ViewCopied(value);
+  }
   // View, with ValueBuffer, BytesDone and LastError then what ReadFieldValue would leave.
   void Read(const ValueLayout::Value& value);
   // After the last View: ValueBuffer, BytesDone and LastError what the reads would leave.
@@ -88,6 +93,9 @@ class ValueWalk {
 
  private:
   static constexpr size_t kHeldSize = 2 * kValueBufferSize;
+
+  // View of a value that is not held, or must be followed by zeros.
+  const uint8_t* ViewCopied(const ValueLayout::Value& value);
 
   DatabaseFile& db_;
   bool held_ = false;

@@ -37,9 +37,14 @@ int32_t ReadDepth(const CommandLine& line, bool* ok) {
   return depth;
 }
 
-void AppendDecimal(int32_t value, std::string* out) {
-  char digits[16];
-  out->append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+// "<position> <content kind> ", in one piece: every line of the tree starts with it.
+void AppendHead(const PointerRecord& record, std::string* out) {
+  char head[32];
+  char* end = std::to_chars(head, head + 12, record.Pos()).ptr;
+  *end++ = ' ';
+  end = std::to_chars(end, end + 12, record.ContentKind()).ptr;
+  *end++ = ' ';
+  out->append(head, end);
 }
 
 }  // namespace
@@ -71,10 +76,7 @@ int TreeCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& 
     progress.Tick();
     const PointerRecord& record = walk.record();
     text.append(2 * static_cast<size_t>(walk.arrival().level), ' ');
-    AppendDecimal(record.Pos(), &text);
-    text += ' ';
-    AppendDecimal(record.ContentKind(), &text);
-    text += ' ';
+    AppendHead(record, &text);
     const size_t caption = text.size();
     AppendViewerCaption(db, definitions, &text);
     ConvertToUtf8(&text, true, caption);
