@@ -87,8 +87,9 @@ ValueLayout::ValueLayout(const DefinitionBuffer& buffer) : loaded_(buffer.Defini
     const uint16_t length = entry.StorageLength();
     const uint16_t type = ShownType(entry, buffer.DefinitionName);
     whole = whole && length <= kValueBufferSize;
-    values_.push_back({static_cast<uint16_t>(i), type, length, entry.Hidden() == 0,
-                       ReadWidth(type) > length, static_cast<uint32_t>(offset)});
+    const bool padded = ReadWidth(type) > length;
+    values_[count_++] = {static_cast<uint16_t>(i), type,   length,
+                         entry.Hidden() == 0,      padded, static_cast<uint32_t>(offset)};
     offset += length;
   }
   held_length_ = whole ? offset : 0;

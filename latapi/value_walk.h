@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "latapi/definition_buffer.h"
@@ -49,17 +50,21 @@ class ValueLayout {
     uint32_t offset;  // from the first value of the record
   };
 
-  // The entries StartValueWalk counts that have a FieldType, in order.
+  // The entries StartValueWalk counts that have a FieldType, in order. Allocates nothing: the
+  // painter makes one for every row.
   explicit ValueLayout(const DefinitionBuffer& buffer);
 
-  const std::vector<Value>& values() const { return values_; }
+  std::span<const Value> values() const { return {values_.data(), count_}; }
   // The bytes the values take when they may be read in one piece; 0 when a value is too long
   // for ValueBuffer (it is read in pieces) or there is nothing to read.
   size_t held_length() const { return held_length_; }
   bool loaded() const { return loaded_; }
 
  private:
-  std::vector<Value> values_;
+  static constexpr size_t kMaxValues = 255;  // StartValueWalk counts modulo 256
+
+  std::array<Value, kMaxValues> values_{};
+  size_t count_ = 0;
   size_t held_length_ = 0;
   bool loaded_ = false;
 };

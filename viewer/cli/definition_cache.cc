@@ -14,12 +14,16 @@ bool DefinitionCache::Select(DatabaseFile& db) {
   selected_ = link;
   if (auto kept = kept_.find(link); kept != kept_.end()) {
     buffer = kept->second.definition;  // copies into the storage the buffer holds already
-    layout_ = kept->second.layout;
+    layout_ = &kept->second.layout;
     return buffer.DefinitionsLoaded;
   }
   LoadDefinitionOfCurrent(db);
-  layout_ = ValueLayout(buffer);
-  if (kept_.size() < kCapacity) kept_.emplace(link, Kept{buffer, layout_});
+  if (kept_.size() < kCapacity) {
+    layout_ = &kept_.emplace(link, Kept{buffer, ValueLayout(buffer)}).first->second.layout;
+  } else {
+    unkept_ = ValueLayout(buffer);
+    layout_ = &unkept_;
+  }
   return buffer.DefinitionsLoaded;
 }
 

@@ -23,7 +23,7 @@ class DefinitionCache {
   // DefinitionBuffer. False when the record has none or it cannot be loaded.
   bool Select(DatabaseFile& db);
   // The layout of the definition Select put into db.
-  const ValueLayout& layout() const { return layout_; }
+  const ValueLayout& layout() const { return *layout_; }
 
  private:
   struct Kept {
@@ -31,8 +31,9 @@ class DefinitionCache {
     ValueLayout layout;
   };
 
-  int32_t selected_ = 0;  // the DefinitionLink whose definition db holds; 0 none
-  ValueLayout layout_{DefinitionBuffer{}};
+  int32_t selected_ = 0;                    // the DefinitionLink whose definition db holds; 0 none
+  ValueLayout unkept_{DefinitionBuffer{}};  // the layout of a definition past kCapacity
+  const ValueLayout* layout_ = &unkept_;
   std::unordered_map<int32_t, Kept> kept_;
 };
 
