@@ -74,6 +74,7 @@ class Checker {
 
  private:
   struct Resolution {
+    Target target = Target::kPointerRecord;
     bool loaded = false;
     Text name;
     bool found = false;
@@ -102,7 +103,10 @@ class Checker {
 
   // A pointer link the walk does not follow: its target must be a pointer record.
   bool CheckPointerLink(int32_t pos, std::string_view name, int32_t value) {
-    const Target found = ExamineTarget(db_, value, size_);
+    return ReportTarget(pos, name, value, ExamineTarget(db_, value, size_));
+  }
+
+  bool ReportTarget(int32_t pos, std::string_view name, int32_t value, Target found) {
     if (found == Target::kOutsideFile) Report(pos, name, value, Outside());
     if (found == Target::kNotPointerRecord) Report(pos, name, value, "peker ikke på en pekerpost");
     return found == Target::kPointerRecord;
@@ -257,17 +261,23 @@ class Checker {
     return false;
   }
 
+  // The file does not change under the check: each DefinitionLink is examined and resolved
+  // once, however many records carry it.
   void CheckDefinitionLink(const PointerRecord& r) {
     const int32_t link = r.DefinitionLink();
-    if (!CheckPointerLink(r.Pos(), "DefinitionLink", link)) return;
     auto known = definitions_.find(link);
     if (known == definitions_.end()) {
-      if (NeedsSearch(db_.Datapointer.Current) && !MaySearch()) return;
-      db_.Datapointer.Current = r;
-      known = definitions_.emplace(link, Resolve()).first;
+      Resolution outcome;
+      outcome.target = ExamineTarget(db_, link, size_);
+      if (outcome.target == Target::kPointerRecord) {
+        if (NeedsSearch(db_.Datapointer.Current) && !MaySearch()) return;
+        db_.Datapointer.Current = r;
+        outcome = Resolve();
+      }
+      known = definitions_.emplace(link, outcome).first;
     }
     const Resolution& outcome = known->second;
-    if (outcome.loaded) return;
+    if (!ReportTarget(r.Pos(), "DefinitionLink", link, outcome.target) || outcome.loaded) return;
     Report(r.Pos(), "DefinitionLink", link,
            "definisjonen " + Quoted(outcome.name) +
                (outcome.found ? " kan ikke lastes (arven går i ring eller har over 255 felt)"
