@@ -134,10 +134,20 @@ void FormatFromFile(const Input& in) {
   fuzz::Check(RecordCaption(db).size() <= kMaxValueText, "a caption is at most 255 characters");
   LoadDefinitionOfCurrent(db);
   db.Datapointer.Load(record);
+  std::vector<Text> one_by_one;
   WalkShownValues(db, [&](const FieldDefinition& entry) {
-    fuzz::Check(FormatShownValue(db, entry, FormatStyle::kRow).size() <= kMaxValueText,
+    one_by_one.push_back(FormatShownValue(db, entry, FormatStyle::kRow));
+    fuzz::Check(one_by_one.back().size() <= kMaxValueText,
                 "a shown value is at most 255 characters");
   });
+  std::vector<Text> in_place;
+  VisitShownValues(
+      db, LayoutOfLoaded(db),
+      [&](const FieldDefinition& entry, const ValueLayout::Value& value, const uint8_t* bytes) {
+        AppendValueText(value.type, entry, bytes, &in_place.emplace_back());
+      });
+  fuzz::Check(in_place == one_by_one,
+              "values read in one piece show as they do read one by one into ValueBuffer");
   fuzz::Check(db.PositionStack.Count == 0, "every saved cursor position is taken back");
   fuzz::Check(fs.writes() == 0 && fs.Contents(kName) == file, "reading values writes nothing");
 }

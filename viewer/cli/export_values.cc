@@ -14,7 +14,6 @@
 namespace lat {
 namespace {
 
-constexpr std::string_view kMask = "********";
 constexpr uint16_t kPackedDate = 40;
 constexpr uint16_t kDateTime = 43;
 constexpr uint16_t kYesNo = 32;
