@@ -1,5 +1,6 @@
 #include "viewer/cli/export.h"
 
+#include <csv.h>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <fstream>
@@ -30,36 +31,29 @@ constexpr uint16_t kPacked = 40;
 constexpr uint16_t kOem = 31;
 constexpr uint16_t kMasked = 28;
 
-// An RFC 4180 reader: fields split by commas, records by CRLF, quoted fields with doubled
-// quotes and line breaks inside. Fails the test on anything else.
+// The CSV read back by libcsv in strict mode, blanks kept as part of the fields (RFC 4180).
+// Fails the test on anything it cannot parse.
 Rows ReadCsv(const std::string& text) {
-  Rows rows;
-  std::vector<std::string> row;
-  std::string field;
-  size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] == '"') {
-      for (++i;
-           i < text.size() && !(text[i] == '"' && (i + 1 == text.size() || text[i + 1] != '"'));
-           ++i) {
-        if (text[i] == '"') ++i;  // the first of a doubled quote
-        field += text[i];
-      }
-      ++i;  // the closing quote
-    }
-    for (; i < text.size() && text[i] != ',' && text[i] != '\r'; ++i) field += text[i];
-    row.push_back(field);
-    field.clear();
-    if (i < text.size() && text[i] == '\r') {
-      EXPECT_EQ(text.substr(i, 2), "\r\n");
-      rows.push_back(row);
-      row.clear();
-      ++i;
-    }
-    ++i;
-  }
-  EXPECT_TRUE(row.empty()) << "the last record has no CRLF";
-  return rows;
+  struct Reading {
+    Rows rows;
+    std::vector<std::string> row;
+  } reading;
+  auto field = [](void* bytes, size_t length, void* data) {
+    static_cast<Reading*>(data)->row.emplace_back(static_cast<const char*>(bytes), length);
+  };
+  auto row_end = [](int, void* data) {
+    auto* r = static_cast<Reading*>(data);
+    r->rows.push_back(std::move(r->row));
+    r->row.clear();
+  };
+  csv_parser parser;
+  EXPECT_EQ(csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI), 0);
+  csv_set_space_func(&parser, [](unsigned char) { return 0; });
+  EXPECT_EQ(csv_parse(&parser, text.data(), text.size(), field, row_end, &reading), text.size())
+      << csv_strerror(csv_error(&parser));
+  EXPECT_EQ(csv_fini(&parser, field, row_end, &reading), 0) << csv_strerror(csv_error(&parser));
+  csv_free(&parser);
+  return reading.rows;
 }
 
 FieldDefinition Typed(std::string_view name, uint16_t type, uint16_t storage) {
