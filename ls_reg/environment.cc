@@ -78,6 +78,14 @@ Text& IniFolder() {
   return Folder();
 }
 
+std::vector<Text> FilesInUse() {
+  std::vector<Text> files;
+  for (const Text& name : {IniFileName(), LogFileName()}) {
+    if (!name.empty()) files.push_back(name);
+  }
+  return files;
+}
+
 bool ReadSwitches(const std::vector<Text>& arguments) {
   bool install = false;
   for (size_t i = 0; i < arguments.size(); ++i) {

@@ -17,6 +17,10 @@ void EnvironmentStop();
 // The folder of IniFileName, ending in "/".
 Text& IniFolder();
 
+// The files of the run itself, the settings file and the log, by their full paths (those not
+// known yet are left out). A command that writes a file the user names refuses these.
+std::vector<Text> FilesInUse();
+
 // "--debug", "-install", "-ip" and "--user", compared exactly against every argument; a value
 // switch takes the next argument (empty when it is the last) without skipping it. Sets the log
 // flags and the overrides; true when "-install" was given.

@@ -57,7 +57,10 @@ TEST_F(EnvironmentTest, SettingsFileOfTheWorkingDirectoryWins) {
   Start({});
   EXPECT_EQ(IniFileName(), work_.string() + "/KORVELLA.INI");
   EXPECT_EQ(IniFolder(), work_.string() + "/");
+  EXPECT_EQ(FilesInUse(), (std::vector<Text>{work_.string() + "/KORVELLA.INI",
+                                             appdata_.string() + "/Korvella/log/latview.log"}));
   EnvironmentStop();
+  EXPECT_TRUE(FilesInUse().empty());
   EXPECT_EQ(IniFileName(), "");
   EXPECT_EQ(IniFolder(), "");
   EXPECT_EQ(LogFileName(), "");
