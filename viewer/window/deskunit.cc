@@ -1,19 +1,22 @@
 #include "viewer/window/deskunit.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QSignalBlocker>
 #include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
 #include <cstdint>
 
-#include "latapi/io_errors.h"
-#include "latapi/open.h"
-#include "ls_reg/platform.h"
+#include "common/text.h"
 
 namespace lat {
 namespace {
@@ -22,35 +25,9 @@ QString ToQString(std::string_view cp1252) {
   return QString::fromUtf8(ToUtf8(cp1252));
 }
 
-// The screen-wide hourglass while the list is laid out and painted.
-class BusyCursor {
- public:
-  BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
-// The first argument, cut to 255; a name without any point gets ".PDB".
-Text DatabaseName() {
-  const std::vector<Text>& arguments = Arguments();
-  Text name = arguments.empty() ? Text("lattisan.pdb") : Cut(arguments.front(), 255);
-  if (name.find('.') == Text::npos) name += ".PDB";
-  return name;
-}
-
 bool OnADisplay() {
   const QString platform = QGuiApplication::platformName();
   return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
-}
-
-// The Windows-1252 text of a typed name; false when it holds a character the system's texts
-// cannot, since no record can then be named so.
-bool SystemText(const QString& typed, Text* text) {
-  const std::string utf8 = typed.toStdString();
-  const Text whole = W(utf8);
-  *text = Cut(whole, 255);
-  return ToUtf8(whole) == utf8;
 }
 
 struct KeyOfView {
@@ -70,6 +47,32 @@ constexpr KeyOfView kViewKeys[] = {
     {Qt::Key_Return, ViewKey::kEnter},
     {Qt::Key_Enter, ViewKey::kEnter},
     {Qt::Key_Backspace, ViewKey::kBackspace},
+};
+
+// A modal progress dialog over the window, shown once the task has run a moment; its events
+// are served while the task runs.
+class QtProgress : public FormProgress {
+ public:
+  static constexpr int kSteps = 1000;
+
+  QtProgress(QWidget* parent, std::string_view label, int64_t total)
+      : dialog_(ToQString(label), QStringLiteral("Avbryt"), 0, kSteps, parent),
+        total_(std::max<int64_t>(total, 1)) {
+    dialog_.setWindowModality(Qt::WindowModal);
+    dialog_.setMinimumDuration(500);
+    dialog_.setValue(0);
+  }
+
+  bool Advance(int64_t done) override {
+    const int64_t step = std::clamp<int64_t>(done * kSteps / total_, 0, kSteps - 1);
+    if (step != dialog_.value()) dialog_.setValue(static_cast<int>(step));
+    QCoreApplication::processEvents();
+    return !dialog_.wasCanceled();
+  }
+
+ private:
+  QProgressDialog dialog_;
+  int64_t total_;
 };
 
 }  // namespace
@@ -99,15 +102,6 @@ void PaintBox::resizeEvent(QResizeEvent*) {
   FitImage();
 }
 
-Text OpenFailureText(const DatabaseFile& db) {
-  Text reason = W("Filen fins ikke");
-  if (db.LastError != 0) {
-    reason = IoErrorTexts(db.LastError);
-    if (reason.empty()) reason = W("feilkode ") + Dec(db.LastError);
-  }
-  return W("Kan ikke åpne databasen ") + db.FileName + ": " + reason;
-}
-
 TDeskForm::TDeskForm(QWidget* parent)
     : QWidget(parent),
       PaintBox1(new PaintBox(this)),
@@ -116,6 +110,7 @@ TDeskForm::TDeskForm(QWidget* parent)
       StatusLine(new QLabel(this)),
       FindEdit(new QLineEdit(this)),
       canvas_(&PaintBox1->Image(), ViewerFont()),
+      form_(*this),
       status_shown_(OnADisplay()) {
   setWindowTitle(QStringLiteral("Lattisan Viewer"));
   setFont(ViewerFont());
@@ -134,18 +129,19 @@ TDeskForm::TDeskForm(QWidget* parent)
   skrollpanel->setBackgroundRole(QPalette::Button);
   skrollpanel->setAutoFillBackground(true);
   ScrollBar1->setGeometry(0, 0, kScrollBarWidth, kScrollBarHeight);
-  ScrollBar1->setMaximum(kScrollBarMax);
-  ScrollBar1->setPageStep(kLargeChange);
+  SetScrollBar(ScrollBarState{});
   AlignComponents();
-  PaintBox1->SetMouseDown([this](int x, int y) { paintbox1MouseDown(x, y); });
-  connect(ScrollBar1, &QScrollBar::valueChanged, this, &TDeskForm::ScrollBar1Change);
-  FormCreate();
+  PaintBox1->SetMouseDown([this](int x, int y) { form_.paintbox1MouseDown(x, y); });
+  connect(ScrollBar1, &QScrollBar::valueChanged, this,
+          [this](int value) { form_.ScrollBar1Change(value); });
+  form_.FormCreate();
 }
 
 void TDeskForm::AlignComponents() {
   const int box_width = width() > kPanelWidth ? width() - kPanelWidth : 0;
   const int box_height = std::max(0, height() - (status_shown_ ? kStatusHeight : 0));
   skrollpanel->setGeometry(box_width, 0, kPanelWidth, box_height);
+  ScrollBar1->setGeometry(0, 0, kScrollBarWidth, box_height);
   PaintBox1->setGeometry(0, 0, box_width, box_height);
   PaintBox1->FitImage();
   StatusLine->setGeometry(0, box_height, width(), kStatusHeight);
@@ -159,77 +155,65 @@ void TDeskForm::SetStatusLineShown(bool shown) {
   AlignComponents();
 }
 
-void TDeskForm::FormCreate() {
-  const Text name = DatabaseName();
-  Open(db_, name);
-  setWindowTitle(ToQString("Korvella Lattisan Viewer(" + name + ")"));
-  QCoreApplication::setApplicationName(ToQString(name));
-  vis();
-}
-
-void TDeskForm::vis() {
-  BusyCursor busy;
-  ScrollBar1->setGeometry(0, ScrollBar1->y(), ScrollBar1->width(), skrollpanel->height());
-  if (db_.IsOpen()) {
-    LayoutRows(db_, view_, canvas_);
-    PaintRows(db_, view_, canvas_);
-  } else {
-    ShowOpenFailure();
-  }
-  fixscrollbar();
+void TDeskForm::Invalidate() {
   PaintBox1->update();
-  UpdateStatus();
 }
 
-// Fitting the bar to the list is no scroll by the user: ScrollBar1Change stays silent, or a
-// position clamped by the old maximum would overwrite the TopRow the layout chose.
-void TDeskForm::fixscrollbar() {
+// Fitting the bar to the list is no scroll by the user: the change event stays silent.
+void TDeskForm::SetScrollBar(const ScrollBarState& state) {
   const QSignalBlocker quiet(ScrollBar1);
-  skrollpanel->resize(skrollpanel->width(), PaintBox1->height());
-  ScrollBar1->setValue(view_.TopRow);
-  ScrollBar1->resize(ScrollBar1->width(), skrollpanel->height());
-  const int32_t d = view_.RowCount - view_.VisibleRows;
-  if (d > 0) {
-    ScrollBar1->setMaximum(d);
-    ScrollBar1->setEnabled(true);
+  ScrollBar1->setMaximum(state.maximum);
+  ScrollBar1->setPageStep(state.large_change);
+  ScrollBar1->setEnabled(state.enabled);
+  ScrollBar1->setValue(state.position);
+}
+
+void TDeskForm::SetStatusText(std::string_view text) {
+  StatusLine->setText(ToQString(text));
+}
+
+void TDeskForm::SetCaption(std::string_view caption, std::string_view application_title) {
+  setWindowTitle(ToQString(caption));
+  QCoreApplication::setApplicationName(ToQString(application_title));
+}
+
+void TDeskForm::SetBusy(bool busy) {
+  if (busy) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   } else {
-    ScrollBar1->setEnabled(false);
+    QGuiApplication::restoreOverrideCursor();
   }
-  ScrollBar1->setPageStep(static_cast<int16_t>(view_.VisibleRows));  // the large change
-  ScrollBar1->setValue(view_.TopRow);
 }
 
-void TDeskForm::PaintBox1Paint() {
-  if (db_.IsOpen()) PaintRows(db_, view_, canvas_);
-  fixscrollbar();
-  PaintBox1->update();
+void TDeskForm::ShowMessage(std::string_view caption, std::string_view text) {
+  QMessageBox box(QMessageBox::NoIcon, ToQString(caption), ToQString(text), QMessageBox::Ok, this);
+  box.exec();
 }
 
-void TDeskForm::ScrollBar1Change() {
-  view_.TopRow = ScrollBar1->value();
-  PaintBox1Paint();
+void TDeskForm::SetClipboardText(std::string_view utf8) {
+  QGuiApplication::clipboard()->setText(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
 }
 
-// Without an open database there is nothing to select or move to.
-void TDeskForm::paintbox1MouseDown(int x, int y) {
-  if (!db_.IsOpen()) return;
-  message_.clear();
-  if (history_.Click(db_, view_, canvas_, x, y) > 0) {
-    if (!db_.IsOpen()) ShowOpenFailure();  // a link to a file that cannot be opened
-    fixscrollbar();
-  }
-  PaintBox1->update();
-  UpdateStatus();
+std::optional<Text> TDeskForm::AskForDatabase() {
+  const QString chosen = QFileDialog::getOpenFileName(
+      this, QStringLiteral("Åpne database"), QString(),
+      QStringLiteral("Lattisan-databaser (*.pdb *.PDB);;Alle filer (*)"));
+  if (chosen.isEmpty()) return std::nullopt;
+  return W(chosen.toStdString());
 }
 
-// Through the scroll bar, whose range clamps it; a disabled bar keeps the maximum of an
-// earlier list, so it does not scroll.
-void TDeskForm::PaintBox1Wheel(int angle_delta) {
-  wheel_remainder_ += angle_delta;
-  const int notches = wheel_remainder_ / kWheelNotch;
-  wheel_remainder_ -= notches * kWheelNotch;
-  if (notches == 0 || !ScrollBar1->isEnabled()) return;
-  ScrollBar1->setValue(ScrollBar1->value() - notches * kWheelRows);
+std::optional<Text> TDeskForm::AskForNewFile(std::string_view caption, std::string_view suggested,
+                                             std::string_view extension) {
+  const QString ext = ToQString(extension);
+  const QString chosen = QFileDialog::getSaveFileName(
+      this, ToQString(caption), ToQString(suggested),
+      ext.toUpper() + QStringLiteral(" (*.") + ext + QStringLiteral(")"));
+  if (chosen.isEmpty()) return std::nullopt;
+  return W(chosen.toStdString());
+}
+
+std::unique_ptr<FormProgress> TDeskForm::StartProgress(std::string_view label, int64_t total) {
+  return std::make_unique<QtProgress>(this, label, total);
 }
 
 // While the find input is open the keys are its own.
@@ -240,25 +224,16 @@ bool TDeskForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     return true;
   }
   if ((key == Qt::Key_Left && modifiers.testFlag(Qt::AltModifier)) || key == Qt::Key_Back) {
-    GoBack();
+    form_.GoBack();
     return true;
   }
   if (modifiers.testAnyFlags(Qt::ControlModifier | Qt::AltModifier)) return false;
   for (const KeyOfView& entry : kViewKeys) {
     if (entry.qt_key != key) continue;
-    PressViewKey(entry.key);
+    form_.PressViewKey(entry.key);
     return true;
   }
   return false;
-}
-
-void TDeskForm::PressViewKey(ViewKey key) {
-  message_.clear();
-  const int32_t result = history_.Press(db_, view_, canvas_, key);
-  if (result > 0 && !db_.IsOpen()) ShowOpenFailure();
-  if (result >= 0) fixscrollbar();
-  PaintBox1->update();
-  UpdateStatus();
 }
 
 void TDeskForm::OpenFind() {
@@ -273,7 +248,8 @@ void TDeskForm::OpenFind() {
 
 bool TDeskForm::FindEditKeyDown(int key) {
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-    FindRecordNamed(FindEdit->text());
+    CloseFind();
+    form_.FindRecordNamed(FindEdit->text().toStdString());
     return true;
   }
   if (key == Qt::Key_Escape) CloseFind();
@@ -285,56 +261,6 @@ void TDeskForm::CloseFind() {
   setFocus();
 }
 
-// An empty name would find the first record without a header name: nothing is searched.
-void TDeskForm::FindRecordNamed(const QString& name) {
-  CloseFind();
-  message_.clear();
-  Text text;
-  const bool expressible = SystemText(name, &text);
-  if (text.empty()) return;
-  if (!expressible || FindRecord(db_, view_, canvas_, text) < 0) {
-    message_ = W("Fant ikke «") + text + W("»");
-  } else {
-    fixscrollbar();
-  }
-  PaintBox1->update();
-  UpdateStatus();
-}
-
-void TDeskForm::GoBack() {
-  message_.clear();
-  if (history_.GoBack(db_, view_, canvas_) < 0) {
-    message_ = W("Ingen lenke å gå tilbake fra");
-  } else {
-    if (!db_.IsOpen()) ShowOpenFailure();
-    fixscrollbar();
-  }
-  PaintBox1->update();
-  UpdateStatus();
-}
-
-void TDeskForm::UpdateStatus() {
-  StatusLine->setText(ToQString(StatusText()));
-}
-
-Text TDeskForm::StatusText() const {
-  if (!message_.empty()) return message_;
-  if (!db_.IsOpen()) return W("Fil ") + db_.FileName + W(" (ikke åpnet)");
-  const PointerRecord& record = db_.Datapointer.Current;
-  return W("Posisjon ") + Dec(record.Pos()) + W("   Innhold ") + Dec(record.ContentKind()) +
-         W("   Fil ") + db_.FileName;
-}
-
-void TDeskForm::ShowOpenFailure() {
-  view_ = ViewState{};
-  canvas_.SetBrushColor(kWhite);
-  canvas_.FillRect(canvas_.ClipRect());
-  canvas_.SetFontColor(kBlack);
-  canvas_.SetBold(false);
-  const int32_t height = canvas_.TextHeight("0");
-  canvas_.TextOut(canvas_.TextWidth("0000"), height, OpenFailureText(db_));
-}
-
 // The window's own paint: the children cover the whole client area, so the form never gets
 // a paint event of its own; an exposed window is the system asking the window to paint. The
 // paint events themselves only show the images, so no paint can start another layout.
@@ -343,7 +269,7 @@ void TDeskForm::showEvent(QShowEvent*) {
     windowHandle()->installEventFilter(this);
     watching_window_ = true;
   }
-  FormShow();
+  form_.FormShow();
   setFocus();
 }
 
@@ -353,11 +279,11 @@ bool TDeskForm::eventFilter(QObject* watched, QEvent* event) {
     return FindEditKeyDown(static_cast<QKeyEvent*>(event)->key());
   }
   if (watched == PaintBox1 && event->type() == QEvent::Wheel) {
-    PaintBox1Wheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
+    form_.PaintBox1Wheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
     return true;
   }
   if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
-    FormPaint();
+    form_.FormPaint();
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -368,7 +294,7 @@ void TDeskForm::keyPressEvent(QKeyEvent* event) {
 
 void TDeskForm::resizeEvent(QResizeEvent*) {
   AlignComponents();
-  FormResize();
+  form_.FormResize();
 }
 
 }  // namespace lat

@@ -1,6 +1,6 @@
-// deskunit: the viewer's main window. DeskForm shows the vertical list that holds the cursor's
-// record in PaintBox1, with ScrollBar1 in the right-hand skrollpanel; clicks select rows and
-// move through the record tree.
+// deskunit: the viewer's main window in Qt. TDeskForm is a shell around DeskForm: it lays out
+// the components, turns Qt's events into the form's events and shows what the form painted.
+// PaintBox1 shows the rows, ScrollBar1 sits in the right-hand skrollpanel.
 #ifndef LAT_VIEWER_WINDOW_DESKUNIT_H_
 #define LAT_VIEWER_WINDOW_DESKUNIT_H_
 
@@ -11,10 +11,8 @@
 #include <QWidget>
 #include <functional>
 
-#include "common/text.h"
-#include "latapi/database_file.h"
-#include "viewer/keys.h"
-#include "viewer/painter.h"
+#include "viewer/form/desk_form.h"
+#include "viewer/form/form_shell.h"
 #include "viewer/window/qt_canvas.h"
 
 namespace lat {
@@ -28,12 +26,9 @@ constexpr int kClientHeight = 472;
 constexpr int kPanelWidth = 13;
 constexpr int kScrollBarWidth = 16;  // wider than its panel, which clips it
 constexpr int kScrollBarHeight = 433;
-constexpr int kLargeChange = 10;
-constexpr int kScrollBarMax = 100;
 // Below the design-time client area, so that the paint box keeps its size.
 constexpr int kStatusHeight = 18;
-constexpr int kWheelRows = 3;     // rows scrolled by one notch of the mouse wheel
-constexpr int kWheelNotch = 120;  // the wheel's angle delta of one notch
+constexpr int kWheelNotch = DeskForm::kWheelNotch;
 
 // A plain drawing area. Its image keeps what was drawn on it, at any time; its paint event
 // only shows that image.
@@ -56,10 +51,7 @@ class PaintBox : public QWidget {
   std::function<void(int, int)> mouse_down_;
 };
 
-// "Kan ikke åpne databasen <file>: <reason>" for a database that could not be opened.
-Text OpenFailureText(const DatabaseFile& db);
-
-class TDeskForm : public QWidget {
+class TDeskForm : public QWidget, private FormShell {
  public:
   // Creates the components and runs FormCreate.
   explicit TDeskForm(QWidget* parent = nullptr);
@@ -72,38 +64,19 @@ class TDeskForm : public QWidget {
   // The name to find, shown over the foot of the paint box by Ctrl+F.
   QLineEdit* const FindEdit;
 
-  // Opens the database named by the first argument and paints the first screen.
-  void FormCreate();
-  // Lays out and paints everything.
-  void vis();
-  // Fits the scroll bar to the list.
-  void fixscrollbar();
-
-  void FormPaint() { vis(); }
-  void FormResize() { vis(); }
-  void FormShow() { vis(); }
-  void PaintBox1Paint();
-  void ScrollBar1Change();
-  void paintbox1MouseDown(int x, int y);
-
-  // Scrolls like the scroll bar, three rows a notch; the selection stays.
-  void PaintBox1Wheel(int angle_delta);
+  DeskForm& Form() { return form_; }
+  void PaintBox1Wheel(int angle_delta) { form_.PaintBox1Wheel(angle_delta); }
   // The keys of ViewKey, Ctrl+F to find and Alt+Left to go back; false for any other key.
   bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
-  void PressViewKey(ViewKey key);
   void OpenFind();
-  // The list holding the first record of that name, or a message in the status line.
-  void FindRecordNamed(const QString& name);
-  // To the file and record the latest followed link was followed from.
-  void GoBack();
 
   // On a display the status line is shown below the rows; without one (snapshots, tests) the
   // window keeps exactly its design-time client area. Either way the paint box keeps its size.
   void SetStatusLineShown(bool shown);
   bool StatusLineShown() const { return status_shown_; }
 
-  DatabaseFile& Database() { return db_; }
-  ViewState& View() { return view_; }
+  DatabaseFile& Database() { return form_.Database(); }
+  ViewState& View() { return form_.View(); }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -112,23 +85,30 @@ class TDeskForm : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // FormShell
+  Canvas& PaintCanvas() override { return canvas_; }
+  void Invalidate() override;
+  void SetScrollBar(const ScrollBarState& state) override;
+  void SetStatusText(std::string_view text) override;
+  void SetCaption(std::string_view caption, std::string_view application_title) override;
+  void SetBusy(bool busy) override;
+  void ShowMessage(std::string_view caption, std::string_view text) override;
+  void SetClipboardText(std::string_view utf8) override;
+  std::optional<Text> AskForDatabase() override;
+  std::optional<Text> AskForNewFile(std::string_view caption, std::string_view suggested,
+                                    std::string_view extension) override;
+  std::unique_ptr<FormProgress> StartProgress(std::string_view label, int64_t total) override;
+
   // The paint box takes the client area left of the right-aligned panel.
   void AlignComponents();
-  void ShowOpenFailure();
   // Return finds the name typed, Escape closes the input.
   bool FindEditKeyDown(int key);
   void CloseFind();
-  void UpdateStatus();
-  Text StatusText() const;
 
-  DatabaseFile db_;
-  ViewState view_;
   QtCanvas canvas_;
+  DeskForm form_;
   bool watching_window_ = false;
   bool status_shown_ = false;
-  Text message_;  // shown in the status line until the next click, key, find or back
-  LinkHistory history_;
-  int wheel_remainder_ = 0;  // of a wheel that turns in parts of a notch
 };
 
 }  // namespace lat

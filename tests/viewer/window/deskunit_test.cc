@@ -165,24 +165,6 @@ TEST_F(DeskFormTest, MissingDatabaseShowsWhyAndIsNotCreated) {
   EXPECT_TRUE(Image() == shown);
 }
 
-TEST(OpenFailureTextTest, NamesTheFileAndTheReason) {
-  struct Case {
-    int32_t last_error;
-    const char* reason;
-  };
-  const Case cases[] = {
-      {0, "Filen fins ikke"},             // creation refused by the settings
-      {5, "Ikke tilgang til fil/mappe"},  // from the I/O error texts
-      {4242, "feilkode 4242"},            // a code without a text
-  };
-  for (const Case& c : cases) {
-    DatabaseFile db;
-    db.FileName = W("/data/kunder.PDB");
-    db.LastError = c.last_error;
-    EXPECT_EQ(OpenFailureText(db), W("Kan ikke åpne databasen /data/kunder.PDB: ") + W(c.reason));
-  }
-}
-
 TEST_F(DeskFormTest, CaptionNamesTheFileFromTheFirstArgument) {
   struct Case {
     std::vector<Text> arguments;

@@ -1,0 +1,112 @@
+// What the main window's events do to the view, the scroll bar and the status line.
+#include "viewer/form/desk_form.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/viewer/form/form_fixture.h"
+
+namespace lat {
+namespace {
+
+using testing::DataList;
+
+class DeskFormTest : public testing::FormTest {};
+
+TEST_F(DeskFormTest, FirstScreenNamesTheFileAndFitsTheBarToTheList) {
+  auto pos = MakeDatabase("long.pdb", DataList(50));
+  Start({"long.pdb"});
+  EXPECT_EQ(shell_.caption, "Korvella Lattisan Viewer(long.pdb)");
+  EXPECT_EQ(shell_.application_title, "long.pdb");
+  EXPECT_EQ(CursorPos(), pos[1]);
+  EXPECT_EQ(View().VisibleRows, 35);
+  EXPECT_EQ(shell_.bar, (ScrollBarState{0, 15, 35, true}));
+  EXPECT_EQ(shell_.status, W("Posisjon ") + Dec(pos[1]) + W("   Innhold 1   Fil long.pdb"));
+  EXPECT_EQ(shell_.busy_depth, 0);
+  EXPECT_GT(shell_.invalidated, 0);
+}
+
+TEST_F(DeskFormTest, BarAndWheelScrollWithoutMovingTheSelection) {
+  struct Case {
+    int32_t delta;  // 0: the bar moved to `top` by the user
+    int32_t top;
+  };
+  const Case steps[] = {
+      {0, 3},      {-120, 6}, {-60, 6}, {-60, 9},  // parts of a notch add up
+      {-1200, 15},                                 // no further than the bar goes
+      {1200, 0},
+  };
+  auto pos = MakeDatabase("long.pdb", DataList(50));
+  Start({"long.pdb"});
+  for (const Case& c : steps) {
+    if (c.delta == 0) form_->ScrollBar1Change(c.top);
+    if (c.delta != 0) form_->PaintBox1Wheel(c.delta);
+    EXPECT_EQ(View().TopRow, c.top) << c.delta;
+    EXPECT_EQ(shell_.bar.position, c.top) << c.delta;
+    EXPECT_EQ(View().RowPositions[0], pos[c.top + 1]) << c.delta;
+    EXPECT_EQ(View().SelectedRow, 0);
+    EXPECT_EQ(CursorPos(), pos[1]);
+  }
+}
+
+TEST_F(DeskFormTest, AListThatFitsDisablesTheBarAndTheWheel) {
+  MakeDatabase("t.pdb", DataList(50) + "  R51\n    S1\n    S2\n");
+  Start({"t.pdb"});
+  form_->PressViewKey(ViewKey::kEnd);
+  form_->PressViewKey(ViewKey::kRight);
+  ASSERT_EQ(View().RowCount, 2);
+  EXPECT_EQ(shell_.bar, (ScrollBarState{0, 16, 35, false}));  // the maximum stays
+  form_->PaintBox1Wheel(-120);
+  EXPECT_EQ(View().TopRow, 0);
+}
+
+TEST_F(DeskFormTest, DatabaseThatCannotBeOpenedIsNamedAndIgnoresClicks) {
+  Start({"kunder"});
+  EXPECT_FALSE(form_->Database().IsOpen());
+  EXPECT_FALSE(fs_.Has("kunder.PDB"));
+  shell_.canvas.Clear();
+  form_->FormResize();
+  const std::vector<TextCall> texts = shell_.canvas.Texts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, W("Kan ikke åpne databasen kunder.PDB: Filen fins ikke"));
+  EXPECT_FALSE(shell_.bar.enabled);
+  EXPECT_EQ(shell_.status, W("Fil kunder.PDB (ikke åpnet)"));
+  shell_.canvas.Clear();
+  form_->paintbox1MouseDown(kSecondZone, RowY(1));
+  form_->PressViewKey(ViewKey::kDown);
+  EXPECT_TRUE(shell_.canvas.calls().empty());
+}
+
+TEST(OpenFailureTextTest, NamesTheFileAndTheReason) {
+  struct Case {
+    int32_t last_error;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {0, "Filen fins ikke"},             // creation refused by the settings
+      {5, "Ikke tilgang til fil/mappe"},  // from the I/O error texts
+      {4242, "feilkode 4242"},            // a code without a text
+  };
+  for (const Case& c : cases) {
+    DatabaseFile db;
+    db.FileName = W("/data/kunder.PDB");
+    db.LastError = c.last_error;
+    EXPECT_EQ(OpenFailureText(db), W("Kan ikke åpne databasen /data/kunder.PDB: ") + W(c.reason));
+  }
+}
+
+TEST_F(DeskFormTest, FindAndBackSayWhenThereIsNothingToShow) {
+  auto pos = MakeDatabase("t.pdb", "Data\n  A\n  B\n");
+  Start({"t.pdb"});
+  form_->FindRecordNamed("Dyp\xe4\xb8\x80");  // no record can hold that character
+  EXPECT_EQ(shell_.status, W("Fant ikke «Dyp?»"));
+  form_->FindRecordNamed("B");
+  EXPECT_EQ(CursorPos(), pos[2]);
+  EXPECT_EQ(View().SelectedRow, 1);
+  form_->GoBack();
+  EXPECT_EQ(shell_.status, W("Ingen lenke å gå tilbake fra"));
+  form_->PressViewKey(ViewKey::kUp);  // the next step shows the record again
+  EXPECT_EQ(shell_.status, W("Posisjon ") + Dec(pos[1]) + W("   Innhold 1   Fil t.pdb"));
+}
+
+}  // namespace
+}  // namespace lat

@@ -1,0 +1,98 @@
+// The main window's behaviour without a toolkit: a DeskForm on a shell that records what the
+// form asked of it, over databases written into an in-memory file system.
+#ifndef LAT_TESTS_VIEWER_FORM_FORM_FIXTURE_H_
+#define LAT_TESTS_VIEWER_FORM_FORM_FIXTURE_H_
+
+#include <gtest/gtest.h>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/text.h"
+#include "tests/support/memory_file_system.h"
+#include "viewer/form/desk_form.h"
+#include "viewer/form/form_shell.h"
+#include "viewer/recording_canvas.h"
+
+namespace lat::testing {
+
+// Answers the form's questions from queues the test fills, and keeps the latest of what the
+// form showed.
+class FakeShell : public FormShell {
+ public:
+  Canvas& PaintCanvas() override { return canvas; }
+  void Invalidate() override { ++invalidated; }
+  void SetScrollBar(const ScrollBarState& state) override { bar = state; }
+  void SetStatusText(std::string_view text) override { status = text; }
+  void SetCaption(std::string_view c, std::string_view title) override {
+    caption = c;
+    application_title = title;
+  }
+  void SetBusy(bool busy) override { busy_depth += busy ? 1 : -1; }
+  void ShowMessage(std::string_view caption, std::string_view text) override {
+    messages.push_back(Text(caption) + ": " + Text(text));
+  }
+  void SetClipboardText(std::string_view utf8) override { clipboard = utf8; }
+  std::optional<Text> AskForDatabase() override { return Next(chosen_files); }
+  std::optional<Text> AskForNewFile(std::string_view, std::string_view suggested,
+                                    std::string_view) override {
+    suggested_names.push_back(Text(suggested));
+    return Next(chosen_files);
+  }
+  std::unique_ptr<FormProgress> StartProgress(std::string_view label, int64_t total) override;
+
+  RecordingCanvas canvas;
+  int invalidated = 0;
+  ScrollBarState bar;
+  Text status;
+  Text caption;
+  Text application_title;
+  int busy_depth = 0;
+  std::vector<Text> messages;
+  std::string clipboard;
+  std::deque<std::optional<Text>> chosen_files;  // the answers of the file dialogs
+  std::vector<Text> suggested_names;
+  // The progress shown: its label and every value, and after how many steps to stop (-1 never).
+  std::vector<Text> progress_labels;
+  std::vector<int64_t> progress_values;
+  int64_t cancel_after = -1;
+
+ private:
+  static std::optional<Text> Next(std::deque<std::optional<Text>>& answers);
+};
+
+// "Data" with n records below it, named R1 to Rn.
+Text DataList(int n);
+
+class FormTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The positions of the records, in outline order.
+  std::vector<int32_t> MakeDatabase(const Text& path, std::string_view outline);
+  // Turns the record at pos into a link to the record at target of another file.
+  void MakeLink(const Text& path, int32_t pos, const Text& file, int32_t target);
+  // A new form, created as the program creates it with these arguments.
+  DeskForm& Start(std::vector<Text> arguments);
+
+  int32_t CursorPos() { return form_->Database().Datapointer.Current.Pos(); }
+  const ViewState& View() { return form_->View(); }
+  // The y of the middle of screen row r (row 0 is the header).
+  static int32_t RowY(int r) { return r * 13 + 6; }
+  // x in the margin zone from "00" up to "0000", and right of the margin.
+  static constexpr int32_t kSecondZone = 20;
+  static constexpr int32_t kText = 200;
+
+  MemoryFileSystem fs_;  // outlives the form's database
+  FakeShell shell_;
+  std::unique_ptr<DeskForm> form_;
+};
+
+}  // namespace lat::testing
+
+#endif  // LAT_TESTS_VIEWER_FORM_FORM_FIXTURE_H_

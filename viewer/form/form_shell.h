@@ -1,0 +1,69 @@
+// What the viewer's main window needs of the toolkit around it. A shell (the Qt window, or
+// another) implements this, turns its events into calls on DeskForm and draws what the form
+// asks for; everything the window does is decided by DeskForm.
+#ifndef LAT_VIEWER_FORM_FORM_SHELL_H_
+#define LAT_VIEWER_FORM_FORM_SHELL_H_
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "common/text.h"
+#include "viewer/canvas.h"
+
+namespace lat {
+
+// The vertical scroll bar right of the rows, as the form last fitted it.
+struct ScrollBarState {
+  static constexpr int32_t kDesignMaximum = 100;
+  static constexpr int32_t kDesignLargeChange = 10;
+
+  int32_t position = 0;
+  int32_t maximum = kDesignMaximum;
+  int32_t large_change = kDesignLargeChange;  // the page step
+  bool enabled = true;
+  bool operator==(const ScrollBarState&) const = default;
+};
+
+// A long task the user can stop; the shell shows it after a moment and keeps the window alive
+// while it runs. Ends when destroyed.
+class FormProgress {
+ public:
+  virtual ~FormProgress() = default;
+  // done of the total given at the start; false once the user asked to stop.
+  virtual bool Advance(int64_t done) = 0;
+};
+
+// Texts are Windows-1252 unless said otherwise; file names are the system's own.
+class FormShell {
+ public:
+  virtual ~FormShell() = default;
+
+  // The paint box's backing image: what is drawn there stays until drawn over. Its ClipRect is
+  // the paint box in the units the form lays out in.
+  virtual Canvas& PaintCanvas() = 0;
+  // Shows the backing image on the screen again; nothing is laid out or painted.
+  virtual void Invalidate() = 0;
+  // Fits the bar, without raising its change event.
+  virtual void SetScrollBar(const ScrollBarState& state) = 0;
+  virtual void SetStatusText(std::string_view text) = 0;
+  // The window's caption and the name of the program in the task bar.
+  virtual void SetCaption(std::string_view caption, std::string_view application_title) = 0;
+  // The hourglass over the whole screen, or the default cursor again.
+  virtual void SetBusy(bool busy) = 0;
+  // A modal box with OK.
+  virtual void ShowMessage(std::string_view caption, std::string_view text) = 0;
+  virtual void SetClipboardText(std::string_view utf8) = 0;
+  // A database file chosen by the user; nothing when cancelled.
+  virtual std::optional<Text> AskForDatabase() = 0;
+  // A file to write, offered as suggested, whose name ends in "." + extension; nothing when
+  // cancelled.
+  virtual std::optional<Text> AskForNewFile(std::string_view caption, std::string_view suggested,
+                                            std::string_view extension) = 0;
+  virtual std::unique_ptr<FormProgress> StartProgress(std::string_view label, int64_t total) = 0;
+};
+
+}  // namespace lat
+
+#endif  // LAT_VIEWER_FORM_FORM_SHELL_H_
