@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "common/version.h"
 #include "tests/viewer/viewer_util.h"
 
 namespace lat {
@@ -61,6 +62,9 @@ TEST_F(ProgramsTest, CommandLineOfLattisan) {
   const Outcome help = Run("lattisan", "--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_THAT(help.out, HasSubstr("show FIL [POS] [--click X,Y]..."));
+  const Outcome version = Run("lattisan", "--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("lattisan versjon ") + kVersion + "\n");
 
   const Outcome none = Run("lattisan", "");
   EXPECT_EQ(none.status, 2);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "common/version.h"
 #include "ls_reg/environment.h"
 #include "viewer/cli/check.h"
 #include "viewer/cli/export.h"
@@ -55,7 +56,7 @@ Kommandoer:
   info FIL
       Skriver versjonslinjene, størrelsen og antall poster, lister og definisjoner.
 
-Skriv lattisan KOMMANDO --help for mer om en kommando.
+Skriv lattisan KOMMANDO --help for mer om en kommando, lattisan --version for versjonen.
 
 Databasen åpnes bare for lesing og blir aldri endret. Bryterne --debug, -install,
 -ip ADRESSE og --user NAVN virker som i de andre programmene; loggen er lattisan.log.
@@ -96,6 +97,10 @@ int main(int argc, char** argv) {
   const std::string_view first = argv[1];
   if (first == "--help" || first == "-h" || first == "help") {
     std::cout << kHelp;
+    return lat::kExitOk;
+  }
+  if (first == "--version") {
+    std::cout << "lattisan versjon " << lat::kVersion << "\n";
     return lat::kExitOk;
   }
   const Command* command = FindCommand(first);
