@@ -3,6 +3,7 @@
 #include <csv.h>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -10,9 +11,11 @@
 #include <vector>
 
 #include "common/text.h"
+#include "common/textfil.h"
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
 #include "latapi/file_system.h"
+#include "ls_reg/settings.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_db.h"
 #include "tests/viewer/viewer_util.h"
@@ -243,21 +246,37 @@ TEST_F(ExportTest, ToAFile) {
             "lattisan export: kan ikke skrive til " + folder.File("no/such/folder.csv") + "\n");
 }
 
-TEST_F(ExportTest, NeverOverTheDatabase) {
+TEST_F(ExportTest, NeverOverTheDatabaseTheSettingsOrTheLog) {
   testing::TempFolder folder;
   const Text path = folder.File("shop.pdb");
   const std::string bytes = fs_.Contents("shop.pdb");
   std::ofstream(path, std::ios::binary) << bytes;
+  std::ofstream(folder.File("KORVELLA.INI")) << "[STANDARD]\n";
+  std::filesystem::create_symlink(path, folder.File("link.csv"));
+  IniFileName() = folder.File("KORVELLA.INI");
+  SetLogFileName(folder.File("lattisan.log"));  // written later, at the first line
   SetFileSystemForTesting(nullptr);
-  EXPECT_EQ(Run({path, "--output", folder.File("./shop.pdb")}), kExitUsage);
+  const struct {
+    const char* output;
+    const char* reason;
+  } cases[] = {
+      {"./shop.pdb", "utfilen er selve databasen"},
+      {"link.csv", "utfilen er selve databasen"},
+      {"KORVELLA.INI", "utfilen er innstillingsfilen"},
+      {"sub/../lattisan.log", "utfilen er loggfilen"},
+  };
+  std::filesystem::create_directory(folder.File("sub"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    EXPECT_EQ(Run({path, "--output", folder.File(c.output)}), kExitUsage);
+    EXPECT_EQ(err_.str(), "lattisan export: " + std::string(c.reason) +
+                              "\nBruk: lattisan export FIL [POS] [--format csv|json] [--output "
+                              "FIL]\n");
+  }
   fs_.Install();
-  EXPECT_EQ(err_.str(),
-            "lattisan export: utfilen er selve databasen\nBruk: lattisan export FIL [POS] "
-            "[--format csv|json] [--output FIL]\n");
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream kept;
-  kept << in.rdbuf();
-  EXPECT_EQ(kept.str(), bytes);
+  EXPECT_EQ(testing::ReadFile(path), bytes);
+  EXPECT_EQ(testing::ReadFile(folder.File("KORVELLA.INI")), "[STANDARD]\n");
+  EXPECT_FALSE(std::filesystem::exists(folder.File("lattisan.log")));
 }
 
 TEST_F(ExportTest, AListInARingEndsWhereItRepeats) {

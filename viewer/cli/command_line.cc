@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 
+#include "common/textfil.h"
 #include "latapi/database_file.h"
 #include "latapi/file_system.h"
 #include "latapi/io_errors.h"
 #include "latapi/open.h"
+#include "ls_reg/settings.h"
 #include "viewer/cli/tree_walk.h"
 #include "viewer/show.h"
 
@@ -81,6 +84,20 @@ bool IsPlain(std::string_view text, bool for_terminal) {
   });
 }
 
+// The same file, or the same place once every link and ".." in the part that exists is resolved:
+// a file that is not there yet may be created there later by the program itself.
+bool SamePlace(const Text& a, const Text& b) {
+  namespace fs = std::filesystem;
+  if (a.empty() || b.empty()) return false;
+  std::error_code error;
+  if (fs::equivalent(a, b, error)) return true;
+  auto resolved = [](const Text& path) {
+    std::error_code ignored;
+    return fs::weakly_canonical(fs::absolute(path, ignored), ignored);
+  };
+  return resolved(a) == resolved(b);
+}
+
 }  // namespace
 
 bool ParseNumber(std::string_view text, int32_t* value) {
@@ -147,6 +164,13 @@ void ReportCannotOpen(const DatabaseFile& db, std::ostream& err) {
   const Text why = reason.empty() ? "feilkode " + Dec(code) : reason;
   // The name came from the command line: it is the terminal's own text already.
   err << "Kan ikke åpne databasen " << db.FileName << ": " << Shown(why) << "\n";
+}
+
+std::string_view ProtectedOutput(const Text& output, const Text& database) {
+  if (SamePlace(output, database)) return "utfilen er selve databasen";
+  if (SamePlace(output, IniFileName())) return "utfilen er innstillingsfilen";
+  if (SamePlace(output, LogFileName())) return "utfilen er loggfilen";
+  return {};
 }
 
 bool LoadPosition(DatabaseFile& db, const CommandSpec& spec, int32_t pos, std::ostream& err) {

@@ -64,6 +64,11 @@ bool OpenForReading(DatabaseFile& db, const Text& file, std::ostream& err);
 // Why db's file (db.FileName) could not be opened, on err.
 void ReportCannotOpen(const DatabaseFile& db, std::ostream& err);
 
+// Why a command reading the database `database` must not write `output`: it is that database,
+// the settings file in use or the log (a link to one of them, or the path where one of them will
+// be written, counts as the file itself); empty when output may be written.
+std::string_view ProtectedOutput(const Text& output, const Text& database);
+
 // Loads the record at POS. False, with the reason on err, when there is no pointer record.
 bool LoadPosition(DatabaseFile& db, const CommandSpec& spec, int32_t pos, std::ostream& err);
 

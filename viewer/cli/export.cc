@@ -1,6 +1,5 @@
 #include "viewer/cli/export.h"
 
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -191,11 +190,6 @@ bool WriteTable(DatabaseFile& db, int32_t pos, ExportFormat format, std::ostream
   return list.whole();
 }
 
-bool SameFile(const Text& a, const Text& b) {
-  std::error_code error;
-  return std::filesystem::equivalent(std::filesystem::path(a), std::filesystem::path(b), error);
-}
-
 }  // namespace
 
 const CommandSpec kExportCommand{"export",
@@ -217,9 +211,10 @@ int ExportCommand(const std::vector<Text>& args, std::ostream& out, std::ostream
 
   std::ofstream file;
   if (request.output) {
-    // The database is never written, not even by a slip of the output name.
-    if (SameFile(*request.output, db.FileName)) {
-      return UsageError(kExportCommand, "utfilen er selve databasen", err);
+    // Neither the database nor the files the program itself keeps, not even by a slip.
+    if (const std::string_view refused = ProtectedOutput(*request.output, db.FileName);
+        !refused.empty()) {
+      return UsageError(kExportCommand, refused, err);
     }
     file.open(*request.output, std::ios::binary | std::ios::trunc);
   }
