@@ -13,8 +13,8 @@
 #include "latapi/open.h"
 #include "latapi/scan.h"
 #include "viewer/cli/check.h"
+#include "viewer/cli/exit_status.h"
 #include "viewer/cli/tree.h"
-#include "viewer/show.h"
 
 namespace lat::bench {
 namespace {

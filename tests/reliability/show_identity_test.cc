@@ -15,8 +15,9 @@
 #include "ls_reg/environment.h"
 #include "tests/reliability/identity_util.h"
 #include "tests/support/memory_file_system.h"
+#include "viewer/cli/exit_status.h"
+#include "viewer/cli/show.h"
 #include "viewer/painter.h"
-#include "viewer/show.h"
 
 namespace lat {
 namespace {

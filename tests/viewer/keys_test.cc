@@ -11,9 +11,10 @@
 #include "tests/support/memory_file_system.h"
 #include "tests/support/test_db.h"
 #include "tests/viewer/viewer_util.h"
+#include "viewer/cli/exit_status.h"
+#include "viewer/cli/show.h"
 #include "viewer/painter.h"
 #include "viewer/recording_canvas.h"
-#include "viewer/show.h"
 
 namespace lat {
 namespace {

@@ -11,8 +11,8 @@
 #include "latapi/io_errors.h"
 #include "latapi/open.h"
 #include "ls_reg/settings.h"
+#include "viewer/cli/exit_status.h"
 #include "viewer/cli/tree_walk.h"
-#include "viewer/show.h"
 
 namespace lat {
 namespace {

@@ -19,10 +19,6 @@ namespace lat {
 
 class DatabaseFile;
 
-// The exit status of a file that was opened but could not be read whole (or, for check, holds
-// a problem); the same number as the one of a file that cannot be opened.
-inline constexpr int kExitDamaged = 1;
-
 struct CommandSpec {
   std::string_view name;   // "tree"
   std::string_view usage;  // "lattisan tree FIL [POS] [--depth N]"

@@ -5,9 +5,9 @@
 
 #include "latapi/database_file.h"
 #include "latapi/scan.h"
+#include "viewer/cli/exit_status.h"
 #include "viewer/cli/progress.h"
 #include "viewer/cli/tree_walk.h"
-#include "viewer/show.h"
 
 namespace lat {
 namespace {

@@ -6,9 +6,9 @@
 
 #include "latapi/database_file.h"
 #include "viewer/cli/definition_cache.h"
+#include "viewer/cli/exit_status.h"
 #include "viewer/cli/progress.h"
 #include "viewer/cli/tree_walk.h"
-#include "viewer/show.h"
 
 namespace lat {
 namespace {

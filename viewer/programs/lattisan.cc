@@ -8,11 +8,12 @@
 #include "common/version.h"
 #include "ls_reg/environment.h"
 #include "viewer/cli/check.h"
+#include "viewer/cli/exit_status.h"
 #include "viewer/cli/export.h"
 #include "viewer/cli/info.h"
 #include "viewer/cli/progress.h"
+#include "viewer/cli/show.h"
 #include "viewer/cli/tree.h"
-#include "viewer/show.h"
 
 namespace {
 
@@ -26,10 +27,8 @@ struct Command {
 
 // Each subcommand takes its place here and in the help.
 constexpr Command kCommands[] = {
-    {"show", &lat::ShowCommand},
-    {"tree", &lat::TreeCommand, true},
-    {"export", &lat::ExportCommand, true},
-    {"check", &lat::CheckCommand, true},
+    {"show", &lat::ShowCommand},           {"tree", &lat::TreeCommand, true},
+    {"export", &lat::ExportCommand, true}, {"check", &lat::CheckCommand, true},
     {"info", &lat::InfoCommand, true},
 };
 

@@ -1,7 +1,7 @@
 // `lattisan show`: the viewer's own layout and painting on a character grid, printed as text,
 // with mouse-downs given on the command line. It never changes the database file.
-#ifndef LAT_VIEWER_SHOW_H_
-#define LAT_VIEWER_SHOW_H_
+#ifndef LAT_VIEWER_CLI_SHOW_H_
+#define LAT_VIEWER_CLI_SHOW_H_
 
 #include <cstdint>
 #include <optional>
@@ -16,9 +16,6 @@
 #include "viewer/painter.h"
 
 namespace lat {
-
-// The exit status of every subcommand of `lattisan`.
-enum ExitStatus : int { kExitOk = 0, kExitCannotOpen = 1, kExitUsage = 2 };
 
 inline constexpr std::string_view kShowUsage =
     "lattisan show FIL [POS] [--click X,Y]... [--key NAVN]...";
@@ -64,4 +61,4 @@ int ShowCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& 
 
 }  // namespace lat
 
-#endif  // LAT_VIEWER_SHOW_H_
+#endif  // LAT_VIEWER_CLI_SHOW_H_

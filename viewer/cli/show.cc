@@ -1,7 +1,8 @@
-#include "viewer/show.h"
+#include "viewer/cli/show.h"
 
 #include "latapi/database_file.h"
 #include "viewer/cli/command_line.h"
+#include "viewer/cli/exit_status.h"
 
 namespace lat {
 namespace {

@@ -8,7 +8,7 @@
 #include "latapi/database_file.h"
 #include "tests/support/test_db.h"
 #include "tests/viewer/viewer_util.h"
-#include "viewer/show.h"
+#include "viewer/cli/exit_status.h"
 
 namespace lat {
 namespace {

@@ -19,8 +19,8 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/test_db.h"
 #include "tests/viewer/viewer_util.h"
+#include "viewer/cli/exit_status.h"
 #include "viewer/cli/export_values.h"
-#include "viewer/show.h"
 
 namespace lat {
 namespace {

@@ -1,4 +1,4 @@
-#include "viewer/show.h"
+#include "viewer/cli/show.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include "latapi/database_file.h"
 #include "tests/support/test_db.h"
 #include "tests/viewer/viewer_util.h"
+#include "viewer/cli/exit_status.h"
 #include "viewer/grid_canvas.h"
 
 namespace lat {
