@@ -64,7 +64,7 @@ TEST_F(ProgramsTest, CommandLineOfLattisan) {
   EXPECT_THAT(help.out, HasSubstr("show FIL [POS] [--click X,Y]..."));
   const Outcome version = Run("lattisan", "--version");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, std::string("lattisan versjon ") + kVersion + "\n");
+  EXPECT_EQ(version.out, std::string("lattisan ") + kVersion + "\n");
 
   const Outcome none = Run("lattisan", "");
   EXPECT_EQ(none.status, 2);

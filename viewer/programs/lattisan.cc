@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     return lat::kExitOk;
   }
   if (first == "--version") {
-    std::cout << "lattisan versjon " << lat::kVersion << "\n";
+    std::cout << "lattisan " << lat::kVersion << "\n";
     return lat::kExitOk;
   }
   const Command* command = FindCommand(first);
