@@ -78,6 +78,7 @@ void DeleteTree(std::string_view folder_view, std::string_view root) {
 }
 
 void EmptyFolder(std::string_view folder) {
+  if (WritesNothing()) return;
   Text path = WithSeparator(folder);
   if (path.size() >= 7 && FolderExists(path)) DeleteTree(path, path);
 }

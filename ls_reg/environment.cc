@@ -1,5 +1,7 @@
 #include "ls_reg/environment.h"
 
+#include <sys/stat.h>
+
 #include "common/textfil.h"
 #include "ls_reg/cleanup.h"
 #include "ls_reg/folders.h"
@@ -18,29 +20,51 @@ Text& Folder() {
   return folder;
 }
 
+// The working directory's settings file when it was passed over; logged once the log is known.
+Text& PassedOver() {
+  static Text path;
+  return path;
+}
+
 Text PerUserIniFolder() {
   return AppDataFolder() + "/Korvella/etc/";
 }
 
+// The working directory's file, when it may be used: the user's own regular file. Anything
+// else there (a link, FIFO, device, folder, another's file) is passed over with a warning.
+bool UsableLocalSettings(const Text& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  if (S_ISREG(st.st_mode) && st.st_uid == RunningUserId()) return true;
+  PassedOver() = path;
+  return false;
+}
+
 // The working directory's settings file wins over the per-user one.
-void ChooseSettingsFile() {
+SettingsOrigin ChooseSettingsFile() {
   Text local = ExpandPath(Text("./") + kIniName);
-  Folder() = PathExists(local) ? FolderPart(local) : PerUserIniFolder();
+  bool use_local = UsableLocalSettings(local);
+  Folder() = use_local ? FolderPart(local) : PerUserIniFolder();
   if (!FolderExists(Folder())) {
+    use_local = false;
     Folder() = PerUserIniFolder();
-    ForceFolders(Folder());
+    if (!WritesNothing()) ForceFolders(Folder());
   }
   IniFileName() = ExpandPath(Folder() + kIniName);
   Folder() = FolderPart(IniFileName());
+  return use_local ? SettingsOrigin::kWorkingDirectory : SettingsOrigin::kPerUser;
 }
 
-// The log flags, the log file and the clean-up, all from "STANDARD".
+// The log flags, the log file and the clean-up, all from "STANDARD". A program that writes
+// nothing makes no log folder, so without one it has no log, and it deletes nothing.
 void ApplyStartupSettings() {
   ResetSection();
   Log().LogToFile = IniReadBool("LogToFile");
+  if (WritesNothing() && !FolderExists(LogFolder())) Log().LogToFile = false;
   MakeLogFileName();
-  if (IniReadBool("ClearLogFileOnStartup")) ClearLog();
-  if (IniReadBool("DeleteTemporaryFiles")) {
+  bool may_clear = !WritesNothing() || Log().LogToFile;
+  if (may_clear && IniReadBool("ClearLogFileOnStartup")) ClearLog();
+  if (!WritesNothing() && IniReadBool("DeleteTemporaryFiles")) {
     CleanTemporaryFiles(IniReadBool("DeleteSystemTemporaryFiles"));
   }
   if (!Log().VerboseLogging) {
@@ -52,20 +76,32 @@ void WriteStartLines() {
   if (!Log().LogToFile) return;
   WriteLog("START: " + ProgramFilePath());
   WriteLog("INIFIL: " + IniFileName());
+  if (!PassedOver().empty()) {
+    WriteLog("ADVARSEL: " + PassedOver() +
+             " er ikke en vanlig fil eid av brukeren og blir ikke brukt.");
+  }
   WriteLog("BRUKER: " + UserName());
   if (Log().VerboseLogging) LogLogin();
 }
 
-// A settings file that does not exist (every write-back failed) is not written at the end.
-bool KeptAsItIs(const Text& name) {
-  return !PathExists(name) || IsMarkedReadOnly(name);
+// What the stop does with the settings file.
+enum class WriteBack {
+  kWritten,
+  kReadOnly,  // marked so, or absent because every write-back failed
+  kNone,      // a program that writes nothing, or a file not read whole (warned at the load)
+};
+
+WriteBack WriteBackAtStop(const Text& name) {
+  if (WritesNothing() || !SettingsReadWhole()) return WriteBack::kNone;
+  if (!PathExists(name) || IsMarkedReadOnly(name)) return WriteBack::kReadOnly;
+  return WriteBack::kWritten;
 }
 
-void WriteEndLines(bool kept) {
+void WriteEndLines(WriteBack write_back) {
   if (!Log().VerboseLogging) return;
-  if (kept) {
+  if (write_back == WriteBack::kReadOnly) {
     WriteLog("ADVARSEL: " + IniFileName() + " er skrivebeskyttet og vil ikke bli lagret.");
-  } else {
+  } else if (write_back == WriteBack::kWritten) {
     WriteLog("Oppdaterer " + IniFileName());
   }
   WriteLog("AVSLUTTER PROGRAM. " + Dec(Log().ErrorCount) + " feilmeldinger og " +
@@ -107,19 +143,19 @@ bool ReadSwitches(const std::vector<Text>& arguments) {
 void EnvironmentStart(int argc, char** argv) {
   Arguments().assign(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
   bool install = ReadSwitches(Arguments());
-  ChooseSettingsFile();
-  LoadSettings();
+  LoadSettings(ChooseSettingsFile());
   SetFolder("etc", Folder());
-  if (!FolderExists(AppDataFolder() + "/Korvella/data") || install) MakeFolderTree();
+  bool tree_wanted = !FolderExists(AppDataFolder() + "/Korvella/data") || install;
+  if (tree_wanted && !WritesNothing()) MakeFolderTree();
   ApplyStartupSettings();
   WriteStartLines();
 }
 
 void EnvironmentStop() {
-  bool kept = KeptAsItIs(IniFileName());
-  if (!kept && !SaveSettings()) WriteLog("INI-CRASH i LS_REG");
+  WriteBack write_back = WriteBackAtStop(IniFileName());
+  if (write_back == WriteBack::kWritten && !SaveSettings()) WriteLog("INI-CRASH i LS_REG");
   ReleaseSettings();
-  WriteEndLines(kept);
+  WriteEndLines(write_back);
   SetLogFileName("");
   Folder().clear();
   IniFileName().clear();
@@ -127,6 +163,7 @@ void EnvironmentStop() {
 
 void ResetEnvironmentForTesting() {
   Folder().clear();
+  PassedOver().clear();
   ResetSettingsForTesting();
   ResetSystemInfoForTesting();
   ResetPlatformForTesting();

@@ -59,7 +59,7 @@ Text korvellapath(std::string_view short_name) {
   FoldersSection folders;
   Text path = IniReadString(KeyOf(short_name));
   if (path.empty()) path = base + RelativePath(short_name) + "/";
-  if (!FolderExists(path) && short_name != "bin" && IsBelowBase(path, base)) {
+  if (!FolderExists(path) && short_name != "bin" && IsBelowBase(path, base) && !WritesNothing()) {
     WriteLog("ls_reg.korvellapath(" + Text(short_name) + "): Lager mappen " + path);
     ForceFolders(path);
   }
@@ -103,7 +103,7 @@ void MakeFolderTree() {
 Text LogFolder() {
   if (!FolderExists(korvellapath("log"))) {
     SetFolder("log", AppDataFolder() + "/Korvella/log/");
-    ForceFolders(korvellapath("log"));
+    if (!WritesNothing()) ForceFolders(korvellapath("log"));
   }
   return korvellapath("log");
 }

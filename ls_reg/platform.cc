@@ -9,6 +9,8 @@ namespace {
 struct ProcessFacts {
   Text program_path;  // set by tests only
   std::vector<Text> arguments;
+  std::optional<uid_t> user_id;  // set by tests only
+  bool writes_nothing = false;
 };
 
 ProcessFacts& Facts() {
@@ -36,6 +38,22 @@ std::vector<Text>& Arguments() {
 Text EnvironmentValue(const char* name) {
   const char* value = std::getenv(name);
   return value ? Text(value) : Text();
+}
+
+uid_t RunningUserId() {
+  return Facts().user_id.value_or(::geteuid());
+}
+
+void SetRunningUserIdForTesting(std::optional<uid_t> id) {
+  Facts().user_id = id;
+}
+
+void SetWritesNothing(bool writes_nothing) {
+  Facts().writes_nothing = writes_nothing;
+}
+
+bool WritesNothing() {
+  return Facts().writes_nothing;
 }
 
 void ResetPlatformForTesting() {

@@ -2,6 +2,8 @@
 #ifndef LAT_LS_REG_PLATFORM_H_
 #define LAT_LS_REG_PLATFORM_H_
 
+#include <sys/types.h>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -20,7 +22,17 @@ std::vector<Text>& Arguments();
 // The value of an environment variable; empty when it is not set.
 Text EnvironmentValue(const char* name);
 
-// Forgets the arguments and the pretended program path.
+// The user the process runs as, whose files it may take for its own. Tests may pretend to be
+// another user, so that a file of theirs is a stranger's.
+uid_t RunningUserId();
+void SetRunningUserIdForTesting(std::optional<uid_t> id);
+
+// A program that writes nothing but its output sets this before start-up: no folder is made,
+// no settings file written and no temporary file deleted. Only its log may be written.
+void SetWritesNothing(bool writes_nothing);
+bool WritesNothing();
+
+// Forgets the arguments, the pretended program path and user, and the write rule.
 void ResetPlatformForTesting();
 
 }  // namespace lat

@@ -40,10 +40,13 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-// Mode and owner of the old file, so that replacing it changes neither.
+// Mode and owner of the old file, so that replacing it changes neither. Anything but a regular
+// file at the name (a link left to be replaced) gives its mode to nothing.
 int32_t TakeOver(int fd, const Text& target) {
   struct stat st {};
-  if (::stat(target.c_str(), &st) != 0) return ::fchmod(fd, NewFileMode()) == 0 ? 0 : errno;
+  if (::lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    return ::fchmod(fd, NewFileMode()) == 0 ? 0 : errno;
+  }
   // A user who may not give the file away keeps it as their own; that is no failure.
   [[maybe_unused]] int ignored = ::fchown(fd, st.st_uid, st.st_gid);
   return ::fchmod(fd, st.st_mode & 07777) == 0 ? 0 : errno;
@@ -66,8 +69,8 @@ void SyncFolder(const Text& folder) {
 
 }  // namespace
 
-int32_t ReplaceFile(const Text& path, std::string_view data) {
-  Text target = ResolvedTarget(path);
+int32_t ReplaceFile(const Text& path, std::string_view data, AtLink at_link) {
+  Text target = at_link == AtLink::kReplaceTarget ? ResolvedTarget(path) : path;
   Text folder = FolderPart(target);
   Text temp = folder + "." + FileNamePart(target) + ".XXXXXX";
   int fd = ::mkstemp(temp.data());

@@ -2,8 +2,8 @@
 #ifndef LAT_LS_REG_SETTINGS_H_
 #define LAT_LS_REG_SETTINGS_H_
 
+#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string_view>
 
 #include "common/text.h"
@@ -13,19 +13,28 @@ namespace lat {
 // Full path of the settings file; "KORVELLA.INI" until start-up sets it.
 Text& IniFileName();
 
-// Replaces the settings in memory with the file at IniFileName (empty when it is absent).
-void LoadSettings();
+// Where the settings file was found. The working directory's may have come with a database
+// from anywhere: it is used only as the user's own regular file, never through a link.
+enum class SettingsOrigin { kPerUser, kWorkingDirectory };
+
+// Replaces the settings in memory with the file at IniFileName (empty when it is absent). The
+// file is opened without waiting and read only when it is a regular file of at most
+// kMaxSettingsBytes; any other is logged, loaded as empty and never written back.
+void LoadSettings(SettingsOrigin origin = SettingsOrigin::kPerUser);
+inline constexpr size_t kMaxSettingsBytes = 1 << 20;
+// False when the file loaded last could not be read to its end.
+bool SettingsReadWhole();
 // Forgets the settings in memory; accessors then read defaults.
 void ReleaseSettings();
-// Writes the settings back to IniFileName unless the file exists and is marked read-only.
-// The file is replaced atomically; a failed write leaves the old file and is logged, and gives
-// false. Without loaded settings nothing is written, so that no file is ever emptied by it.
+// Writes the settings back to IniFileName when they changed since they were read or last
+// written, unless the file is marked read-only, was not read whole, or the program writes
+// nothing. The file is replaced atomically; a failed write leaves the old file and is logged,
+// and gives false. Without loaded settings nothing is written, so that no file is ever emptied.
 bool SaveSettings();
-// True when the file exists and this user may not write it.
+// True when the file exists and its owner has no write permission, whoever runs the program.
 bool IsMarkedReadOnly(std::string_view path);
-// Replaces the test "may this user write the file" (empty restores access()). Root may write
-// any file, so tests of the read-only rule need this.
-void SetWriteAccessForTesting(std::function<bool(const Text& path)> may_write);
+// Makes the next loads fail to open the file with this error number (0 stops it).
+void SetSettingsOpenFaultForTesting(int32_t error_number);
 
 void SelectSection(std::string_view name);  // cut to 63 characters
 void ResetSection();                        // back to "STANDARD"
@@ -36,7 +45,7 @@ Text IniReadString(std::string_view key);
 int32_t IniReadInteger(std::string_view key);
 void IniWriteString(std::string_view key, std::string_view value);
 
-// Back to a new process: no settings, "KORVELLA.INI", "STANDARD", the real access test.
+// Back to a new process: no settings, "KORVELLA.INI", "STANDARD", no faults.
 void ResetSettingsForTesting();
 
 }  // namespace lat

@@ -1,7 +1,10 @@
 #include "ls_reg/environment.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 
 #include "common/textfil.h"
 #include "ls_reg/folders.h"
@@ -148,7 +151,7 @@ TEST_F(EnvironmentTest, ReadOnlySettingsAreKeptAndWarnedAboutAtTheEnd) {
   const std::string kSettings = "[STANDARD]\r\nLogToFile=1\r\nVerboseLogging=1\r\n";
   fs::path ini = work_ / "KORVELLA.INI";
   Write(ini, kSettings);
-  SetWriteAccessForTesting([&](const Text& path) { return path != ini.string(); });
+  ::chmod(ini.c_str(), 0444);  // kept so under root too
   Start({});
   EnvironmentStop();
   EXPECT_EQ(Read(ini), kSettings);
@@ -164,6 +167,7 @@ TEST_F(EnvironmentTest, FailedWriteBackAtTheEndIsLoggedAndTheRunEnds) {
   Write(ini, "[STANDARD]\r\nLogToFile=1\r\nVerboseLogging=1\r\n");
   Start({});
   std::string before = Read(ini);
+  IniWriteString("FulltNavn", "Kari");
   SetReplaceWriteFaultForTesting(ENOSPC);
   EnvironmentStop();
   EXPECT_EQ(Read(ini), before);
@@ -196,6 +200,99 @@ TEST_F(EnvironmentTest, StartClearsTheLogAndCleansOnlyWhenAsked) {
     EXPECT_EQ(LogMessages(log).front(),
               c.cleaned ? W(" LOGGFIL TØMT (TextFile.ClearLog).").substr(1) : "FEIL: old");
     EnvironmentStop();
+  }
+}
+
+// A database may come with anything named KORVELLA.INI beside it; only the user's own regular
+// file is taken, and what lies behind anything else is never read or written.
+TEST_F(EnvironmentTest, WorkingDirectorySettingsOnlyAsTheUsersOwnRegularFile) {
+  fs::path per_user = appdata_ / "Korvella" / "etc" / "KORVELLA.INI";
+  Write(per_user, "[STANDARD]\r\nLogToFile=1\r\nVerboseLogging=1\r\n");
+  fs::path local = work_ / "KORVELLA.INI";
+  fs::path victim = root_ / "victim.ini";
+  const std::string kVictim = "[STANDARD]\r\nDeleteTemporaryFiles=1\r\n";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+      {"link", [&] { fs::create_symlink(victim, local); }},
+      {"FIFO", [&] { ::mkfifo(local.c_str(), 0644); }},
+      {"folder", [&] { fs::create_directory(local); }},
+      {"link to a device", [&] { fs::create_symlink("/dev/zero", local); }},
+      {"another's file",
+       [&] {
+         Write(local, kVictim);
+         SetRunningUserIdForTesting(::geteuid() + 1);
+       }},
+  };
+  for (const Case& c : cases) {
+    ResetProcess();
+    fs::remove_all(local);
+    Write(victim, kVictim);
+    c.make();
+    const auto kind = fs::symlink_status(local).type();
+    Start({});
+    EXPECT_EQ(IniFileName(), per_user.string()) << c.what;
+    EnvironmentStop();
+    EXPECT_EQ(Read(victim), kVictim) << c.what;
+    EXPECT_EQ(fs::symlink_status(local).type(), kind) << c.what;
+    std::vector<std::string> lines = LogMessages(appdata_ / "Korvella" / "log" / "latview.log");
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "ADVARSEL: " + local.string() +
+                            " er ikke en vanlig fil eid av brukeren og blir ikke brukt."),
+              lines.end())
+        << c.what;
+    EXPECT_EQ(lines.back(), "AVSLUTTER PROGRAM. 0 feilmeldinger og 1 advarsler") << c.what;
+    fs::remove(appdata_ / "Korvella" / "log" / "latview.log");
+  }
+}
+
+// A settings file that could not be read is not written back at the end either, and the stop
+// claims neither an update nor a read-only file.
+TEST_F(EnvironmentTest, SettingsNotReadWholeAreNotWrittenAtTheEnd) {
+  fs::path ini = appdata_ / "Korvella" / "etc" / "KORVELLA.INI";
+  Write(ini, "[STANDARD]\r\nLogToFile=1\r\n");
+  SetSettingsOpenFaultForTesting(EACCES);
+  Start({"--debug"});
+  EnvironmentStop();
+  EXPECT_EQ(Read(ini), "[STANDARD]\r\nLogToFile=1\r\n");
+}
+
+// lattisan: no folder tree, no write-back, no clean-up, and its log only when the settings ask
+// for one and its folder is there.
+TEST_F(EnvironmentTest, AProgramThatWritesNothingWritesOnlyItsLog) {
+  const std::string kSettings =
+      "[STANDARD]\r\nLogToFile=1\r\nVerboseLogging=1\r\nClearLogFileOnStartup=1\r\n"
+      "DeleteTemporaryFiles=1\r\nDeleteSystemTemporaryFiles=1\r\n";
+  fs::path ini = work_ / "KORVELLA.INI";
+  fs::path korvella = appdata_ / "Korvella";
+  fs::path temp = root_ / "temp";
+  Write(temp / "keep.txt", "x");
+  SetEnv("TEMP", temp.string());
+  for (bool log_folder : {false, true}) {
+    ResetProcess();
+    fs::remove_all(korvella);
+    if (log_folder) fs::create_directories(korvella / "log");
+    Write(ini, kSettings);
+    SetProgramFilePathForTesting((root_ / "opt" / "bin" / "lattisan").string());
+    SetWritesNothing(true);
+    Start({"-install"});
+    EXPECT_EQ(Log().LogToFile, log_folder);
+    EnvironmentStop();
+    EXPECT_EQ(Read(ini), kSettings);
+    EXPECT_TRUE(fs::exists(temp / "keep.txt"));
+    std::vector<fs::path> made;
+    for (const auto& entry : fs::recursive_directory_iterator(appdata_)) made.push_back(entry);
+    std::sort(made.begin(), made.end());
+    if (!log_folder) {
+      EXPECT_TRUE(made.empty()) << testing::PrintToString(made);
+      continue;
+    }
+    fs::path log = korvella / "log" / "lattisan.log";
+    EXPECT_EQ(made, (std::vector<fs::path>{korvella, korvella / "log", log}));
+    std::vector<std::string> lines = LogMessages(log);
+    EXPECT_EQ(lines.front(), W(" LOGGFIL TØMT (TextFile.ClearLog).").substr(1));
+    EXPECT_EQ(lines.back(), "AVSLUTTER PROGRAM. 0 feilmeldinger og 0 advarsler");
   }
 }
 

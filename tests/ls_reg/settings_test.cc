@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <functional>
 
 #include "common/textfil.h"
 #include "ls_reg/ini_file.h"
+#include "ls_reg/platform.h"
 #include "ls_reg/replace_file.h"
 #include "tests/ls_reg/fixture_util.h"
 
@@ -126,29 +128,148 @@ TEST_F(SettingsTest, SaveKeepsTheFileItsModeAndALinkToIt) {
             4);  // no temporary file left
 }
 
+// Read-only is the owner's write bit, whoever runs the program: root included.
 TEST_F(SettingsTest, ReadOnlyOrUnloadedSettingsAreNeverWritten) {
   fs::path ini = root_ / "KORVELLA.INI";
   const std::string kOld = "[STANDARD]\r\nLogToFile=0\r\n";
   Write(ini, kOld);
   EXPECT_FALSE(IsMarkedReadOnly(ini.string()));
-  if (::geteuid() != 0) {  // root may write any file, whatever its mode says
-    ::chmod(ini.c_str(), 0444);
-    EXPECT_TRUE(IsMarkedReadOnly(ini.string()));
-    ::chmod(ini.c_str(), 0644);
-  }
-  SetWriteAccessForTesting([&](const Text& path) { return path != ini.string(); });
-  EXPECT_TRUE(IsMarkedReadOnly(ini.string()));
   EXPECT_FALSE(IsMarkedReadOnly((root_ / "absent.ini").string()));  // absent: created later
+  ::chmod(ini.c_str(), 0444);
+  EXPECT_TRUE(IsMarkedReadOnly(ini.string()));
 
   SettingsHere();
   IniWriteString("LogToFile", "1");
   EXPECT_TRUE(SaveSettings());
   EXPECT_EQ(Read(ini), kOld);
 
-  SetWriteAccessForTesting({});
+  ::chmod(ini.c_str(), 0644);
   ReleaseSettings();
   EXPECT_TRUE(SaveSettings());
   EXPECT_EQ(Read(ini), kOld);
+}
+
+ino_t Inode(const fs::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST_F(SettingsTest, WrittenBackOnlyWhenChanged) {
+  fs::path ini = root_ / "KORVELLA.INI";
+  Write(ini, "[STANDARD]\nLogToFile=0");  // no line end: its write-back would differ
+  SettingsHere();
+  ino_t first = Inode(ini);
+  IniWriteString("LogToFile", "0");
+  EXPECT_TRUE(SaveSettings());
+  EXPECT_EQ(Inode(ini), first);
+  EXPECT_EQ(Read(ini), "[STANDARD]\nLogToFile=0");
+
+  IniWriteString("LogToFile", "1");
+  EXPECT_TRUE(SaveSettings());
+  ino_t second = Inode(ini);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(Read(ini), "[STANDARD]\nLogToFile=1\n");
+  EXPECT_TRUE(SaveSettings());
+  EXPECT_EQ(Inode(ini), second);
+
+  ReleaseSettings();
+  fs::path absent = root_ / "absent.ini";
+  IniFileName() = absent.string();
+  LoadSettings();
+  EXPECT_TRUE(SaveSettings());
+  EXPECT_FALSE(fs::exists(absent));  // nothing to hold yet
+}
+
+// Whatever stands at the name, loading it returns at once, holds no more than the bound, and
+// the file is never written back.
+TEST_F(SettingsTest, FileNotReadWholeIsEmptyAndNeverWritten) {
+  fs::path log = LogHere();
+  const std::string kKeys = "[STANDARD]\r\nLogToFile=1\r\n";
+  fs::path ini = root_ / "KORVELLA.INI";
+  std::string big = kKeys + std::string(kMaxSettingsBytes, '\n');
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::string reason;
+  } cases[] = {
+      {"FIFO", [&] { ::mkfifo(ini.c_str(), 0644); }, "ikke en vanlig fil"},
+      {"folder", [&] { fs::create_directory(ini); }, "ikke en vanlig fil"},
+      {"link to a device", [&] { fs::create_symlink("/dev/zero", ini); }, "ikke en vanlig fil"},
+      {"over the bound", [&] { Write(ini, big); }, W("større enn 1048576 byte")},
+      {"sparse, huge",
+       [&] {
+         Write(ini, kKeys);
+         fs::resize_file(ini, uint64_t{8} << 30);
+       },
+       W("større enn 1048576 byte")},
+      {"unreadable",
+       [&] {
+         Write(ini, kKeys);
+         ::chmod(ini.c_str(), 0200);
+         SetSettingsOpenFaultForTesting(EACCES);
+       },
+       "feil " + std::to_string(EACCES)},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(ini);
+    c.make();
+    const auto kind = fs::symlink_status(ini).type();
+    const bool small = kind == fs::file_type::regular && fs::file_size(ini) < 2 * kMaxSettingsBytes;
+    const std::string before = small ? Read(ini) : "";
+    const ino_t inode = Inode(ini);
+    IniFileName() = ini.string();
+    LoadSettings();
+    SetSettingsOpenFaultForTesting(0);
+    EXPECT_FALSE(SettingsReadWhole()) << c.what;
+    EXPECT_FALSE(IniReadBool("LogToFile")) << c.what;
+    IniWriteString("LogToFile", "0");
+    EXPECT_TRUE(SaveSettings()) << c.what;
+    EXPECT_EQ(fs::symlink_status(ini).type(), kind) << c.what;
+    EXPECT_EQ(Inode(ini), inode) << c.what;
+    ::chmod(ini.c_str(), 0644);
+    if (small) {
+      EXPECT_EQ(Read(ini), before) << c.what;
+    }
+    EXPECT_EQ(LogMessages(log).back(), "ADVARSEL: innstillingsfilen " + ini.string() +
+                                           " kan ikke leses (" + c.reason +
+                                           ") og blir ikke lagret.")
+        << c.what;
+  }
+  fs::remove_all(ini);
+  Write(ini, kKeys + std::string(kMaxSettingsBytes - kKeys.size(), '\n'));  // at the bound
+  LoadSettings();
+  EXPECT_TRUE(SettingsReadWhole());
+  EXPECT_TRUE(IniReadBool("LogToFile"));
+}
+
+// The working directory's file may have come from anyone: it is read only as the user's own
+// regular file, and a link put in its place later is replaced, never written through.
+TEST_F(SettingsTest, WorkingDirectoryFileIsNeverFollowed) {
+  fs::path victim = root_ / "victim.txt";
+  Write(victim, "keep");
+  fs::path ini = root_ / "KORVELLA.INI";
+  IniFileName() = ini.string();
+
+  fs::create_symlink(victim, ini);
+  LoadSettings(SettingsOrigin::kWorkingDirectory);
+  EXPECT_FALSE(SettingsReadWhole());
+  fs::remove(ini);
+
+  Write(ini, "[STANDARD]\nLogToFile=1\n");
+  SetRunningUserIdForTesting(::geteuid() + 1);
+  LoadSettings(SettingsOrigin::kWorkingDirectory);
+  EXPECT_FALSE(SettingsReadWhole());
+  SetRunningUserIdForTesting(std::nullopt);
+
+  LoadSettings(SettingsOrigin::kWorkingDirectory);
+  ASSERT_TRUE(SettingsReadWhole());
+  fs::remove(ini);
+  fs::create_symlink(victim, ini);
+  IniWriteString("LogToFile", "0");
+  EXPECT_TRUE(SaveSettings());
+  EXPECT_EQ(Read(victim), "keep");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(ini)));
+  EXPECT_EQ(Read(ini), "[STANDARD]\nLogToFile=0\n");
 }
 
 TEST_F(SettingsTest, FailedWriteBackKeepsTheOldFileAndIsLogged) {

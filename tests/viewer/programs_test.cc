@@ -79,14 +79,36 @@ TEST_F(ProgramsTest, CommandLineOfLattisan) {
   EXPECT_FALSE(fs::exists(File("ikke.pdb")));
 }
 
-TEST_F(ProgramsTest, ShowStartsAndStopsLikeEveryProgramOfTheFamily) {
-  std::ofstream(File("KORVELLA.INI")) << "[STANDARD]\nLogToFile=1\nVerboseLogging=1\n";
+// lattisan starts and stops like every program of the family, but writes nothing except its
+// output and the log the settings ask for: no folder tree, no settings, no clean-up.
+TEST_F(ProgramsTest, ShowStartsAndStopsAndWritesOnlyItsLog) {
+  const std::string kSettings =
+      "[STANDARD]\nLogToFile=1\nVerboseLogging=1\nDeleteTemporaryFiles=1\n"
+      "[FOLDERS]\ntmp_folder=" +
+      File("tmp").string() + "/\n";
+  std::ofstream(File("KORVELLA.INI")) << kSettings;
+  fs::create_directories(File("tmp"));
+  std::ofstream(File("tmp/keep.txt")) << "x";
   ASSERT_EQ(Run("make-demo", "").status, 0);
+  fs::create_directories(File("appdata/Korvella/log"));
+  const std::string demo = ReadFile(File("demo.pdb"));
   ASSERT_EQ(Run("lattisan", "show demo.pdb").status, 0);
   const std::string log = ReadFile(File("appdata/Korvella/log/lattisan.log"));
   EXPECT_THAT(log, HasSubstr(" START: "));
   EXPECT_THAT(log, HasSubstr("LATAPI: Database filename is set to demo.pdb"));
   EXPECT_THAT(log, HasSubstr(" AVSLUTTER PROGRAM. 0 feilmeldinger og 0 advarsler"));
+  EXPECT_EQ(ReadFile(File("KORVELLA.INI")), kSettings);
+  EXPECT_EQ(ReadFile(File("demo.pdb")), demo);
+  EXPECT_EQ(ReadFile(File("tmp/keep.txt")), "x");
+  std::vector<fs::path> made;
+  for (const auto& entry : fs::recursive_directory_iterator(File("appdata"))) {
+    made.push_back(entry.path());
+  }
+  EXPECT_EQ(made.size(), 3u) << ::testing::PrintToString(made);  // the two folders and the log
+
+  fs::remove_all(File("appdata"));
+  ASSERT_EQ(Run("lattisan", "info demo.pdb").status, 0);
+  EXPECT_FALSE(fs::exists(File("appdata")));  // no log folder: no log
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "common/version.h"
 #include "ls_reg/environment.h"
+#include "ls_reg/platform.h"
 #include "viewer/cli/check.h"
 #include "viewer/cli/exit_status.h"
 #include "viewer/cli/export.h"
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
     return lat::kExitOk;
   }
   lat::UseTerminalForProgress();
+  lat::SetWritesNothing(true);
   lat::EnvironmentStart(argc, argv);
   const int status = command->run(args, std::cout, std::cerr);
   lat::EnvironmentStop();
