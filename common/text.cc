@@ -1,6 +1,8 @@
 #include "common/text.h"
 
 #include <array>
+#include <map>
+#include <mutex>
 
 namespace lat {
 namespace {
@@ -24,44 +26,143 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+// A byte of UTF-8 that starts no valid sequence: a stray or missing continuation byte, an
+// overlong form, a surrogate or a code point past U+10FFFF.
+constexpr char32_t kNotUtf8 = 0xFFFFFFFF;
+
+// The code point of the sequence at s[*i], *i moved past it; an invalid byte is kNotUtf8 and
+// only that byte is taken, so that the next one is read afresh.
+char32_t NextCodePoint(std::string_view s, size_t* i) {
+  const auto b = static_cast<unsigned char>(s[*i]);
+  size_t len = 1;
+  char32_t c = b;
+  char32_t least = 0;
+  if (b >= 0xC2 && b <= 0xDF) {
+    len = 2, c = b & 0x1F, least = 0x80;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    len = 3, c = b & 0x0F, least = 0x800;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    len = 4, c = b & 0x07, least = 0x10000;
+  } else if (b >= 0x80) {
+    ++*i;
+    return kNotUtf8;
+  }
+  if (*i + len > s.size()) len = 0;
+  for (size_t k = 1; k < len; ++k) {
+    const auto next = static_cast<unsigned char>(s[*i + k]);
+    if ((next & 0xC0) != 0x80) len = 0;
+    c = (c << 6) | (next & 0x3F);
+  }
+  if (len == 0 || c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+    ++*i;
+    return kNotUtf8;
+  }
+  *i += len;
+  return c;
+}
+
 char ToCp1252(char32_t c) {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
+  // The five undefined bytes came out of ToUtf8 as the C1 controls of the same number.
+  if (c < 0xA0 && kHigh[c - 0x80] == 0) return static_cast<char>(c);
   for (size_t i = 0; i < kHigh.size(); ++i) {
     if (kHigh[i] == c && c != 0) return static_cast<char>(0x80 + i);
   }
   return '?';
 }
 
+// The Windows-1252 text of utf8 appended to *out; false when a character was lost to '?'.
+bool AppendCp1252(std::string_view utf8, Text* out) {
+  bool whole = true;
+  for (size_t i = 0; i < utf8.size();) {
+    const char32_t c = NextCodePoint(utf8, &i);
+    const char ch = ToCp1252(c);
+    whole = whole && (ch != '?' || c == '?');
+    *out += ch;
+  }
+  return whole;
+}
+
+// The platform's bytes of the texts FromPlatform could not convert whole, by their system text.
+// Bounded, as a run may meet many such names; past the bound a new one is not kept (it shows
+// as before, but does not open).
+class PlatformBytes {
+ public:
+  static PlatformBytes& Instance() {
+    static PlatformBytes instance;
+    return instance;
+  }
+
+  void Keep(std::string_view text, std::string_view bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (of_.size() < kMaxKept) of_.insert_or_assign(Text(text), std::string(bytes));
+  }
+
+  // The platform's text of the longest kept text that text begins with, and its length.
+  bool Longest(std::string_view text, std::string* bytes, size_t* length) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bool found = false;
+    for (const auto& [kept, original] : of_) {
+      if (text.starts_with(kept) && (!found || kept.size() > *length)) {
+        *bytes = original;
+        *length = kept.size();
+        found = true;
+      }
+    }
+    return found;
+  }
+
+ private:
+  static constexpr size_t kMaxKept = 4096;
+
+  std::mutex mutex_;
+  std::map<Text, std::string, std::less<>> of_;
+};
+
+bool IsAscii(std::string_view s) {
+  for (char ch : s) {
+    if (static_cast<unsigned char>(ch) >= 0x80) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-Text Cut(std::string_view s, size_t n) { return Text(s.substr(0, n)); }
+Text Cut(std::string_view s, size_t n) {
+  return Text(s.substr(0, n));
+}
 
 Text W(std::string_view utf8) {
   Text out;
   out.reserve(utf8.size());
-  for (size_t i = 0; i < utf8.size();) {
-    auto b = static_cast<unsigned char>(utf8[i]);
-    char32_t c = b;
-    size_t len = 1;
-    if (b >= 0xF0) {
-      len = 4;
-      c = b & 0x07;
-    } else if (b >= 0xE0) {
-      len = 3;
-      c = b & 0x0F;
-    } else if (b >= 0xC0) {
-      len = 2;
-      c = b & 0x1F;
-    }
-    if (i + len > utf8.size()) {
-      out += '?';
-      break;
-    }
-    for (size_t k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    out += ToCp1252(c);
-    i += len;
+  AppendCp1252(utf8, &out);
+  return out;
+}
+
+Text FromPlatform(std::string_view utf8) {
+  if (IsAscii(utf8)) return Text(utf8);
+  Text out;
+  out.reserve(utf8.size());
+  bool whole = true;
+  size_t from = 0;
+  // Part by part, so that a path made from a folder of such a name finds its bytes too.
+  for (size_t slash = utf8.find('/'); from < utf8.size(); slash = utf8.find('/', from)) {
+    const size_t end = slash == std::string_view::npos ? utf8.size() : slash + 1;
+    whole = AppendCp1252(utf8.substr(from, end - from), &out) && whole;
+    from = end;
+    if (!whole) PlatformBytes::Instance().Keep(out, utf8.substr(0, end));
   }
   return out;
+}
+
+std::string ToPlatform(std::string_view cp1252) {
+  std::string bytes;
+  size_t length = 0;
+  if (cp1252.find('?') != std::string_view::npos &&
+      PlatformBytes::Instance().Longest(cp1252, &bytes, &length)) {
+    return bytes + ToUtf8(cp1252.substr(length));
+  }
+  return ToUtf8(cp1252);
 }
 
 std::string ToUtf8(std::string_view cp1252, bool for_terminal) {
@@ -107,6 +208,8 @@ Text UpperCase(std::string_view cp1252) {
   return out;
 }
 
-Text Dec(int64_t value) { return std::to_string(value); }
+Text Dec(int64_t value) {
+  return std::to_string(value);
+}
 
 }  // namespace lat

@@ -24,6 +24,17 @@ Text W(std::string_view utf8);
 // map to the C1 controls of the same number, so that nothing is lost.
 std::string ToUtf8(std::string_view cp1252, bool for_terminal = false);
 
+// The system's text of a text of the platform (UTF-8: the command line, the environment,
+// account and host names, file names and paths). A character Windows-1252 cannot hold, and a
+// byte that is not UTF-8, becomes '?'. The platform's bytes of such a text are kept, for the
+// whole text and for each of its parts up to a "/", so that ToPlatform gives them back and a
+// file whose name holds such a character still opens.
+Text FromPlatform(std::string_view utf8);
+// The platform's text (UTF-8) of a text of the system, for the operating system. A text that
+// begins with one FromPlatform could not convert whole gets the platform's bytes of that part
+// back (the longest part that matches).
+std::string ToPlatform(std::string_view cp1252);
+
 // Upper case by the Windows-1252 rules, so that æ, ø and å become Æ, Ø and Å.
 Text UpperCase(std::string_view cp1252);
 

@@ -1,8 +1,8 @@
 #include "common/textfil.h"
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <iostream>
-#include <sys/stat.h>
 
 #include "common/felles.h"
 
@@ -31,14 +31,14 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
 }
 
 bool FileExists(const Text& name) {
-  struct stat st{};
-  return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  struct stat st {};
+  return ::stat(ToPlatform(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 int32_t Open(TextFileHandle& handle, std::string_view name, const char* mode,
              std::string_view failure_text) {
   handle.name = Text(name);
-  handle.file = std::fopen(handle.name.c_str(), mode);
+  handle.file = std::fopen(ToPlatform(handle.name).c_str(), mode);
   int32_t code = handle.file ? 0 : (errno ? errno : EIO);
   if (code != 0) {
     ShowMessage(W("FEIL"), Text(failure_text) + Text(name) + "  (" + Dec(code) + ")");
@@ -48,7 +48,9 @@ int32_t Open(TextFileHandle& handle, std::string_view name, const char* mode,
 
 }  // namespace
 
-LogState& Log() { return Instance().state; }
+LogState& Log() {
+  return Instance().state;
+}
 
 void ResetLogForTesting() {
   auto hook = std::move(Instance().message_hook);
@@ -56,7 +58,9 @@ void ResetLogForTesting() {
   Instance().message_hook = std::move(hook);
 }
 
-const Text& LogFileName() { return Instance().file_name; }
+const Text& LogFileName() {
+  return Instance().file_name;
+}
 
 void SetLogFileName(std::string_view name) {
   LogFile& log = Instance();
@@ -67,7 +71,9 @@ void SetLogFileName(std::string_view name) {
   for (const Text& line : held) AppendLine(log.file_name, line);
 }
 
-void SetMessageHook(MessageHook hook) { Instance().message_hook = std::move(hook); }
+void SetMessageHook(MessageHook hook) {
+  Instance().message_hook = std::move(hook);
+}
 
 void ShowMessage(std::string_view caption, std::string_view text) {
   if (Instance().message_hook) {

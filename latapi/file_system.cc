@@ -156,14 +156,15 @@ class PosixFileSystem : public FileSystem {
 
   bool FileExists(const Text& name) override {
     struct stat st {};
-    return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::stat(ToPlatform(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
   }
 
  private:
   static int32_t OpenWith(const Text& name, int flags, std::unique_ptr<File>* file) {
+    const std::string path = ToPlatform(name);
     int fd;
     do {
-      fd = ::open(name.c_str(), flags, 0666);
+      fd = ::open(path.c_str(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return MapOsError(errno, (flags & O_ACCMODE) != O_RDONLY);
     *file = std::make_unique<PosixFile>(fd);

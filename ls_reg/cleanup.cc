@@ -33,23 +33,42 @@ class BusyCursor {
 };
 
 // The names first, so that deleting never disturbs the enumeration.
-std::vector<Text> EntryNames(const Text& folder) {
-  std::vector<Text> names;
+std::vector<std::string> EntryNames(const std::string& folder) {
+  std::vector<std::string> names;
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return names;
   while (const dirent* entry = ::readdir(dir)) {
-    Text name = entry->d_name;
+    std::string name = entry->d_name;
     if (name != "." && name != "..") names.push_back(std::move(name));
   }
   ::closedir(dir);
   return names;
 }
 
-void DeleteFile(const Text& path, const struct stat& st) {
+// Paths below are the platform's bytes, as the enumeration gives them; the log gets their text.
+void DeleteFile(const std::string& path, const struct stat& st) {
   // Read-only means without the owner's write bit; a link has no mode of its own to change.
   if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) ::chmod(path.c_str(), st.st_mode | S_IWUSR);
-  if (Log().VerboseLogging) WriteLog("Sletter " + path);
-  if (::unlink(path.c_str()) != 0) WriteLog("FEIL: kan ikke slette filen " + path);
+  if (Log().VerboseLogging) WriteLog("Sletter " + FromPlatform(path));
+  if (::unlink(path.c_str()) != 0) WriteLog("FEIL: kan ikke slette filen " + FromPlatform(path));
+}
+
+void DeletePlatformTree(const std::string& folder, const std::string& root) {
+  BusyCursor busy;
+  if (Log().VerboseLogging) WriteLog("Sletter mappen " + FromPlatform(folder));
+  for (const std::string& name : EntryNames(folder)) {
+    std::string path = folder + name;
+    struct stat st {};
+    bool known = ::lstat(path.c_str(), &st) == 0;
+    if (known && S_ISDIR(st.st_mode)) {
+      DeletePlatformTree(path + "/", root);
+    } else {
+      DeleteFile(path, st);
+    }
+  }
+  if (folder != root && ::rmdir(folder.c_str()) != 0) {
+    WriteLog("FEIL: kan ikke slette mappen " + FromPlatform(folder));
+  }
 }
 
 bool Carries(std::string_view path, std::string_view word) {
@@ -59,22 +78,7 @@ bool Carries(std::string_view path, std::string_view word) {
 }  // namespace
 
 void DeleteTree(std::string_view folder_view, std::string_view root) {
-  BusyCursor busy;
-  Text folder(folder_view);
-  if (Log().VerboseLogging) WriteLog("Sletter mappen " + folder);
-  for (const Text& name : EntryNames(folder)) {
-    Text path = folder + name;
-    struct stat st {};
-    bool known = ::lstat(path.c_str(), &st) == 0;
-    if (known && S_ISDIR(st.st_mode)) {
-      DeleteTree(path + "/", root);
-    } else {
-      DeleteFile(path, st);
-    }
-  }
-  if (folder != root && ::rmdir(folder.c_str()) != 0) {
-    WriteLog("FEIL: kan ikke slette mappen " + folder);
-  }
+  DeletePlatformTree(ToPlatform(folder_view), ToPlatform(root));
 }
 
 void EmptyFolder(std::string_view folder) {

@@ -34,7 +34,7 @@ Text PerUserIniFolder() {
 // else there (a link, FIFO, device, folder, another's file) is passed over with a warning.
 bool UsableLocalSettings(const Text& path) {
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return false;
+  if (::lstat(ToPlatform(path).c_str(), &st) != 0) return false;
   if (S_ISREG(st.st_mode) && st.st_uid == RunningUserId()) return true;
   PassedOver() = path;
   return false;
@@ -141,7 +141,8 @@ bool ReadSwitches(const std::vector<Text>& arguments) {
 }
 
 void EnvironmentStart(int argc, char** argv) {
-  Arguments().assign(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+  Arguments().clear();
+  for (int i = 1; i < argc; ++i) Arguments().push_back(FromPlatform(argv[i]));
   bool install = ReadSwitches(Arguments());
   LoadSettings(ChooseSettingsFile());
   SetFolder("etc", Folder());

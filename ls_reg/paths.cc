@@ -32,28 +32,28 @@ Text ChangeExtension(std::string_view file_name, std::string_view extension) {
 Text ExpandPath(std::string_view path) {
   if (path.empty()) return Text();
   std::error_code ec;
-  fs::path absolute = fs::absolute(fs::path(path), ec);
+  fs::path absolute = fs::absolute(fs::path(ToPlatform(path)), ec);
   if (ec) return Text(path);
-  return absolute.lexically_normal().string();
+  return FromPlatform(absolute.lexically_normal().string());
 }
 
 bool FolderExists(std::string_view path) {
   struct stat st {};
-  return ::stat(Text(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return ::stat(ToPlatform(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool PathExists(std::string_view path) {
   struct stat st {};
-  return ::stat(Text(path).c_str(), &st) == 0;
+  return ::stat(ToPlatform(path).c_str(), &st) == 0;
 }
 
 int32_t MakeFolder(std::string_view path) {
-  return ::mkdir(Text(path).c_str(), 0777) == 0 ? 0 : errno;
+  return ::mkdir(ToPlatform(path).c_str(), 0777) == 0 ? 0 : errno;
 }
 
 bool ForceFolders(std::string_view path) {
   std::error_code ec;
-  fs::create_directories(fs::path(path), ec);
+  fs::create_directories(fs::path(ToPlatform(path)), ec);
   return FolderExists(path);
 }
 

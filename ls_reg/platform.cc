@@ -24,7 +24,7 @@ Text ProgramFilePath() {
   if (!Facts().program_path.empty()) return Facts().program_path;
   char buffer[4096];
   ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
-  return n > 0 ? Text(buffer, static_cast<size_t>(n)) : Text();
+  return n > 0 ? FromPlatform(std::string_view(buffer, static_cast<size_t>(n))) : Text();
 }
 
 void SetProgramFilePathForTesting(std::string_view path) {
@@ -37,7 +37,7 @@ std::vector<Text>& Arguments() {
 
 Text EnvironmentValue(const char* name) {
   const char* value = std::getenv(name);
-  return value ? Text(value) : Text();
+  return value ? FromPlatform(value) : Text();
 }
 
 uid_t RunningUserId() {

@@ -70,7 +70,9 @@ void SyncFolder(const Text& folder) {
 }  // namespace
 
 int32_t ReplaceFile(const Text& path, std::string_view data, AtLink at_link) {
-  Text target = at_link == AtLink::kReplaceTarget ? ResolvedTarget(path) : path;
+  // From here on the platform's bytes of the path.
+  const Text bytes = ToPlatform(path);
+  Text target = at_link == AtLink::kReplaceTarget ? ResolvedTarget(bytes) : bytes;
   Text folder = FolderPart(target);
   Text temp = folder + "." + FileNamePart(target) + ".XXXXXX";
   int fd = ::mkstemp(temp.data());

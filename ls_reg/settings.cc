@@ -74,7 +74,7 @@ FileText ReadSettingsFile(const Text& path, SettingsOrigin origin) {
   int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
   if (origin == SettingsOrigin::kWorkingDirectory) flags |= O_NOFOLLOW;
   errno = State().open_fault;
-  int fd = errno == 0 ? ::open(path.c_str(), flags) : -1;
+  int fd = errno == 0 ? ::open(ToPlatform(path).c_str(), flags) : -1;
   if (fd < 0) {
     if (errno != ENOENT) file.refusal = errno == ELOOP ? "en symbolsk lenke" : "feil " + Dec(errno);
     return file;
@@ -139,7 +139,7 @@ bool SaveSettings() {
 
 bool IsMarkedReadOnly(std::string_view path) {
   struct stat st {};
-  return ::stat(Text(path).c_str(), &st) == 0 && !(st.st_mode & S_IWUSR);
+  return ::stat(ToPlatform(path).c_str(), &st) == 0 && !(st.st_mode & S_IWUSR);
 }
 
 void SetSettingsOpenFaultForTesting(int32_t error_number) {

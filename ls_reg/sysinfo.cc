@@ -25,13 +25,13 @@ constexpr std::string_view kNoAddress = "0.0.0.0";
 std::optional<Text> AccountName() {
   const passwd* account = ::getpwuid(::getuid());
   if (!account || !account->pw_name) return std::nullopt;
-  return Text(account->pw_name);
+  return FromPlatform(account->pw_name);
 }
 
 Text HostName() {
   char name[256] = {};
   if (::gethostname(name, sizeof name - 1) != 0) return Text();
-  return Text(name);
+  return FromPlatform(name);
 }
 
 std::vector<Text> Ipv4Addresses() {
@@ -114,7 +114,7 @@ Text FormatOsVersion(std::string_view system_name, std::string_view release) {
 Text OsVersionText() {
   utsname names{};
   if (::uname(&names) != 0) return FormatOsVersion("", "");
-  return Cut(FormatOsVersion(names.sysname, names.release), kLookupLength);
+  return Cut(FormatOsVersion(FromPlatform(names.sysname), names.release), kLookupLength);
 }
 
 Text UserName() {

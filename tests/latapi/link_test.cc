@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <filesystem>
 
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
@@ -114,6 +115,48 @@ TEST_F(LinkTest, ASettingsOpenLinksOnExistingOnly) {
   FollowLink(db_);
   EXPECT_EQ(db_.Policy, OpenPolicy::kExistingOnly);
   EXPECT_FALSE(fs_.Has("root.pdb.backup"));
+}
+
+// Names on disk are UTF-8; the system knows them in Windows-1252, as the command line gave them.
+using PlatformNameTest = OpenFixture;
+
+TEST_F(PlatformNameTest, DatabasesOfNorwegianNamesOpenAndTheirLinksAreFollowed) {
+  const std::string folder = folder_.path().string() + "/";
+  int32_t target = 0;
+  {
+    DatabaseFile other;
+    ASSERT_TRUE(testing::AttachNewDatabase(other, W(folder + "Ødegård.pdb")));
+    target = testing::BuildTree(other, "Data\n  Row\n  Target\n")[2];
+    DatabaseFile source;
+    ASSERT_TRUE(testing::AttachNewDatabase(source, W(folder + "Åse.pdb")));
+    testing::BuildTree(source, "Data\n  Link\n");
+    DatabaseLink link;
+    link.SetLinkFile(W(folder + "Ødegård.pdb"));
+    link.SetTargetPos(target);
+    AppendData(source, kDatabaseLinkSize, link.data());
+    source.Datapointer.Current.SetContentKind(640);
+    source.Datapointer.Save();
+  }
+  ASSERT_TRUE(std::filesystem::exists(folder + "Åse.pdb"));
+  ASSERT_TRUE(std::filesystem::exists(folder + "Ødegård.pdb"));
+
+  DatabaseFile db;
+  Open(db, FromPlatform(folder + "Åse.pdb"), OpenPolicy::kViewOnly);
+  ASSERT_TRUE(db.IsOpen());
+  EXPECT_EQ(db.FileName, W(folder + "Åse.pdb"));
+  EXPECT_TRUE(Logged("LATAPI: Database filename is set to " + W(folder + "Åse.pdb")));
+  ASSERT_EQ(db.Datapointer.ReadHeader(), "Link");
+  FollowLink(db);
+  ASSERT_TRUE(db.IsOpen());
+  EXPECT_EQ(db.FileName, W(folder + "Ødegård.pdb"));
+  EXPECT_EQ(db.Datapointer.Current.Pos(), target);
+  Close(db);
+
+  // A name Windows-1252 cannot hold shows with '?' and still opens the file of that name.
+  std::filesystem::copy_file(folder + "Åse.pdb", folder + "Ωmega.pdb");
+  Open(db, FromPlatform(folder + "Ωmega.pdb"), OpenPolicy::kViewOnly);
+  EXPECT_TRUE(db.IsOpen());
+  EXPECT_EQ(db.FileName, folder + "?mega.pdb");
 }
 
 }  // namespace

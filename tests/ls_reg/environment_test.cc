@@ -121,6 +121,22 @@ TEST_F(EnvironmentTest, StartAndEndLinesInOrder) {
                               }));
 }
 
+TEST_F(EnvironmentTest, PlatformTextsEnterAsWindows1252AndStillReachTheirFiles) {
+  // A folder whose name Windows-1252 cannot hold whole: the tree and the log are made there.
+  const fs::path appdata = root_ / "Åse Ω";
+  SetEnv("APPDATA", appdata.string());
+  Write(work_ / "KORVELLA.INI", "[STANDARD]\r\nLogToFile=1\r\n");
+  std::string user;
+  for (int i = 0; i < 70; ++i) user += "å";
+  Start({"Ødegård.pdb", "--user", user});
+  EXPECT_EQ(Arguments().front(), W("Ødegård.pdb"));
+  EXPECT_EQ(UserOverride(), std::string(63, '\xE5'));  // 63 characters, not bytes
+  EnvironmentStop();
+  const std::vector<std::string> lines = LogMessages(appdata / "Korvella" / "log" / "latview.log");
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[2], "BRUKER: " + std::string(63, '\xC5'));
+}
+
 TEST_F(EnvironmentTest, LogFlagsFollowSettingsAndSwitches) {
   struct Case {
     const char* settings;

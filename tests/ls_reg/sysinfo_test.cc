@@ -40,6 +40,7 @@ TEST_F(SysinfoTest, UserNameFallsBackAndIsUpperCase) {
       {"", std::nullopt, "per", "PER", "per"},
       {"", std::nullopt, std::nullopt, "BRUKER", ""},
       {"", W("blåbærø"), std::nullopt, W("BLÅBÆRØ"), W("blåbærø")},
+      {"", std::nullopt, "øyvind", W("ØYVIND"), W("øyvind")},
       {std::string(70, 'x'), "kari", std::nullopt, std::string(63, 'X'), "kari"},
   };
   for (const Case& c : cases) {

@@ -43,10 +43,10 @@ bool TakePositional(const CommandSpec& spec, std::string_view arg, int positiona
   }
   int32_t position = 0;
   if (positionals > 1 || !spec.takes_position) {
-    return Fail(error, "for mange argumenter: " + std::string(arg));
+    return Fail(error, "for mange argumenter: " + Shown(arg));
   }
   if (!ParseNumber(arg, &position)) {
-    return Fail(error, "POS er ikke et heltall: " + std::string(arg));
+    return Fail(error, "POS er ikke et heltall: " + Shown(arg));
   }
   line->position = position;
   return true;
@@ -86,12 +86,14 @@ bool IsPlain(std::string_view text, bool for_terminal) {
 
 // The same file, or the same place once every link and ".." in the part that exists is resolved:
 // a file that is not there yet may be created there later by the program itself.
-bool SamePlace(const Text& a, const Text& b) {
+bool SamePlace(const Text& a_text, const Text& b_text) {
   namespace fs = std::filesystem;
-  if (a.empty() || b.empty()) return false;
+  if (a_text.empty() || b_text.empty()) return false;
+  const fs::path a(ToPlatform(a_text));
+  const fs::path b(ToPlatform(b_text));
   std::error_code error;
   if (fs::equivalent(a, b, error)) return true;
-  auto resolved = [](const Text& path) {
+  auto resolved = [](const fs::path& path) {
     std::error_code ignored;
     return fs::weakly_canonical(fs::absolute(path, ignored), ignored);
   };
@@ -128,7 +130,7 @@ bool ParseCommandLine(const CommandSpec& spec, const std::vector<Text>& args, Co
       if (take && !take(arg, value, error)) return false;
       line->options[std::string(arg)] = value;
     } else if (LooksLikeOption(arg)) {
-      return Fail(error, "ukjent valg: " + std::string(arg));
+      return Fail(error, "ukjent valg: " + Shown(arg));
     } else if (!TakePositional(spec, arg, positionals++, line, error)) {
       return false;
     }
@@ -162,8 +164,7 @@ void ReportCannotOpen(const DatabaseFile& db, std::ostream& err) {
   const int32_t code = Files().FileExists(db.FileName) ? db.LastError : kFileNotFound;
   const Text& reason = IoErrorTexts(code);
   const Text why = reason.empty() ? "feilkode " + Dec(code) : reason;
-  // The name came from the command line: it is the terminal's own text already.
-  err << "Kan ikke åpne databasen " << db.FileName << ": " << Shown(why) << "\n";
+  err << "Kan ikke åpne databasen " << Shown(db.FileName) << ": " << Shown(why) << "\n";
 }
 
 std::string_view ProtectedOutput(const Text& output, const Text& database) {

@@ -216,11 +216,11 @@ int ExportCommand(const std::vector<Text>& args, std::ostream& out, std::ostream
         !refused.empty()) {
       return UsageError(kExportCommand, refused, err);
     }
-    file.open(*request.output, std::ios::binary | std::ios::trunc);
+    file.open(ToPlatform(*request.output), std::ios::binary | std::ios::trunc);
   }
   std::ostream& sink = request.output ? file : out;
   if (!sink) {
-    err << "lattisan export: kan ikke skrive til " << *request.output << "\n";
+    err << "lattisan export: kan ikke skrive til " << Shown(*request.output) << "\n";
     return kExitDamaged;
   }
   const bool whole = WriteTable(db, pos, request.format, sink, !request.output);

@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
   }
   const Command* command = FindCommand(first);
   if (command == nullptr) return UsageError("ukjent kommando: " + std::string(first));
-  const std::vector<lat::Text> args(argv + 2, argv + argc);
+  std::vector<lat::Text> args;
+  for (int i = 2; i < argc; ++i) args.push_back(lat::FromPlatform(argv[i]));
   if (!command->own_help && std::find(args.begin(), args.end(), "--help") != args.end()) {
     std::cout << "Bruk: lattisan " << HelpOf(first);
     return lat::kExitOk;
