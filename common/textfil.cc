@@ -1,6 +1,8 @@
 #include "common/textfil.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <iostream>
 
@@ -14,6 +16,8 @@ struct LogFile {
   Text file_name;
   std::vector<Text> held;  // stamped lines waiting for the file name
   MessageHook message_hook;
+  bool failure_reported = false;  // a log that cannot be written is reported once a run
+  int32_t close_fault = 0;
 };
 
 LogFile& Instance() {
@@ -35,15 +39,90 @@ bool FileExists(const Text& name) {
   return ::stat(ToPlatform(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-int32_t Open(TextFileHandle& handle, std::string_view name, const char* mode,
-             std::string_view failure_text) {
-  handle.name = Text(name);
-  handle.file = std::fopen(ToPlatform(handle.name).c_str(), mode);
-  int32_t code = handle.file ? 0 : (errno ? errno : EIO);
-  if (code != 0) {
-    ShowMessage(W("FEIL"), Text(failure_text) + Text(name) + "  (" + Dec(code) + ")");
+// The message of a failed step: shown at once, or (with a place for it) kept for the caller,
+// so that the log can report its first failure and no more.
+void Fail(std::string_view text, Text* failure) {
+  if (failure == nullptr) {
+    ShowMessage(W("FEIL"), text);
+  } else if (failure->empty()) {
+    *failure = Text(text);
   }
+}
+
+// Opened without following a link at the name and without waiting: a link, FIFO or device
+// put where the file belongs is refused, never written through.
+int32_t OpenFile(std::string_view name, int flags, std::FILE** file) {
+  int fd = ::open(ToPlatform(name).c_str(),
+                  O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | flags, 0666);
+  if (fd < 0) return errno ? errno : EIO;
+  struct stat st {};
+  int32_t code = ::fstat(fd, &st) != 0 ? errno : (S_ISREG(st.st_mode) ? 0 : EINVAL);
+  if (code == 0) *file = ::fdopen(fd, (flags & O_APPEND) ? "ab" : "wb");
+  if (code == 0 && *file == nullptr) code = errno ? errno : EIO;
+  if (code != 0) ::close(fd);
+  return code;
+}
+
+int32_t Open(TextFileHandle& handle, std::string_view name, int flags,
+             std::string_view failure_text, Text* failure) {
+  handle.name = Text(name);
+  handle.file = nullptr;
+  int32_t code = OpenFile(name, flags, &handle.file);
+  if (code != 0) Fail(Text(failure_text) + Text(name) + "  (" + Dec(code) + ")", failure);
   return Store(code);
+}
+
+int32_t OpenToAppend(TextFileHandle& handle, std::string_view name, Text* failure) {
+  static const Text kText = W("Feil under åpning av ");
+  return Open(handle, name, O_APPEND, kText, failure);
+}
+
+int32_t OpenEmptied(TextFileHandle& handle, std::string_view name, Text* failure) {
+  static const Text kText = W("Feil under oppretting av ny fil: ");
+  return Open(handle, name, O_TRUNC, kText, failure);
+}
+
+int32_t Close(TextFileHandle& handle, Text* failure) {
+  int32_t code = 0;
+  if (!handle.file) {
+    code = EBADF;
+  } else if (std::fclose(handle.file) != 0) {
+    code = errno ? errno : EIO;
+  } else {
+    code = Instance().close_fault;
+  }
+  handle.file = nullptr;
+  if (code != 0) Fail(W("Feil under lukking av fil"), failure);
+  return Store(code);
+}
+
+// One line appended; the message of the first step that failed goes to failure.
+int32_t Append(std::string_view name, std::string_view text, Text* failure) {
+  TextFileHandle handle;
+  if (FileExists(Text(name))) {
+    OpenToAppend(handle, name, failure);
+  } else {
+    OpenEmptied(handle, name, failure);
+  }
+  WriteTextLine(handle, text);
+  return Close(handle, failure);
+}
+
+// The first failure of the log in a run is shown and counted as one error; later ones only
+// leave their code in LastIoResult, so that a full disk cannot raise a message per line.
+void ReportLogFailure(const Text& failure) {
+  LogFile& log = Instance();
+  if (failure.empty() || log.failure_reported) return;
+  log.failure_reported = true;
+  ++log.state.ErrorCount;
+  ShowMessage(W("FEIL"), failure);
+}
+
+int32_t AppendToLog(std::string_view line) {
+  Text failure;
+  int32_t code = Append(Instance().file_name, line, &failure);
+  ReportLogFailure(failure);
+  return code;
 }
 
 }  // namespace
@@ -68,7 +147,7 @@ void SetLogFileName(std::string_view name) {
   std::vector<Text> held = std::move(log.held);
   log.held.clear();
   if (log.file_name.empty() || !log.state.LogToFile) return;
-  for (const Text& line : held) AppendLine(log.file_name, line);
+  for (const Text& line : held) AppendToLog(line);
 }
 
 void SetMessageHook(MessageHook hook) {
@@ -84,13 +163,11 @@ void ShowMessage(std::string_view caption, std::string_view text) {
 }
 
 int32_t OpenAppend(TextFileHandle& handle, std::string_view name) {
-  static const Text kText = W("Feil under åpning av ");
-  return Open(handle, name, "ab", kText);
+  return OpenToAppend(handle, name, nullptr);
 }
 
 int32_t CreateNew(TextFileHandle& handle, std::string_view name) {
-  static const Text kText = W("Feil under oppretting av ny fil: ");
-  return Open(handle, name, "wb", kText);
+  return OpenEmptied(handle, name, nullptr);
 }
 
 int32_t WriteTextLine(TextFileHandle& handle, std::string_view text) {
@@ -102,26 +179,14 @@ int32_t WriteTextLine(TextFileHandle& handle, std::string_view text) {
 }
 
 int32_t CloseText(TextFileHandle& handle) {
-  int32_t code = 0;
-  if (!handle.file) {
-    code = EBADF;
-  } else if (std::fclose(handle.file) != 0) {
-    code = errno ? errno : EIO;
-  }
-  handle.file = nullptr;
-  if (code != 0) ShowMessage(W("FEIL"), W("Feil under lukking av fil"));
-  return Store(code);
+  return Close(handle, nullptr);
 }
 
 int32_t AppendLine(std::string_view name, std::string_view text) {
-  TextFileHandle handle;
-  if (FileExists(Text(name))) {
-    OpenAppend(handle, name);
-  } else {
-    CreateNew(handle, name);
-  }
-  WriteTextLine(handle, text);
-  return CloseText(handle);
+  Text failure;
+  int32_t code = Append(name, text, &failure);
+  if (!failure.empty()) ShowMessage(W("FEIL"), failure);
+  return code;
 }
 
 int32_t WriteLog(std::string_view message) {
@@ -132,7 +197,7 @@ int32_t WriteLog(std::string_view message) {
   if (log.file_name.empty()) {
     log.held.push_back(std::move(line));
   } else {
-    result = AppendLine(log.file_name, line);
+    result = AppendToLog(line);
   }
   if (StartsWith(message, "ERROR:") || StartsWith(message, "FEIL:")) ++log.state.ErrorCount;
   if (StartsWith(message, "WARNING:") || StartsWith(message, "ADVARSEL:")) {
@@ -144,10 +209,16 @@ int32_t WriteLog(std::string_view message) {
 void ClearLog() {
   static const Text kCleared = W(" LOGGFIL TØMT (TextFile.ClearLog).");
   TextFileHandle handle;
-  CreateNew(handle, LogFileName());
+  Text failure;
+  OpenEmptied(handle, LogFileName(), &failure);
   WriteTextLine(handle, StampText(Now()) + kCleared);
-  CloseText(handle);
+  Close(handle, &failure);
   Log().ErrorCount = 0;
+  ReportLogFailure(failure);
+}
+
+void SetTextCloseFaultForTesting(int32_t error_number) {
+  Instance().close_fault = error_number;
 }
 
 }  // namespace lat

@@ -42,16 +42,25 @@ struct TextFileHandle {
 };
 
 // Each stores its result code (0, or the platform's error number) in LastIoResult and returns it.
+// A file is opened without following a link at its name and must be a regular file; a failed
+// open, create or close shows its message.
 int32_t OpenAppend(TextFileHandle& handle, std::string_view name);
 int32_t CreateNew(TextFileHandle& handle, std::string_view name);
 int32_t WriteTextLine(TextFileHandle& handle, std::string_view text);
 int32_t CloseText(TextFileHandle& handle);
-// Open (or create), write one line, close; the result of the close.
+// Open (or create), write one line, close; the result of the close. Shows the message of the
+// first step that failed, not one for each.
 int32_t AppendLine(std::string_view name, std::string_view text);
 
-// -1 when LogToFile is off; otherwise the result of closing the log file (0 written).
+// -1 when LogToFile is off; otherwise the result of closing the log file (0 written). The first
+// failure to write the log in a run (here or in ClearLog) shows one message and counts one
+// error; later failures are left in LastIoResult only.
 int32_t WriteLog(std::string_view message);
 void ClearLog();
+
+// Makes every close of a text file fail with this error number, as on a full disk, where the
+// line is written out at the close (0 stops it).
+void SetTextCloseFaultForTesting(int32_t error_number);
 
 }  // namespace lat
 

@@ -1,8 +1,12 @@
 #include "common/textfil.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
+#include <functional>
+#include <iterator>
 #include <sstream>
 
 #include "common/felles.h"
@@ -57,8 +61,8 @@ TEST_F(LogTest, LinesAreStampedAndClassified) {
     const char* message;
     int errors, warnings;
   } cases[] = {
-      {"FEIL: a", 1, 0},      {"ERROR:b", 1, 0},  {"ADVARSEL: c", 0, 1}, {"WARNING: d", 0, 1},
-      {" FEIL: e", 0, 0},     {"feil: f", 0, 0},  {"LATAPI: ERROR 5", 0, 0}, {"", 0, 0},
+      {"FEIL: a", 1, 0},  {"ERROR:b", 1, 0}, {"ADVARSEL: c", 0, 1},     {"WARNING: d", 0, 1},
+      {" FEIL: e", 0, 0}, {"feil: f", 0, 0}, {"LATAPI: ERROR 5", 0, 0}, {"", 0, 0},
   };
   std::string expected;
   for (const Case& c : cases) {
@@ -97,14 +101,55 @@ TEST_F(LogTest, LinesBeforeTheNameAreHeldOnlyWhileLoggingStaysOn) {
   EXPECT_FALSE(fs::exists(path_));
 }
 
-TEST_F(LogTest, FailedOpenShowsCreateAndCloseMessages) {
-  Log().LogToFile = true;
-  SetLogFileName((dir_ / "missing" / "x.log").string());
-  EXPECT_NE(WriteLog("a"), 0);
-  ASSERT_EQ(messages_.size(), 2u);
-  EXPECT_EQ(messages_[0].rfind(W("FEIL|Feil under oppretting av ny fil: "), 0), 0u);
-  EXPECT_EQ(messages_[1], W("FEIL|Feil under lukking av fil"));
+TEST_F(LogTest, FailedLineShowsTheFirstFailureOnly) {
+  const std::string missing = (dir_ / "missing" / "x.log").string();
+  EXPECT_NE(AppendLine(missing, "a"), 0);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0], W("FEIL|Feil under oppretting av ny fil: ") + missing + "  (" +
+                              std::to_string(ENOENT) + ")");
   EXPECT_NE(Log().LastIoResult, 0);
+}
+
+// A log that cannot be written, whatever the reason, gives one message and one error for the
+// whole run, and nothing at the log's name is written through.
+TEST_F(LogTest, ALogThatCannotBeWrittenIsReportedOncePerRun) {
+  const fs::path victim = dir_ / "victim.txt";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::string message;
+  } cases[] = {
+      {"missing folder", [&] { path_ = (dir_ / "missing" / "x.log").string(); },
+       W("FEIL|Feil under oppretting av ny fil: ") + (dir_ / "missing" / "x.log").string() + "  (" +
+           std::to_string(ENOENT) + ")"},
+      {"link to a file", [&] { fs::create_symlink(victim, path_); },
+       W("FEIL|Feil under oppretting av ny fil: ") + path_ + "  (" + std::to_string(ELOOP) + ")"},
+      {"dangling link", [&] { fs::create_symlink(dir_ / "made.txt", path_); },
+       W("FEIL|Feil under oppretting av ny fil: ") + path_ + "  (" + std::to_string(ELOOP) + ")"},
+      {"FIFO", [&] { ::mkfifo(path_.c_str(), 0644); },
+       W("FEIL|Feil under oppretting av ny fil: ") + path_ + "  (" + std::to_string(ENXIO) + ")"},
+      {"full disk", [] { SetTextCloseFaultForTesting(ENOSPC); },
+       W("FEIL|Feil under lukking av fil")},
+  };
+  const std::string kLog = (dir_ / "latview.log").string();
+  for (const Case& c : cases) {
+    ResetLogForTesting();
+    messages_.clear();
+    path_ = kLog;
+    fs::remove(path_);
+    std::ofstream(victim) << "keep";
+    if (c.what == std::string("full disk")) std::ofstream(path_) << "old\r\n";
+    c.make();
+    Log().LogToFile = true;
+    SetLogFileName(path_);
+    ClearLog();
+    for (int i = 0; i < 50; ++i) EXPECT_NE(WriteLog("Sletter x"), 0) << c.what;
+    EXPECT_EQ(messages_, std::vector<Text>{c.message}) << c.what;
+    EXPECT_EQ(Log().ErrorCount, 1) << c.what;
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep") << c.what;
+    EXPECT_FALSE(fs::exists(dir_ / "made.txt")) << c.what;
+  }
 }
 
 }  // namespace
