@@ -41,6 +41,10 @@ bool TakePositional(const CommandSpec& spec, std::string_view arg, int positiona
     line->file = Text(arg);
     return true;
   }
+  if (positionals == 1 && spec.takes_output) {
+    line->output = Text(arg);
+    return true;
+  }
   int32_t position = 0;
   if (positionals > 1 || !spec.takes_position) {
     return Fail(error, "for mange argumenter: " + Shown(arg));
@@ -122,6 +126,8 @@ bool ParseCommandLine(const CommandSpec& spec, const std::vector<Text>& args, Co
     const int32_t option = OptionIndex(spec, arg);
     if (IsEnvironmentSwitch(arg, &takes_value)) {
       if (takes_value) ++i;
+    } else if (std::find(spec.flags.begin(), spec.flags.end(), arg) != spec.flags.end()) {
+      line->flags.emplace(arg);
     } else if (option >= 0) {
       if (i + 1 >= args.size()) {
         return Fail(error, std::string(arg) + " mangler " + std::string(ValueName(spec, option)));
@@ -136,6 +142,7 @@ bool ParseCommandLine(const CommandSpec& spec, const std::vector<Text>& args, Co
     }
   }
   if (positionals == 0) return Fail(error, "FIL mangler");
+  if (spec.takes_output && positionals == 1) return Fail(error, "UT mangler");
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,12 +28,16 @@ struct CommandSpec {
   std::span<const std::string_view> options;  // "--depth"; every option takes a value
   // The value of each option, for the message when it is missing; without: "verdi".
   std::span<const std::string_view> value_names = {};
+  std::span<const std::string_view> flags = {};  // "--force"; options that take no value
+  bool takes_output = false;  // a second argument, UT, names the file the command writes
 };
 
 struct CommandLine {
   Text file;
   std::optional<int32_t> position;
   std::map<std::string, Text, std::less<>> options;  // the last value given wins
+  std::set<std::string, std::less<>> flags;
+  Text output;
   bool help = false;
 };
 

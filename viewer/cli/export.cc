@@ -2,12 +2,12 @@
 
 #include <fstream>
 #include <map>
-#include <set>
 #include <unordered_map>
 #include <utility>
 
 #include "latapi/database_file.h"
 #include "latapi/values.h"
+#include "viewer/cli/column_names.h"
 #include "viewer/cli/definition_cache.h"
 #include "viewer/cli/exit_status.h"
 #include "viewer/cli/export_writer.h"
@@ -69,16 +69,11 @@ class ExportTable {
   // The names, UTF-8, each once, neither of them "pos" nor "caption" but the last column of
   // records without definition. A table of no field gets that column too.
   std::vector<std::string> Names() const {
-    std::set<std::string> taken{std::string(kPosKey), std::string(kCaptionKey)};
+    UniqueNames taken;
+    for (std::string_view reserved : {kPosKey, kCaptionKey}) taken.Take(reserved);
     std::vector<std::string> names;
-    for (const auto& [name, occurrence] : columns_) {
-      std::string base = ToUtf8(name);
-      if (occurrence > 1) base += " (" + std::to_string(occurrence) + ")";
-      std::string unique = base;
-      for (int k = 2; !taken.insert(unique).second; ++k)
-        unique = base + " (" + std::to_string(k) + ")";
-      names.push_back(unique);
-    }
+    for (const auto& [name, occurrence] : columns_)
+      names.push_back(taken.ClaimField(name, occurrence));
     if (caption_column() >= 0) names.emplace_back(kCaptionKey);
     return names;
   }

@@ -30,16 +30,6 @@ struct Counts {
   std::vector<std::pair<int32_t, Text>> definitions;
 };
 
-// The sub-list of "Version", one name a line; nothing when there is none.
-void PrintVersion(DatabaseFile& db, std::ostream& out) {
-  out << "Versjon:\n";
-  const int32_t version = ScanForString(db, "Version");
-  if (version <= 0 || db.Datapointer.Current.Right() == 0) return;
-  for (ListWalk list(db, db.Datapointer.Current.Right()); list.Next();) {
-    out << "  " << Shown(db.Datapointer.ReadHeader()) << '\n';
-  }
-}
-
 Counts CountTree(DatabaseFile& db, std::ostream& out) {
   Counts counts;
   TreeWalk walk(db, 0);
@@ -59,6 +49,16 @@ Counts CountTree(DatabaseFile& db, std::ostream& out) {
 
 }  // namespace
 
+std::vector<Text> VersionLines(DatabaseFile& db) {
+  std::vector<Text> lines;
+  const int32_t version = ScanForString(db, "Version");
+  if (version <= 0 || db.Datapointer.Current.Right() == 0) return lines;
+  for (ListWalk list(db, db.Datapointer.Current.Right()); list.Next();) {
+    lines.push_back(db.Datapointer.ReadHeader());
+  }
+  return lines;
+}
+
 const CommandSpec kInfoCommand{"info", "lattisan info FIL", kHelp, false, {}};
 
 int InfoCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& err) {
@@ -68,7 +68,8 @@ int InfoCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& 
   }
   DatabaseFile db;
   if (!OpenForReading(db, line.file, err)) return kExitCannotOpen;
-  PrintVersion(db, out);
+  out << "Versjon:\n";
+  for (const Text& line : VersionLines(db)) out << "  " << Shown(line) << '\n';
   out << "Størrelse: " << db.AppendPos() << " byte\n";
   const Counts counts = CountTree(db, out);
   out << "Pekerposter: " << counts.records << '\n';

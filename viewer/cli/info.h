@@ -12,6 +12,12 @@ namespace lat {
 
 extern const CommandSpec kInfoCommand;
 
+class DatabaseFile;
+
+// The names in the sub-list of "Version": which program and version made the file, by whom
+// and when.
+std::vector<Text> VersionLines(DatabaseFile& db);
+
 int InfoCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace lat

@@ -9,6 +9,7 @@
 #include "ls_reg/environment.h"
 #include "ls_reg/platform.h"
 #include "viewer/cli/check.h"
+#include "viewer/cli/convert.h"
 #include "viewer/cli/exit_status.h"
 #include "viewer/cli/export.h"
 #include "viewer/cli/info.h"
@@ -30,7 +31,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {"show", &lat::ShowCommand},           {"tree", &lat::TreeCommand, true},
     {"export", &lat::ExportCommand, true}, {"check", &lat::CheckCommand, true},
-    {"info", &lat::InfoCommand, true},
+    {"info", &lat::InfoCommand, true},     {"convert", &lat::ConvertCommand, true},
 };
 
 constexpr std::string_view kHelp = R"(Bruk: lattisan KOMMANDO [ARGUMENTER]
@@ -55,6 +56,9 @@ Kommandoer:
       Leser hele filen og melder hvert problem; avslutningskode 1 når noe er galt.
   info FIL
       Skriver versjonslinjene, størrelsen og antall poster, lister og definisjoner.
+  convert FIL UT [--force]
+      Skriver hele databasen til SQLite-filen UT: postene, én tabell per definisjon,
+      feltene, lenkene og problemene check melder.
 
 Skriv lattisan KOMMANDO --help for mer om en kommando, lattisan --version for versjonen.
 

@@ -53,6 +53,7 @@ TEST_F(CliProgramsTest, HelpForEachCommand) {
   const Outcome all = Run("lattisan", "--help");
   EXPECT_EQ(all.status, 0);
   for (const char* usage : {"  tree FIL [POS] [--depth N]\n", "  check FIL\n", "  info FIL\n",
+                            "  convert FIL UT [--force]\n",
                             "  export FIL [POS] [--format csv|json] [--output FIL]\n"}) {
     EXPECT_THAT(all.out, HasSubstr(usage));
   }

@@ -1,0 +1,474 @@
+#include "viewer/cli/convert.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/text.h"
+#include "latapi/coding.h"
+#include "latapi/database_file.h"
+#include "latapi/definitions.h"
+#include "latapi/file_system.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/test_db.h"
+#include "tests/viewer/viewer_util.h"
+#include "viewer/cli/check.h"
+#include "viewer/cli/exit_status.h"
+#include "viewer/cli/export.h"
+
+namespace lat {
+namespace {
+
+using Json = nlohmann::json;
+using testing::Field;
+using testing::Values;
+
+constexpr uint16_t kPacked = 40;
+constexpr uint16_t kOem = 31;
+constexpr uint16_t kMasked = 28;
+constexpr uint16_t kExtended = 9;
+
+FieldDefinition Typed(std::string_view name, uint16_t type, uint16_t storage) {
+  return Field(name, type, storage, storage);
+}
+
+// The bytes of a record's values, for the values Values cannot write.
+std::string Extended(uint64_t significand, uint16_t sign_and_exponent) {
+  std::string bytes(10, '\0');
+  auto* at = reinterpret_cast<uint8_t*>(bytes.data());
+  EncodeFixed64(at, significand);
+  EncodeFixed16(at + 8, sign_and_exponent);
+  return bytes;
+}
+
+void AppendBytes(DatabaseFile& db, const std::string& bytes) {
+  AppendData(db, static_cast<int32_t>(bytes.size()), bytes.data());
+}
+
+// A SQLite file read back through the library itself.
+class Converted {
+ public:
+  explicit Converted(const std::string& path) {
+    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  }
+  ~Converted() { sqlite3_close(db_); }
+
+  // Every row of the query, each as a JSON array: INTEGER and REAL as numbers, TEXT as
+  // strings, NULL as null.
+  std::vector<Json> Rows(const std::string& sql, std::vector<Json> params = {}) {
+    sqlite3_stmt* s = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db_) << " in " << sql;
+    for (size_t i = 0; i < params.size(); ++i) {
+      const int p = static_cast<int>(i) + 1;
+      if (params[i].is_number_integer()) sqlite3_bind_int64(s, p, params[i].get<int64_t>());
+      if (params[i].is_string()) {
+        sqlite3_bind_text(s, p, params[i].get_ref<const std::string&>().c_str(), -1,
+                          SQLITE_TRANSIENT);
+      }
+    }
+    std::vector<Json> rows;
+    while (s != nullptr && sqlite3_step(s) == SQLITE_ROW) {
+      Json row = Json::array();
+      for (int c = 0; c < sqlite3_column_count(s); ++c) row.push_back(Value(s, c));
+      rows.push_back(row);
+    }
+    sqlite3_finalize(s);
+    return rows;
+  }
+
+  // The names of a table's columns, in order.
+  std::vector<std::string> Columns(const std::string& table) {
+    std::vector<std::string> names;
+    for (const Json& row : Rows("SELECT name FROM pragma_table_info(?1)", {table})) {
+      names.push_back(row[0]);
+    }
+    return names;
+  }
+
+  std::vector<std::string> Meta(const std::string& key) {
+    std::vector<std::string> values;
+    for (const Json& row : Rows("SELECT value FROM meta WHERE key = ?1 ORDER BY rowid", {key})) {
+      values.push_back(row[0]);
+    }
+    return values;
+  }
+
+ private:
+  static Json Value(sqlite3_stmt* s, int c) {
+    switch (sqlite3_column_type(s, c)) {
+      case SQLITE_INTEGER:
+        return sqlite3_column_int64(s, c);
+      case SQLITE_FLOAT:
+        return sqlite3_column_double(s, c);
+      case SQLITE_TEXT:
+        return std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, c)),
+                           static_cast<size_t>(sqlite3_column_bytes(s, c)));
+      default:
+        return nullptr;
+    }
+  }
+
+  sqlite3* db_ = nullptr;
+};
+
+std::string Quote(const std::string& name) {
+  std::string quoted = "\"";
+  for (char c : name) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+// One record as export --format json gives it, made of what the SQLite file holds: its row in
+// its definition's table, every field that has a column, or else its caption.
+Json RecordFromSqlite(Converted& out, int64_t pos) {
+  Json object = {{"pos", pos}};
+  const std::vector<Json> record = out.Rows(
+      "SELECT r.caption, d.\"table\", r.definition FROM records r LEFT JOIN definitions "
+      "d ON d.pos = r.definition WHERE r.pos = ?1",
+      {pos});
+  EXPECT_EQ(record.size(), 1u) << pos;
+  if (record.empty()) return object;
+  if (!record[0][0].is_null()) object["caption"] = record[0][0];
+  if (record[0][1].is_null()) return object;
+  const std::string table = record[0][1];
+  const std::vector<Json> fields = out.Rows(
+      "SELECT \"column\", type FROM fields WHERE definition = ?1 AND \"column\" IS NOT NULL "
+      "ORDER BY ord",
+      {record[0][2]});
+  for (const Json& field : fields) {
+    const std::string column = field[0];
+    const std::vector<Json> value =
+        out.Rows("SELECT " + Quote(column) + " FROM " + Quote(table) + " WHERE pos = ?1", {pos});
+    EXPECT_EQ(value.size(), 1u) << table << " " << pos;
+    if (value.empty()) continue;
+    Json v = value[0][0];
+    if (field[1] == 32 && v.is_number()) v = v.get<int64_t>() != 0;  // "Ja"/"Nei"
+    object[column] = v;
+  }
+  return object;
+}
+
+class ConvertTest : public testing::CommandTest<ConvertCommand> {
+ protected:
+  std::string Out(const std::string& name = "ut.sqlite") const { return folder_.File(name); }
+
+  // Converts file into Out(); its exit status.
+  int Convert(const Text& file, std::vector<Text> more = {}) {
+    std::vector<Text> args = {file, Out()};
+    args.insert(args.end(), more.begin(), more.end());
+    return Run(args);
+  }
+
+  // Every list of the converted file, compared row by row and value by value with export
+  // --format json of the same list.
+  void ExpectEveryListAsExported(const Text& file) {
+    Converted out(Out());
+    const std::vector<Json> lists = out.Rows("SELECT pos FROM records WHERE ord = 1 ORDER BY pos");
+    ASSERT_FALSE(lists.empty());
+    int64_t rows = 0;
+    for (const Json& first : lists) {
+      std::ostringstream json;
+      std::ostringstream ignored;
+      const int64_t pos = first[0];
+      ExportCommand({file, std::to_string(pos), "--format", "json"}, json, ignored);
+      SCOPED_TRACE("the list of " + std::to_string(pos));
+      const Json exported = Json::parse(json.str());
+      for (const Json& row : exported) {
+        EXPECT_EQ(RecordFromSqlite(out, row["pos"]), row);
+        ++rows;
+      }
+      // A real's shown text, where it has one, is the number export writes.
+      for (const Json& text : out.Rows("SELECT f.text_column, d.\"table\" FROM fields f JOIN "
+                                       "definitions d ON d.pos = f.definition WHERE "
+                                       "f.text_column IS NOT NULL")) {
+        for (const Json& shown :
+             out.Rows("SELECT " + Quote(text[0]) + " FROM " + Quote(text[1]) + " WHERE " +
+                          Quote(text[0]) +
+                          " IS NOT NULL AND pos IN (SELECT pos FROM records WHERE "
+                          "parent IS (SELECT parent FROM records WHERE pos = ?1))",
+                      {pos})) {
+          const std::string literal = shown[0];
+          if (literal == "NaN" || literal == "Inf" || literal == "-Inf") continue;  // null there
+          EXPECT_NE(json.str().find(": " + literal), std::string::npos) << literal;
+        }
+      }
+    }
+    const std::vector<Json> count = out.Rows("SELECT count(*) FROM records");
+    EXPECT_EQ(count[0][0], rows);  // every record is in one of the lists
+  }
+
+  // The problems check reports, one line each.
+  std::vector<std::string> CheckLines(const Text& file) {
+    std::ostringstream text;
+    std::ostringstream ignored;
+    CheckCommand({file}, text, ignored);
+    std::vector<std::string> lines;
+    std::istringstream in(text.str());
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("Sjekket ", 0) != 0) lines.push_back(line);
+    }
+    return lines;
+  }
+
+  testing::TempFolder folder_;
+};
+
+// shop.pdb: every kind of value the typed columns hold, in lists that mix definitions, with
+// Norwegian letters, code page 865, quotes, a name two definitions share, inheritance and the
+// user table.
+class ShopTest : public ConvertTest {
+ protected:
+  void SetUp() override {
+    ConvertTest::SetUp();
+    DatabaseFile db;
+    ASSERT_TRUE(testing::AttachNewDatabase(db, "shop.pdb"));
+    const std::vector<int32_t> made = testing::BuildTree(
+        db, W("Definitions\nData\n  Merknad\nBrukere\n  Ola\n  Kari\nSære \"navn\"\n  R\n"));
+    const int32_t vare = testing::AddDefinition(
+        db, W("Vare ÆØÅ"),
+        {Field("Nr", testing::kInteger, 4, 5), Field(W("Navn på vare"), testing::kString, 31, 12),
+         testing::HiddenField("Intern", testing::kInteger, 4),
+         Field("Pris", testing::kReal, 8, 9, 2), Field("Aktiv", testing::kYesNo, 1, 6),
+         Field("Dato", testing::kDate, 8, 10), Typed("Levert", kPacked, 4),
+         Typed("Opphav", kOem, 11), Typed("Kode", kMasked, 11)});
+    const int32_t mer = testing::AddDefinition(
+        db, "Mer vare", {Typed(W("Vare ÆØÅ"), 0, 0), Field("Timer", testing::kReal, 8, 6, 1)});
+    db.Datapointer.Load(made[2]);
+    testing::AddData(db, kDown, vare,
+                     Values()
+                         .Integer(1)
+                         .String(W("Øl, \"lys\"\nny linje"), 31)
+                         .Integer(99)
+                         .Real(24.5)
+                         .YesNo(true)
+                         .Date(2024, 5, 17)
+                         .Integer(17 | 5 << 8 | 24 << 24)
+                         .String("\x91\x9b\x86 \x8f", 11)  // æøå Å in code page 865
+                         .String("hemmelig", 11));
+    testing::AddData(db, kDown, vare,
+                     Values()
+                         .Integer(-22)
+                         .String(W("Brød"), 31)
+                         .Integer(0)
+                         .Real(-9.999)
+                         .YesNo(false)
+                         .Date(1999, 12, 31)
+                         .Integer(0)
+                         .String("", 11)
+                         .String("", 11));
+    testing::AddData(db, kDown, mer,
+                     Values()
+                         .Integer(3)
+                         .String("Vask", 31)
+                         .Integer(1)
+                         .Real(1e300)
+                         .YesNo(true)
+                         .Date(2000, 2, 29)
+                         .Integer(32 | 13 << 8 | 24 << 24)  // no date: kept as shown
+                         .String("\x9b", 11)
+                         .String("x", 11)
+                         .Real(std::numeric_limits<double>::quiet_NaN()));
+    // The user table keeps its passwords masked.
+    const int32_t users = testing::AddDefinition(
+        db, "Database Bruker",
+        {Typed("Brukernavn", testing::kString, 32), Typed("Passord", testing::kString, 32)});
+    for (const int32_t user : {made[4], made[5]}) {
+      testing::SetLinks(db, user, users, 0);
+      db.Datapointer.Load(user);
+      AppendBytes(db,
+                  Values().String(user == made[4] ? "ola" : "kari", 32).String("pw", 32).bytes());
+    }
+    // Two definitions of one name, each linked directly; quotes in every name; a real that a
+    // REAL holds only near.
+    const int32_t first = testing::AddDefinition(
+        db, W("Sære \"navn\""),
+        {Typed("A \"sitat\"", testing::kInteger, 4), Typed("pos", testing::kInteger, 4)});
+    const int32_t second = testing::AddDefinition(
+        db, W("Sære \"navn\""),
+        {Field("Tredjedel", kExtended, 10, 24, 20), Field("Tiendel", testing::kReal, 8, 24, 20)});
+    db.Datapointer.Load(made[7]);
+    testing::AddData(db, kDown, first, Values().Integer(5).Integer(6));
+    testing::SetLinks(db, made[7], second, 0);
+    db.Datapointer.Load(made[7]);
+    AppendBytes(db, Extended(0xAAAAAAAAAAAAAAABu, 0x3FFD) + Values().Real(0.1).bytes());
+    odd_parent_ = made[6];
+    odd_ = made[7];
+  }
+
+  int32_t odd_parent_ = 0, odd_ = 0;
+};
+
+TEST_F(ShopTest, EveryListReadsBackAsExportGivesIt) {
+  ASSERT_EQ(Convert("shop.pdb"), kExitOk) << err_.str();
+  EXPECT_EQ(err_.str(), "");
+  ExpectEveryListAsExported("shop.pdb");
+
+  Converted out(Out());
+  // Tables named after their definitions, in the order the walk meets them, one name kept
+  // apart; typed columns.
+  EXPECT_EQ(out.Rows("SELECT name, \"table\", records FROM definitions ORDER BY pos"),
+            (std::vector<Json>{{"Vare ÆØÅ", "Vare ÆØÅ", 2},
+                               {"Mer vare", "Mer vare", 1},
+                               {"Database Bruker", "Database Bruker", 2},
+                               {"Sære \"navn\"", "Sære \"navn\" (2)", 1},
+                               {"Sære \"navn\"", "Sære \"navn\"", 1}}));
+  EXPECT_EQ(out.Columns("Sære \"navn\" (2)"),
+            (std::vector<std::string>{"pos", "A \"sitat\"", "pos (2)"}));
+  EXPECT_EQ(out.Columns("Sære \"navn\""),
+            (std::vector<std::string>{"pos", "Tredjedel", "Tiendel", "Tredjedel (tekst)"}));
+  EXPECT_EQ(out.Rows("SELECT typeof(Nr), typeof(Pris), typeof(Aktiv), Dato, Levert, Opphav, "
+                     "Kode FROM \"Vare ÆØÅ\" ORDER BY pos"),
+            (std::vector<Json>{
+                {"integer", "real", "integer", "2024-05-17", "2024-05-17", "æøå Å", "********"},
+                {"integer", "real", "integer", "1999-12-31", nullptr, "", "********"}}));
+  EXPECT_EQ(out.Rows("SELECT Passord FROM \"Database Bruker\""),
+            (std::vector<Json>{{"********"}, {"********"}}));
+  // A third a REAL holds only near keeps its shown text; a tenth, the stored value itself,
+  // needs none.
+  EXPECT_EQ(out.Rows("SELECT \"Tredjedel (tekst)\", Tiendel FROM \"Sære \"\"navn\"\"\""),
+            (std::vector<Json>{{"0.33333333333333333334", 0.1}}));
+  // Inherited fields come first and say so; the reference itself is listed too.
+  EXPECT_EQ(out.Rows("SELECT f.ord, f.name, f.type_name, f.inherited, f.\"column\" FROM fields f "
+                     "JOIN definitions d ON d.pos = f.definition WHERE d.name = 'Mer vare' AND "
+                     "f.ord IN (1, 3, 10, 11) ORDER BY f.ord"),
+            (std::vector<Json>{{1, "Nr", "heltall", 1, "Nr"},
+                               {3, "Intern", "heltall", 1, nullptr},
+                               {10, "Vare ÆØÅ", "foreldrereferanse", 0, nullptr},
+                               {11, "Timer", "desimaltall", 0, "Timer"}}));
+  EXPECT_EQ(out.Rows("SELECT \"Timer\", \"Timer (tekst)\" FROM \"Mer vare\""),
+            (std::vector<Json>{{nullptr, "NaN"}}));
+  EXPECT_EQ(out.Meta("problems"), std::vector<std::string>{"0"});
+  EXPECT_EQ(out.Rows("SELECT parent, ord, kind_name, name FROM records WHERE pos = ?1", {odd_}),
+            (std::vector<Json>{{odd_parent_, 1, "navn og data", "R"}}));
+}
+
+TEST_F(ShopTest, ColumnsThatSqlWouldTakeForOneStayApart) {
+  DatabaseFile db;
+  ASSERT_TRUE(testing::AttachExistingDatabase(db, "shop.pdb"));
+  const int32_t clash = testing::AddDefinition(
+      db, "records",
+      {Typed("Navn", testing::kInteger, 4), Typed("NAVN", testing::kInteger, 4),
+       Typed(std::string("nul\0l", 5), testing::kInteger, 4)});
+  db.Datapointer.Load(odd_);
+  testing::AddData(db, kDown, clash, Values().Integer(1).Integer(2).Integer(3));
+  const int32_t internal = testing::AddDefinition(db, "SQLite_master", {});
+  testing::AddData(db, kDown, internal, Values());
+  ASSERT_EQ(Convert("shop.pdb"), kExitOk) << err_.str();
+  Converted out(Out());
+  EXPECT_EQ(out.Columns("records (2)"),
+            (std::vector<std::string>{"pos", "Navn", "NAVN (2)", "nul?l"}));
+  EXPECT_EQ(out.Rows("SELECT \"table\" FROM definitions WHERE name = 'SQLite_master'"),
+            (std::vector<Json>{{"_SQLite_master"}}));
+}
+
+TEST_F(ShopTest, ADamagedFileGivesWhatCanBeReadAndListsItsProblems) {
+  DatabaseFile db;
+  ASSERT_TRUE(testing::AttachExistingDatabase(db, "shop.pdb"));
+  const int32_t size = db.AppendPos();
+  db.Datapointer.Load(odd_);
+  db.Datapointer.Current.SetRight(size + 4096);  // outside the file
+  db.Datapointer.Current.SetDataLink(size - 8);  // a block that runs past the end
+  db.Datapointer.Save();
+  ASSERT_EQ(Convert("shop.pdb"), kExitDamaged);
+  EXPECT_NE(err_.str().find("problemene står i tabellen meta"), std::string::npos) << err_.str();
+  const std::vector<std::string> problems = CheckLines("shop.pdb");
+  ASSERT_GE(problems.size(), 2u);
+  Converted out(Out());
+  EXPECT_EQ(out.Meta("problem"), problems);
+  EXPECT_EQ(out.Meta("problems"), std::vector<std::string>{std::to_string(problems.size())});
+  ExpectEveryListAsExported("shop.pdb");
+}
+
+TEST_F(ShopTest, TheOutputFileIsNeverHalfWrittenNorWrittenThrough) {
+  // Something at OUT stays unless --force; a link there is replaced, its target kept.
+  std::ofstream(Out()) << "kept";
+  EXPECT_EQ(Convert("shop.pdb"), kExitUsage);
+  EXPECT_EQ(err_.str(),
+            "lattisan convert: UT finnes fra før (--force erstatter den)\nBruk: lattisan convert "
+            "FIL UT [--force]\n");
+  EXPECT_EQ(testing::ReadFile(Out()), "kept");
+  std::filesystem::remove(Out());
+  std::ofstream(Out("target")) << "kept";
+  std::filesystem::create_symlink(Out("target"), Out());
+  EXPECT_EQ(Convert("shop.pdb", {"--force"}), kExitOk) << err_.str();
+  EXPECT_EQ(testing::ReadFile(Out("target")), "kept");
+  EXPECT_FALSE(std::filesystem::is_symlink(Out()));
+  EXPECT_EQ(Converted(Out()).Meta("problems"), std::vector<std::string>{"0"});
+  // A folder that cannot take it: the reason, and nothing left behind.
+  EXPECT_EQ(Run({"shop.pdb", Out("no/such/ut.sqlite")}), kExitDamaged);
+  EXPECT_EQ(err_.str(), "lattisan convert: kan ikke skrive " + Out("no/such/ut.sqlite") +
+                            ": No such file or directory\n");
+  std::set<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+    left.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(left, (std::set<std::string>{"target", "ut.sqlite"}));
+  struct stat info;
+  ASSERT_EQ(stat(Out().c_str(), &info), 0);
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST_F(ConvertTest, RefusedAndUnreadableInputsWriteNothing) {
+  fs_.SetContents("zeros.pdb", std::string(4096, '\0'));
+  fs_.SetContents("short.pdb", "LATTISAN");
+  const testing::ErrorCase cases[] = {
+      {"NotADatabase",
+       {"zeros.pdb", Out()},
+       kExitDamaged,
+       "lattisan convert: filen er ingen database: roten er ingen pekerpost\n"},
+      {"TooShort",
+       {"short.pdb", Out()},
+       kExitDamaged,
+       "lattisan convert: filen er ingen database: roten er ingen pekerpost\n"},
+      {"NoOutput",
+       {"zeros.pdb"},
+       kExitUsage,
+       "lattisan convert: UT mangler\nBruk: lattisan convert FIL UT [--force]\n"},
+      {"ThreeNames",
+       {"zeros.pdb", Out(), "x"},
+       kExitUsage,
+       "lattisan convert: for mange argumenter: x\nBruk: lattisan convert FIL UT [--force]\n"},
+  };
+  for (const testing::ErrorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectShortMessage(c);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(folder_.path()));
+}
+
+TEST_F(ConvertTest, TheDemoPairConverts) {
+  SetFileSystemForTesting(nullptr);
+  const std::string command = "cd '" + folder_.path().string() + "' && '" +
+                              testing::Program("make-demo").string() + "' >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  for (const char* name : {"demo.pdb", "lenke.pdb"}) {
+    SCOPED_TRACE(name);
+    const std::string file = folder_.File(name);
+    ASSERT_EQ(Convert(file, {"--force"}), kExitOk) << err_.str();
+    ExpectEveryListAsExported(file);
+    Converted out(Out());
+    EXPECT_EQ(out.Meta("version")[0], "Korvella Lattisan 1.7.1 10.01.2011");
+    EXPECT_EQ(out.Rows("SELECT count(*) FROM links")[0][0], 1);
+  }
+  fs_.Install();
+}
+
+}  // namespace
+}  // namespace lat

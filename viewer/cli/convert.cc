@@ -1,0 +1,762 @@
+#include "viewer/cli/convert.h"
+
+#include <sqlite3.h>
+
+#include <charconv>
+#include <ctime>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "common/felles.h"
+#include "common/version.h"
+#include "latapi/coding.h"
+#include "latapi/database_file.h"
+#include "latapi/definitions.h"
+#include "viewer/cli/column_names.h"
+#include "viewer/cli/definition_cache.h"
+#include "viewer/cli/exit_status.h"
+#include "viewer/cli/export_values.h"
+#include "viewer/cli/file_check.h"
+#include "viewer/cli/info.h"
+#include "viewer/cli/new_file.h"
+#include "viewer/cli/progress.h"
+#include "viewer/cli/sql_file.h"
+#include "viewer/cli/tree_walk.h"
+
+namespace lat {
+namespace {
+
+constexpr std::string_view kFlags[] = {"--force"};
+
+constexpr std::string_view kHelp =
+    R"help(Skriver hele databasen til én SQLite-fil UT, som kan spørres med sqlite3 og
+andre verktøy for SQL. Tabellene:
+
+  records      én rad per post som nås fra roten (i samme rekkefølge som tree):
+               pos, parent (posten som har underlisten den står i; NULL øverst),
+               ord (plassen i listen, fra 1), kind og kind_name (innholdstypen),
+               name (navnet), definition (posisjonen DefinitionLink peker på),
+               caption (teksten visningsprogrammet viser, for poster uten rad i en
+               definisjonstabell), created og modified (ÅÅÅÅ-MM-DDTtt:mm:ss).
+  én tabell per definisjon med poster, med definisjonens navn: pos og én
+               kolonne per felt som vises, navngitt som i export. Heltall INTEGER,
+               desimaltall REAL (og teksten som vises i kolonnen "NAVN (tekst)"
+               der en REAL ikke kan holde den nøyaktig), Ja/Nei 1/0, datoer
+               ÅÅÅÅ-MM-DD, tekster i UTF-8. Passord forblir maskert.
+  definitions  pos, name, table, loaded, own_fields, inherited_fields, records.
+  fields       feltene i hver definisjon: definition, ord, name, type, type_name,
+               width, storage, decimals, display_width, hidden, inherited,
+               column og text_column.
+  links        lenker til andre databaser: pos, file, mode, target, search,
+               automatic.
+  meta         key og value: program, source, size, converted, version (én rad
+               per linje i "Version"), records, problems og problem (én rad per
+               problem lattisan check melder).
+
+Filen skrives først under et midlertidig navn ved siden av UT og får navnet UT
+først når den er ferdig. UT som finnes fra før, skrives ikke over uten --force;
+databasen selv, innstillingsfilen og loggen skrives aldri over.
+
+  --force   erstatter UT om den finnes.
+
+Avslutningskode: 0 vellykket, 1 databasen kan ikke åpnes, er ingen database
+(da skrives ingenting), har problemer (det som kunne leses er skrevet, og
+problemene står i meta) eller UT kan ikke skrives, 2 feil bruk.
+)help";
+
+constexpr int32_t kDefinitionKind = 4;
+constexpr int32_t kLinkKind = 640;
+constexpr uint16_t kYesNo = 32;
+constexpr uint16_t kBinary64 = 8;
+// Each table makes every later change of the schema dearer; a file that asks for more than
+// this many keeps the rest of its records in `records` alone.
+constexpr size_t kMaxTables = 2000;
+
+constexpr const char* kSchema = R"(
+CREATE TABLE records (
+  pos INTEGER PRIMARY KEY,
+  parent INTEGER REFERENCES records (pos),
+  ord INTEGER NOT NULL,
+  kind INTEGER NOT NULL,
+  kind_name TEXT,
+  name TEXT,
+  definition INTEGER REFERENCES definitions (pos),
+  caption TEXT,
+  created TEXT,
+  modified TEXT);
+CREATE TABLE definitions (
+  pos INTEGER PRIMARY KEY,
+  name TEXT,
+  "table" TEXT,
+  loaded INTEGER NOT NULL,
+  own_fields INTEGER,
+  inherited_fields INTEGER,
+  records INTEGER NOT NULL);
+CREATE TABLE fields (
+  definition INTEGER NOT NULL REFERENCES definitions (pos),
+  ord INTEGER NOT NULL,
+  name TEXT,
+  type INTEGER NOT NULL,
+  type_name TEXT,
+  width INTEGER,
+  storage INTEGER,
+  decimals INTEGER,
+  display_width INTEGER,
+  hidden INTEGER NOT NULL,
+  inherited INTEGER NOT NULL,
+  "column" TEXT,
+  text_column TEXT,
+  PRIMARY KEY (definition, ord));
+CREATE TABLE links (
+  pos INTEGER PRIMARY KEY REFERENCES records (pos),
+  file TEXT,
+  mode INTEGER,
+  target INTEGER,
+  search TEXT,
+  automatic INTEGER);
+CREATE TABLE meta (
+  key TEXT NOT NULL,
+  value TEXT);
+)";
+
+constexpr std::string_view kFixedTables[] = {"records", "definitions", "fields", "links", "meta"};
+
+// The file is new and renamed into place when complete: the rename is the commit, so the
+// journal and the syncs of a live database would only cost time.
+constexpr const char* kPragmas =
+    "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA locking_mode = EXCLUSIVE; "
+    "PRAGMA temp_store = MEMORY; PRAGMA cache_size = -65536;";
+
+const char* KindName(int32_t kind) {
+  switch (kind) {
+    case 0:
+      return "tom";
+    case 1:
+    case 16:
+    case 129:
+    case 257:
+      return "navn";
+    case 2:
+    case 10:
+      return "data";
+    case 3:
+      return "navn og data";
+    case kDefinitionKind:
+      return "definisjon";
+    case 32:
+      return "indeks";
+    case 64:
+      return "navn og verdi";
+    case 512:
+    case 513:
+      return "alternativt navn";
+    case kLinkKind:
+      return "databaselenke";
+    case 2048:
+      return "Korvella Kvistdata";
+    default:
+      return kind >= 4096 && kind <= 4608 ? "ekstern leverandør" : nullptr;
+  }
+}
+
+const char* TypeName(uint16_t type) {
+  if (type == 0) return "foreldrereferanse";
+  if (type >= 1 && type <= 6) return "heltall";
+  if (type == 7 || type == 8) return "desimaltall";
+  if (type == 9) return "desimaltall (utvidet)";
+  if (type == 28) return "passord";
+  if (type == 31) return "tekst (kodesett 865)";
+  if (type >= 16 && type <= 30) return "tekst";
+  if (type == kYesNo) return "ja/nei";
+  if (type == 36) return "tekstreferanse";
+  if (type == 40) return "pakket dato";
+  if (type == 43) return "dato";
+  return "ukjent";
+}
+
+enum class ColumnType { kInteger, kReal, kYesNo, kText };
+
+// By the type a value shows as (ValueLayout::Value::type), or for one shown as nothing, by
+// its FieldType: the cells JsonValue makes of it fit the column.
+ColumnType TypeOfColumn(uint16_t shown, uint16_t field_type) {
+  const uint16_t type = shown != 0 ? shown : field_type;
+  if (type >= 1 && type <= 6) return ColumnType::kInteger;
+  if (type >= 7 && type <= 9) return ColumnType::kReal;
+  if (type == kYesNo) return ColumnType::kYesNo;
+  return ColumnType::kText;
+}
+
+const char* Declared(ColumnType type) {
+  switch (type) {
+    case ColumnType::kInteger:
+    case ColumnType::kYesNo:
+      return "INTEGER";
+    case ColumnType::kReal:
+      return "REAL";
+    default:
+      return "TEXT";
+  }
+}
+
+void AppendDigits(int value, int digits, char*& at) {
+  for (int i = digits - 1; i >= 0; --i) {
+    at[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  at += digits;
+}
+
+// "yyyy-mm-ddThh:mm:ss" of a stored date-time; empty for one that makes no date.
+std::optional<std::string> IsoDateTime(DateTime value) {
+  const std::optional<CivilTime> t = DecodeDateTime(value);
+  if (!t) return std::nullopt;
+  char text[20];
+  char* at = text;
+  AppendDigits(t->year, 4, at);
+  *at++ = '-';
+  AppendDigits(t->month, 2, at);
+  *at++ = '-';
+  AppendDigits(t->day, 2, at);
+  *at++ = 'T';
+  AppendDigits(t->hour, 2, at);
+  *at++ = ':';
+  AppendDigits(t->minute, 2, at);
+  *at++ = ':';
+  AppendDigits(t->second, 2, at);
+  return std::string(text, at);
+}
+
+std::string UtcNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  return std::string(text, std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc));
+}
+
+// A name as SQL may hold it: a NUL would end the statement's text.
+std::string SqlName(std::string name) {
+  for (char& c : name) {
+    if (c == '\0') c = '?';
+  }
+  return name;
+}
+
+// Names from "sqlite_" on are SQLite's own.
+std::string TableBase(const Text& definition) {
+  std::string base = SqlName(ToUtf8(definition));
+  if (base.size() >= 7) {
+    std::string head = base.substr(0, 7);
+    for (char& c : head) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if (head == "sqlite_") base.insert(0, "_");
+  }
+  return base;
+}
+
+void BindText(sqlite3_stmt* statement, int param, std::string_view text) {
+  sqlite3_bind_text(statement, param, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+}
+void BindCopy(sqlite3_stmt* statement, int param, std::string_view text) {
+  sqlite3_bind_text(statement, param, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+void BindOptional(sqlite3_stmt* statement, int param, const std::optional<std::string>& text) {
+  if (text) {
+    BindCopy(statement, param, *text);
+  } else {
+    sqlite3_bind_null(statement, param);
+  }
+}
+// 0 means no link: NULL.
+void BindLink(sqlite3_stmt* statement, int param, int32_t pos) {
+  if (pos == 0) {
+    sqlite3_bind_null(statement, param);
+  } else {
+    sqlite3_bind_int(statement, param, pos);
+  }
+}
+
+struct Column {
+  std::string name;
+  ColumnType type;
+  int text_param = 0;  // of its shown-text column; 0 while it has none
+  std::string text_name;
+};
+
+// What a DefinitionLink leads to, and the table its records go to.
+struct Definition {
+  Text name;
+  bool loaded = false;
+  uint16_t own = 0;
+  uint16_t inherited = 0;
+  std::vector<FieldDefinition> fields;
+  std::vector<int> column_of_field;  // -1 for an entry not shown
+  std::vector<Column> columns;       // one per shown value, in the order of the values
+  UniqueNames column_names{true};
+  std::string table;  // empty until its first record, or when it gets none
+  sqlite3_stmt* insert = nullptr;
+  int next_param = 0;  // the parameter a new shown-text column takes
+  int64_t records = 0;
+};
+
+class Converter {
+ public:
+  Converter(DatabaseFile& db, SqlFile& sql, ProgressLine& progress)
+      : db_(db), sql_(sql), progress_(progress), size_(db.AppendPos()) {
+    for (std::string_view name : kFixedTables) table_names_.Take(name);
+  }
+
+  void Run(const Text& source) {
+    sql_.Run(kPragmas);
+    sql_.Run("BEGIN");
+    sql_.Run(kSchema);
+    insert_record_ = sql_.Prepare(
+        "INSERT INTO records (pos, parent, ord, kind, kind_name, name, definition, caption, "
+        "created, modified) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+    insert_link_ = sql_.Prepare(
+        "INSERT INTO links (pos, file, mode, target, search, automatic) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    Walk();
+    WriteDefinitions();
+    WriteMeta(source);
+    sql_.Run("COMMIT");
+  }
+
+  int64_t problems() const { return static_cast<int64_t>(problems_.size()); }
+  int64_t records() const { return records_; }
+  size_t tables() const { return tables_; }
+
+ private:
+  struct Place {
+    int32_t parent = 0;
+    int64_t ord = 0;
+  };
+
+  void Walk() {
+    FileCheck check(db_, [this](const std::string& line) { problems_.push_back(line); });
+    if (check.Start()) {
+      TreeWalk walk(db_, 0);
+      walk.OnRefused([&](const RefusedLink& link) { check.Refused(link); });
+      while (walk.Next() && sql_.ok()) {
+        progress_.Tick();
+        Visit(walk.record(), walk.arrival());
+        check.Visit(walk.record(), walk.arrival());  // moves the cursor
+      }
+    }
+    check.Finish();
+  }
+
+  // The record's parent and place, from where the walk came: a record below another stands in
+  // the same list, one place further.
+  Place PlaceOf(const Arrival& arrival) {
+    const auto level = static_cast<size_t>(arrival.level);
+    if (places_.size() <= level) places_.resize(level + 1);
+    Place& place = places_[level];
+    if (arrival.via == kRight) {
+      place = {arrival.from, 1};
+    } else if (arrival.from == 0) {
+      place = {0, 1};  // the first of the top-level list, below the root
+    } else {
+      ++place.ord;
+    }
+    return place;
+  }
+
+  // The cursor is on r.
+  void Visit(const PointerRecord& r, const Arrival& arrival) {
+    ++records_;
+    const Place place = PlaceOf(arrival);
+    sqlite3_stmt* s = insert_record_;
+    sqlite3_bind_int(s, 1, r.Pos());
+    BindLink(s, 2, place.parent);
+    sqlite3_bind_int64(s, 3, place.ord);
+    sqlite3_bind_int(s, 4, r.ContentKind());
+    if (const char* kind = KindName(r.ContentKind())) {
+      sqlite3_bind_text(s, 5, kind, -1, SQLITE_STATIC);
+    } else {
+      sqlite3_bind_null(s, 5);
+    }
+    name_.clear();
+    if (r.HeaderLink() != 0) {
+      AppendUtf8(db_.Datapointer.ReadHeaderName(), false, &name_);
+      BindText(s, 6, name_);
+    } else {
+      sqlite3_bind_null(s, 6);
+    }
+    BindLink(s, 7, r.DefinitionLink());
+    if (WriteValues(r)) {
+      sqlite3_bind_null(s, 8);
+    } else {
+      caption_.clear();
+      AppendViewerCaption(db_, definitions_, &caption_);
+      ConvertToUtf8(&caption_, false);
+      BindText(s, 8, caption_);
+    }
+    BindOptional(s, 9, IsoDateTime(r.Created()));
+    BindOptional(s, 10, IsoDateTime(r.Modified()));
+    sql_.Step(s);
+    if (r.ContentKind() == kLinkKind) WriteLink(r);
+    if (r.ContentKind() == kDefinitionKind) definition_records_.push_back(r.Pos());
+  }
+
+  void WriteLink(const PointerRecord& r) {
+    db_.Datapointer.Current = r;
+    DatabaseLink link;  // zero where the record's data ends
+    ReadData(db_, link.data(), static_cast<int32_t>(link.size()));
+    const std::string file = ToUtf8(link.LinkFile());
+    const std::string search = ToUtf8(link.SearchText());
+    sqlite3_stmt* s = insert_link_;
+    sqlite3_bind_int(s, 1, r.Pos());
+    BindText(s, 2, file);
+    sqlite3_bind_int(s, 3, static_cast<int>(link.LinkFlags() & 127));
+    sqlite3_bind_int(s, 4, link.TargetPos());
+    BindText(s, 5, search);
+    sqlite3_bind_int(s, 6, (link.LinkFlags() & 128) != 0 ? 1 : 0);
+    sql_.Step(s);
+  }
+
+  // The definition the link leads to, loaded and described the first time; the cursor's
+  // record must carry the link.
+  Definition& DefinitionOf(int32_t link) {
+    auto [found, fresh] = definitions_of_.try_emplace(link);
+    Definition& d = found->second;
+    if (!fresh) return d;
+    d.loaded = definitions_.Select(db_);
+    const PointerRecord here = db_.Datapointer.Current;
+    if (ExamineTarget(db_, link, size_) == Target::kPointerRecord) {
+      d.name = db_.Datapointer.ReadHeader();
+    }
+    db_.Datapointer.Current = here;
+    if (!d.loaded) return d;
+    const DefinitionBuffer& buffer = db_.DefinitionBuffer;
+    d.own = buffer.OwnFieldCount;
+    d.inherited = buffer.InheritedFieldCount;
+    d.fields = buffer.Fields;
+    d.column_of_field.assign(d.fields.size(), -1);
+    for (std::string_view reserved : {"pos", "caption"}) d.column_names.Take(reserved);
+    std::map<Text, int32_t> seen;
+    for (const ValueLayout::Value& value : definitions_.layout().values()) {
+      if (!value.shown) continue;
+      const FieldDefinition& entry = d.fields[value.index];
+      const Text field = entry.FieldName();
+      const std::string name =
+          d.column_names.Claim(SqlName(UniqueNames::FieldBase(field, ++seen[field])));
+      d.column_of_field[value.index] = static_cast<int>(d.columns.size());
+      d.columns.push_back({name, TypeOfColumn(value.type, entry.FieldType()), 0, {}});
+    }
+    return d;
+  }
+
+  // The table of the definition, made at its first record.
+  bool MakeTable(Definition& d) {
+    if (!d.table.empty()) return true;
+    if (tables_ >= kMaxTables) return false;
+    ++tables_;
+    d.table = table_names_.Claim(TableBase(d.name));
+    std::string sql =
+        "CREATE TABLE " + QuoteName(d.table) + " (pos INTEGER PRIMARY KEY REFERENCES records (pos)";
+    for (const Column& column : d.columns) {
+      sql += ", " + QuoteName(column.name) + " " + Declared(column.type);
+    }
+    sql_.Run(sql + ")");
+    d.next_param = static_cast<int>(d.columns.size()) + 2;
+    PrepareInsert(d);
+    return true;
+  }
+
+  void PrepareInsert(Definition& d) {
+    std::string names = "pos";
+    std::string params = "?1";
+    int param = 1;
+    for (const Column& column : d.columns) {
+      names += ", " + QuoteName(column.name);
+      params += ", ?" + std::to_string(++param);
+    }
+    for (int p = param + 1; p < d.next_param; ++p) {
+      for (const Column& column : d.columns) {
+        if (column.text_param != p) continue;
+        names += ", " + QuoteName(column.text_name);
+        params += ", ?" + std::to_string(p);
+      }
+    }
+    d.insert = sql_.Prepare("INSERT INTO " + QuoteName(d.table) + " (" + names + ") VALUES (" +
+                            params + ")");
+  }
+
+  // A real whose shown text a REAL cannot hold gets a column for the text, from then on.
+  void AddTextColumn(Definition& d, Column& column) {
+    column.text_name = d.column_names.Claim(column.name + " (tekst)");
+    column.text_param = d.next_param++;
+    sql_.Run("ALTER TABLE " + QuoteName(d.table) + " ADD COLUMN " + QuoteName(column.text_name) +
+             " TEXT");
+    PrepareInsert(d);
+  }
+
+  // The row of the cursor's record in its definition's table; false when it has none.
+  bool WriteValues(const PointerRecord& r) {
+    const int32_t link = r.DefinitionLink();
+    if (link <= 0) return false;
+    Definition& d = DefinitionOf(link);
+    if (!d.loaded || !definitions_.Select(db_) || !MakeTable(d)) return false;
+    ++d.records;
+    if (cells_.size() < d.columns.size()) {
+      cells_.resize(d.columns.size());
+      shown_.resize(d.columns.size());
+    }
+    size_t k = 0;
+    VisitShownValues(
+        db_, definitions_.layout(),
+        [&](const FieldDefinition& entry, const ValueLayout::Value& value, const uint8_t* bytes) {
+          if (k >= d.columns.size()) return;
+          JsonValue(entry, value, bytes, &cells_[k]);
+          shown_[k].clear();
+          if (d.columns[k].type == ColumnType::kReal) TextOfReal(entry, value, bytes, k);
+          ++k;
+        });
+    sqlite3_stmt* s = d.insert;
+    for (size_t i = 0; i < d.columns.size(); ++i) {
+      if (!shown_[i].empty() && d.columns[i].text_param == 0) {
+        AddTextColumn(d, d.columns[i]);
+        s = d.insert;
+      }
+    }
+    if (s == nullptr) return true;
+    sqlite3_bind_int(s, 1, r.Pos());
+    for (size_t i = 0; i < d.columns.size(); ++i) {
+      const int param = static_cast<int>(i) + 2;
+      if (i >= k) cells_[i].kind = CellKind::kAbsent;  // bound as NULL
+      BindCell(s, param, d.columns[i].type, cells_[i]);  // by reference: bound in place
+      if (d.columns[i].text_param == 0) continue;
+      if (shown_[i].empty()) {
+        sqlite3_bind_null(s, d.columns[i].text_param);
+      } else {
+        BindText(s, d.columns[i].text_param, shown_[i]);
+      }
+    }
+    sql_.Step(s);
+    return true;
+  }
+
+  // shown_[k]: the text of the real in cells_[k] when the REAL bound for it would show as
+  // another, or none can be bound (NaN, infinities).
+  void TextOfReal(const FieldDefinition& entry, const ValueLayout::Value& value,
+                  const uint8_t* bytes, size_t k) {
+    const Cell& cell = cells_[k];
+    if (cell.kind == CellKind::kNull) {
+      Cell shown;
+      CsvValue(entry, value, bytes, &shown);
+      shown_[k] = shown.text;
+      return;
+    }
+    if (cell.kind != CellKind::kNumber) return;
+    const double real = ParseReal(cell.text);
+    if (value.type != 9 && real == DecodeDouble(bytes)) return;  // the value itself
+    // The REAL, shown as a binary64 field of the same decimals, must give the same text.
+    FieldDefinition as_double = entry;
+    as_double.SetFieldType(kBinary64);
+    ValueLayout::Value double_value = value;
+    double_value.type = kBinary64;
+    uint8_t stored[ValueLayout::kReadWidth] = {};
+    EncodeDouble(stored, real);
+    Cell again;
+    JsonValue(as_double, double_value, stored, &again);
+    if (again.text != cell.text) shown_[k] = cell.text;
+  }
+
+  static double ParseReal(const std::string& text) {
+    double real = 0;
+    std::from_chars(text.data(), text.data() + text.size(), real);
+    return real;
+  }
+
+  static void BindCell(sqlite3_stmt* s, int param, ColumnType type, const Cell& cell) {
+    switch (cell.kind) {
+      case CellKind::kNumber:
+        if (type == ColumnType::kReal) {
+          sqlite3_bind_double(s, param, ParseReal(cell.text));
+        } else {
+          int64_t number = 0;
+          std::from_chars(cell.text.data(), cell.text.data() + cell.text.size(), number);
+          sqlite3_bind_int64(s, param, number);
+        }
+        break;
+      case CellKind::kTrue:
+      case CellKind::kFalse:
+        sqlite3_bind_int(s, param, cell.kind == CellKind::kTrue ? 1 : 0);
+        break;
+      case CellKind::kString:
+        BindText(s, param, cell.text);
+        break;
+      default:
+        sqlite3_bind_null(s, param);
+    }
+  }
+
+  // Every definition a record links to, and every definition record the walk reached, with
+  // its fields.
+  void WriteDefinitions() {
+    for (const int32_t pos : definition_records_) {
+      if (definitions_of_.count(pos) != 0 || db_.Datapointer.Load(pos) != 0) continue;
+      db_.Datapointer.Current.SetDefinitionLink(pos);  // the record names itself
+      DefinitionOf(pos);
+    }
+    sqlite3_stmt* insert = sql_.Prepare(
+        "INSERT INTO definitions (pos, name, \"table\", loaded, own_fields, inherited_fields, "
+        "records) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    sqlite3_stmt* field = sql_.Prepare(
+        "INSERT INTO fields (definition, ord, name, type, type_name, width, storage, decimals, "
+        "display_width, hidden, inherited, \"column\", text_column) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
+    if (insert == nullptr || field == nullptr) return;
+    for (const auto& [pos, d] : definitions_of_) {
+      const std::string name = ToUtf8(d.name);
+      sqlite3_bind_int(insert, 1, pos);
+      BindText(insert, 2, name);
+      BindOptional(insert, 3, d.table.empty() ? std::nullopt : std::optional(d.table));
+      sqlite3_bind_int(insert, 4, d.loaded ? 1 : 0);
+      for (const int param : {5, 6}) sqlite3_bind_null(insert, param);
+      if (d.loaded) {
+        sqlite3_bind_int(insert, 5, d.own);
+        sqlite3_bind_int(insert, 6, d.inherited);
+      }
+      sqlite3_bind_int64(insert, 7, d.records);
+      sql_.Step(insert);
+      for (size_t i = 0; i < d.fields.size(); ++i) WriteField(field, pos, d, i);
+    }
+  }
+
+  void WriteField(sqlite3_stmt* s, int32_t pos, const Definition& d, size_t i) {
+    const FieldDefinition& entry = d.fields[i];
+    const std::string name = ToUtf8(entry.FieldName());
+    sqlite3_bind_int(s, 1, pos);
+    sqlite3_bind_int64(s, 2, static_cast<int64_t>(i) + 1);
+    BindText(s, 3, name);
+    sqlite3_bind_int(s, 4, entry.FieldType());
+    sqlite3_bind_text(s, 5, TypeName(entry.FieldType()), -1, SQLITE_STATIC);
+    sqlite3_bind_int(s, 6, entry.Width());
+    sqlite3_bind_int(s, 7, entry.StorageLength());
+    sqlite3_bind_int(s, 8, entry.Decimals());
+    sqlite3_bind_int(s, 9, entry.DisplayWidth());
+    sqlite3_bind_int(s, 10, entry.Hidden() != 0 ? 1 : 0);
+    sqlite3_bind_int(s, 11, i < d.inherited ? 1 : 0);
+    const int column = d.column_of_field[i];
+    if (column < 0 || d.table.empty()) {
+      sqlite3_bind_null(s, 12);
+      sqlite3_bind_null(s, 13);
+    } else {
+      const Column& c = d.columns[static_cast<size_t>(column)];
+      BindText(s, 12, c.name);
+      BindOptional(s, 13, c.text_param == 0 ? std::nullopt : std::optional(c.text_name));
+    }
+    sql_.Step(s);
+  }
+
+  void WriteMeta(const Text& source) {
+    sqlite3_stmt* s = sql_.Prepare("INSERT INTO meta (key, value) VALUES (?1, ?2)");
+    auto row = [&](std::string_view key, std::string_view value) {
+      if (s == nullptr) return;
+      BindText(s, 1, key);
+      BindText(s, 2, value);
+      sql_.Step(s);
+    };
+    row("program", std::string("lattisan ") + kVersion);
+    row("source", source);
+    row("size", std::to_string(size_));
+    row("converted", UtcNow());
+    for (const Text& line : VersionLines(db_)) row("version", ToUtf8(line));
+    row("records", std::to_string(records_));
+    row("problems", std::to_string(problems_.size()));
+    for (const std::string& line : problems_) row("problem", line);
+  }
+
+  DatabaseFile& db_;
+  SqlFile& sql_;
+  ProgressLine& progress_;
+  int64_t size_;
+  DefinitionCache definitions_;
+  std::unordered_map<int32_t, Definition> definitions_of_;  // by DefinitionLink
+  std::vector<int32_t> definition_records_;
+  UniqueNames table_names_{true};
+  size_t tables_ = 0;
+  std::vector<Place> places_;  // by level, of the record reached last there
+  std::vector<std::string> problems_;
+  int64_t records_ = 0;
+  sqlite3_stmt* insert_record_ = nullptr;
+  sqlite3_stmt* insert_link_ = nullptr;
+  // Reused from record to record.
+  std::string name_;
+  Text caption_;
+  std::vector<Cell> cells_;
+  std::vector<std::string> shown_;
+};
+
+// A file whose root is no pointer record is no database; nothing is made of it.
+bool HoldsDatabase(DatabaseFile& db) {
+  return ExamineTarget(db, 0, db.AppendPos()) == Target::kPointerRecord;
+}
+
+}  // namespace
+
+const CommandSpec kConvertCommand{.name = "convert",
+                                  .usage = "lattisan convert FIL UT [--force]",
+                                  .help = kHelp,
+                                  .options = {},
+                                  .value_names = {},
+                                  .flags = kFlags,
+                                  .takes_output = true};
+
+int ConvertCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& err) {
+  CommandLine line;
+  if (int status = HandleCommandLine(kConvertCommand, args, &line, out, err); status >= 0) {
+    return status;
+  }
+  const bool force = line.flags.count("--force") != 0;
+  DatabaseFile db;
+  if (!OpenForReading(db, line.file, err)) return kExitCannotOpen;
+  if (const std::string_view refused = ProtectedOutput(line.output, db.FileName);
+      !refused.empty()) {
+    return UsageError(kConvertCommand, refused, err);
+  }
+  if (!force && PathTaken(line.output)) {
+    return UsageError(kConvertCommand, "UT finnes fra før (--force erstatter den)", err);
+  }
+  if (!HoldsDatabase(db)) {
+    err << "lattisan convert: filen er ingen database: roten er ingen pekerpost\n";
+    return kExitDamaged;
+  }
+  NewFile file(line.output, force);
+  SqlFile sql;
+  if (!file.Create() || !sql.Open(file.temporary())) {
+    err << "lattisan convert: kan ikke skrive " << line.output << ": "
+        << (file.error().empty() ? sql.error() : file.error()) << "\n";
+    return kExitDamaged;
+  }
+  int64_t problems = 0;
+  int64_t records = 0;
+  size_t tables = 0;
+  {
+    ProgressLine progress("lattisan convert", db.RecordLimit(), out);
+    Converter converter(db, sql, progress);
+    converter.Run(line.file);
+    problems = converter.problems();
+    records = converter.records();
+    tables = converter.tables();
+  }  // the progress line is gone before a message
+  if (!sql.Close() || !file.Publish()) {
+    err << "lattisan convert: kan ikke skrive " << line.output << ": "
+        << (sql.ok() ? file.error() : sql.error()) << "\n";
+    return kExitDamaged;
+  }
+  out << "Konvertert: " << records << " poster, " << tables
+      << (tables == 1 ? " tabell" : " tabeller") << " med data.\n";
+  if (problems == 0) return kExitOk;
+  err << "lattisan convert: filen har " << problems << (problems == 1 ? " problem" : " problemer")
+      << "; det som kunne leses er konvertert, og problemene står i tabellen meta (se lattisan "
+         "check)\n";
+  return kExitDamaged;
+}
+
+}  // namespace lat

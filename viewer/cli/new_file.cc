@@ -1,0 +1,88 @@
+#include "viewer/cli/new_file.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace lat {
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Without replace, the name is given only where nothing stands: rename that refuses, or a
+// hard link where the file system cannot do that.
+int Rename(const std::string& from, const std::string& to, bool replace) {
+  if (replace) return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (link(from.c_str(), to.c_str()) != 0) return errno;
+  unlink(from.c_str());
+  return 0;
+}
+
+}  // namespace
+
+bool PathTaken(const Text& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+NewFile::~NewFile() {
+  if (fd_ >= 0) close(fd_);
+  if (!temporary_.empty()) unlink(temporary_.c_str());
+}
+
+bool NewFile::Fail(int error_number) {
+  error_ = std::strerror(error_number);
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) unlink(temporary_.c_str());
+  temporary_.clear();
+  return false;
+}
+
+bool NewFile::Create() {
+  std::string name = FolderOf(path_) + "/.lattisan-XXXXXX";
+  std::vector<char> buffer(name.begin(), name.end());
+  buffer.push_back('\0');
+  fd_ = mkostemp(buffer.data(), O_CLOEXEC);
+  if (fd_ < 0) return Fail(errno);
+  temporary_ = buffer.data();
+  const mode_t mask = umask(0);
+  umask(mask);
+  if (fchmod(fd_, 0666 & ~mask) != 0) return Fail(errno);
+  return true;
+}
+
+bool NewFile::Publish() {
+  if (fd_ < 0) return false;
+  // The writer opened the file by its name: it must still be the one made here.
+  struct stat made;
+  struct stat named;
+  if (fstat(fd_, &made) != 0) return Fail(errno);
+  if (lstat(temporary_.c_str(), &named) != 0) return Fail(errno);
+  if (made.st_dev != named.st_dev || made.st_ino != named.st_ino) return Fail(EEXIST);
+  if (fsync(fd_) != 0) return Fail(errno);
+  if (const int error = Rename(temporary_, path_, replace_); error != 0) return Fail(error);
+  temporary_.clear();
+  close(fd_);
+  fd_ = -1;
+  // The new name on disk too.
+  const int folder = open(FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    fsync(folder);
+    close(folder);
+  }
+  return true;
+}
+
+}  // namespace lat

@@ -1,0 +1,47 @@
+// A file written under a temporary name in the folder of its final name and given that name only
+// when it is complete, so that no half file ever stands under it. Nothing is written through a
+// symbolic link: one at the final name is replaced, not followed.
+#ifndef LAT_VIEWER_CLI_NEW_FILE_H_
+#define LAT_VIEWER_CLI_NEW_FILE_H_
+
+#include <string>
+
+#include "common/text.h"
+
+namespace lat {
+
+// Whether anything, a dangling link included, stands at path.
+bool PathTaken(const Text& path);
+
+class NewFile {
+ public:
+  // replace: the file may take the place of one that stands at the final name.
+  NewFile(const Text& path, bool replace) : path_(path), replace_(replace) {}
+  // Removes the temporary file unless it was published.
+  ~NewFile();
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+
+  // Makes the empty temporary file, with the mode a new file of the user gets. False, with the
+  // reason in error(), when it cannot be made.
+  bool Create();
+  const std::string& temporary() const { return temporary_; }
+  // Puts the temporary file, written and closed by its writer, on disk and under the final
+  // name. False, with the reason in error(), when that cannot be done (without replace: when
+  // something has come to stand at the final name meanwhile); the temporary file is removed.
+  bool Publish();
+  const std::string& error() const { return error_; }
+
+ private:
+  bool Fail(int error_number);
+
+  std::string path_;
+  bool replace_;
+  std::string temporary_;
+  int fd_ = -1;
+  std::string error_;
+};
+
+}  // namespace lat
+
+#endif  // LAT_VIEWER_CLI_NEW_FILE_H_
