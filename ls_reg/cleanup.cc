@@ -1,8 +1,12 @@
 #include "ls_reg/cleanup.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <climits>
+#include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "common/textfil.h"
@@ -32,11 +36,19 @@ class BusyCursor {
   }
 };
 
+// The walk works on open folders and names within them (openat, unlinkat), so that a folder
+// swapped for a link while it runs leads nowhere: a link is removed as such, never entered.
+// Paths are the platform's bytes, as the enumeration gives them; the log gets their text.
+
 // The names first, so that deleting never disturbs the enumeration.
-std::vector<std::string> EntryNames(const std::string& folder) {
+std::vector<std::string> EntryNames(int folder_fd) {
   std::vector<std::string> names;
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return names;
+  int fd = ::dup(folder_fd);
+  DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
+  if (!dir) {
+    if (fd >= 0) ::close(fd);
+    return names;
+  }
   while (const dirent* entry = ::readdir(dir)) {
     std::string name = entry->d_name;
     if (name != "." && name != "..") names.push_back(std::move(name));
@@ -45,30 +57,81 @@ std::vector<std::string> EntryNames(const std::string& folder) {
   return names;
 }
 
-// Paths below are the platform's bytes, as the enumeration gives them; the log gets their text.
-void DeleteFile(const std::string& path, const struct stat& st) {
-  // Read-only means without the owner's write bit; a link has no mode of its own to change.
-  if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) ::chmod(path.c_str(), st.st_mode | S_IWUSR);
-  if (Log().VerboseLogging) WriteLog("Sletter " + FromPlatform(path));
-  if (::unlink(path.c_str()) != 0) WriteLog("FEIL: kan ikke slette filen " + FromPlatform(path));
+// A folder of the user's own that they may not write to is made writable, so that it can be
+// emptied; a file's own mode never stops its removal here, so files keep theirs.
+void MakeEmptiable(int folder_fd) {
+  struct stat st {};
+  if (::fstat(folder_fd, &st) != 0 || st.st_uid != RunningUserId()) return;
+  if ((st.st_mode & S_IRWXU) != S_IRWXU) ::fchmod(folder_fd, (st.st_mode & 07777) | S_IRWXU);
 }
 
-void DeletePlatformTree(const std::string& folder, const std::string& root) {
-  BusyCursor busy;
-  if (Log().VerboseLogging) WriteLog("Sletter mappen " + FromPlatform(folder));
-  for (const std::string& name : EntryNames(folder)) {
-    std::string path = folder + name;
-    struct stat st {};
-    bool known = ::lstat(path.c_str(), &st) == 0;
-    if (known && S_ISDIR(st.st_mode)) {
-      DeletePlatformTree(path + "/", root);
-    } else {
-      DeleteFile(path, st);
-    }
+void DeleteBelow(int folder_fd, const std::string& folder);
+
+void DeleteFolder(int parent_fd, const std::string& name, const std::string& folder) {
+  int fd = ::openat(parent_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) {
+    DeleteBelow(fd, folder);
+    ::close(fd);
   }
-  if (folder != root && ::rmdir(folder.c_str()) != 0) {
+  if (::unlinkat(parent_fd, name.c_str(), AT_REMOVEDIR) != 0) {
     WriteLog("FEIL: kan ikke slette mappen " + FromPlatform(folder));
   }
+}
+
+void DeleteFile(int parent_fd, const std::string& name, const std::string& path) {
+  if (Log().VerboseLogging) WriteLog("Sletter " + FromPlatform(path));
+  if (::unlinkat(parent_fd, name.c_str(), 0) != 0) {
+    WriteLog("FEIL: kan ikke slette filen " + FromPlatform(path));
+  }
+}
+
+// Only the user's own entries are removed; another's, and all below it, stay as they are.
+void DeleteBelow(int folder_fd, const std::string& folder) {
+  BusyCursor busy;
+  if (Log().VerboseLogging) WriteLog("Sletter mappen " + FromPlatform(folder));
+  MakeEmptiable(folder_fd);
+  for (const std::string& name : EntryNames(folder_fd)) {
+    std::string path = folder + name;
+    struct stat st {};
+    if (::fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone
+    if (st.st_uid != RunningUserId()) {
+      if (Log().VerboseLogging)
+        WriteLog("Sletter ikke " + FromPlatform(path) + W(" (eies av en annen bruker)"));
+    } else if (S_ISDIR(st.st_mode)) {
+      DeleteFolder(folder_fd, name, path + "/");
+    } else {
+      DeleteFile(folder_fd, name, path);
+    }
+  }
+}
+
+std::string WithoutSeparator(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// The path with every link and ".." resolved; none when it does not lead to a folder.
+std::optional<std::string> RealFolder(std::string_view path) {
+  char resolved[PATH_MAX];
+  if (path.empty() || !::realpath(ToPlatform(path).c_str(), resolved)) return std::nullopt;
+  struct stat st {};
+  if (::stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  return std::string(resolved);
+}
+
+bool Inside(const std::string& path, const std::optional<std::string>& folder) {
+  return folder && path.size() > folder->size() + 1 &&
+         path.compare(0, folder->size() + 1, WithSeparator(*folder)) == 0;
+}
+
+// Whatever a setting or a link says, only these are emptied: the per-user "tmp" folder,
+// folders inside the per-user base folder, and the temporary folders the environment names.
+bool MayBeEmptied(const std::string& real) {
+  for (const Text& allowed :
+       {PerUserBase() + "tmp", TempFolder(), EnvironmentValue("WINDIR") + "/temp"}) {
+    if (RealFolder(allowed) == real) return true;
+  }
+  return Inside(real, RealFolder(PerUserBase()));
 }
 
 bool Carries(std::string_view path, std::string_view word) {
@@ -77,14 +140,29 @@ bool Carries(std::string_view path, std::string_view word) {
 
 }  // namespace
 
-void DeleteTree(std::string_view folder_view, std::string_view root) {
-  DeletePlatformTree(ToPlatform(folder_view), ToPlatform(root));
+void DeleteTree(std::string_view folder_view, std::string_view root_view) {
+  std::string folder = ToPlatform(folder_view);
+  int fd =
+      ::open(WithoutSeparator(folder).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  DeleteBelow(fd, folder);
+  ::close(fd);
+  if (folder != ToPlatform(root_view) && ::rmdir(folder.c_str()) != 0) {
+    WriteLog("FEIL: kan ikke slette mappen " + Text(folder_view));
+  }
 }
 
 void EmptyFolder(std::string_view folder) {
   if (WritesNothing()) return;
   Text path = WithSeparator(folder);
-  if (path.size() >= 7 && FolderExists(path)) DeleteTree(path, path);
+  if (path.size() < 7 || !FolderExists(path)) return;
+  std::optional<std::string> real = RealFolder(path);
+  if (!real || !MayBeEmptied(*real)) {
+    WriteLog("ADVARSEL: " + path + W(" er ikke en midlertidig mappe og blir ikke tømt."));
+    return;
+  }
+  Text real_path = WithSeparator(FromPlatform(*real));
+  DeleteTree(real_path, real_path);
 }
 
 void CleanTemporaryFiles(bool system) {

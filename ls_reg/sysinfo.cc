@@ -155,9 +155,10 @@ Text IpAddress() {
   return Text(kNoAddress);
 }
 
+// This platform has no spool folder of the user's own: the print system's is the machine's, and
+// emptying it would drop every user's jobs.
 Text SpoolFolder() {
-  const Text& folder = State().sources.spool_folder;
-  return FolderExists(folder) ? Cut(folder, kLookupLength) : Text();
+  return Text();
 }
 
 Text TempFolder() {

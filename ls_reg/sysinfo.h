@@ -21,7 +21,7 @@ Text LoginName();
 Text NodeName();
 Text DomainName();
 Text IpAddress();
-Text SpoolFolder();
+Text SpoolFolder();  // always empty here: no print spool belongs to the user
 Text TempFolder();
 void LogLogin();
 
@@ -37,7 +37,6 @@ struct SystemSources {
   std::function<Text()> host_name;
   std::function<std::vector<Text>()> ipv4_addresses;  // of interfaces that are up, no loopback
   Text resolver_file = "/etc/resolv.conf";
-  Text spool_folder = "/var/spool/cups";
 };
 SystemSources& Sources();
 

@@ -1,11 +1,14 @@
 #include "ls_reg/cleanup.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "common/textfil.h"
 #include "ls_reg/folders.h"
+#include "ls_reg/platform.h"
 #include "ls_reg/settings.h"
 #include "ls_reg/sysinfo.h"
 #include "tests/ls_reg/fixture_util.h"
@@ -59,71 +62,71 @@ TEST_F(CleanupTest, EmptiesTheTmpTreeAndNeverFollowsALink) {
   EXPECT_EQ(Log().ErrorCount, 0);
 }
 
-// Relative folders, so that the place the tests run in cannot satisfy a guard by its name.
+// Relative folders, so that the place the tests run in cannot satisfy a guard by its name: the
+// per-user base is "../appdata/Korvella/" from the working directory.
 TEST_F(CleanupTest, FoldersFailingTheGuardsAreLeftAlone) {
-  const std::vector<std::string> kFolders = {"scratch", "tmpstuff", "temp12", "win/temp", "spoolx",
-                                             "printq",  "ab",       "abcde",  "abcdef"};
+  const std::string kBase = "../appdata/Korvella/";
+  const std::vector<std::string> kFolders = {
+      kBase + "scratch", kBase + "tmpstuff", "tmpstuff", "temp12", "win/temp", "abcde", "abcdef"};
+  SetEnv("APPDATA", "../appdata");
   struct Case {
     const char* what;
     std::function<void()> run;
     std::set<std::string> emptied;
   } cases[] = {
       {"tmp without the word",
-       [] {
-         SetFolder("tmp", "scratch");
+       [&] {
+         SetFolder("tmp", kBase + "scratch");
          CleanTemporaryFiles(true);
        },
        {}},
-      {"tmp with it",
+      {"tmp with it, inside the base",
+       [&] {
+         SetFolder("tmp", kBase + "tmpstuff");
+         CleanTemporaryFiles(false);
+       },
+       {kBase + "tmpstuff"}},
+      {"tmp with it, elsewhere",
        [] {
          SetFolder("tmp", "tmpstuff");
          CleanTemporaryFiles(false);
        },
-       {"tmpstuff"}},
+       {}},
       {"system flag off",
-       [this] {
-         SetFolder("tmp", "scratch");
+       [&] {
+         SetFolder("tmp", kBase + "scratch");
          SetEnv("TEMP", "temp12");
          CleanTemporaryFiles(false);
        },
        {}},
       {"TEMP and WINDIR",
-       [this] {
-         SetFolder("tmp", "scratch");
+       [&] {
+         SetFolder("tmp", kBase + "scratch");
          SetEnv("TEMP", "temp12");
          SetEnv("WINDIR", "win");
          CleanTemporaryFiles(true);
        },
        {"temp12", "win/temp"}},
       {"TEMP too short",
-       [this] {
-         SetFolder("tmp", "scratch");
+       [&] {
+         SetFolder("tmp", kBase + "scratch");
          SetEnv("TEMP", "te");
          SetEnv("WINDIR", "win");
          CleanTemporaryFiles(true);
        },
        {}},
-      {"spool with the word",
-       [] {
-         SetFolder("tmp", "scratch");
-         Sources().spool_folder = "spoolx";
-         CleanTemporaryFiles(true);
-       },
-       {"spoolx"}},
-      {"spool without it",
-       [] {
-         SetFolder("tmp", "scratch");
-         Sources().spool_folder = "printq";
-         CleanTemporaryFiles(true);
-       },
-       {}},
       {"shorter than 7",
-       [] {
-         EmptyFolder("ab");
+       [this] {
+         SetEnv("TEMP", "abcde");
          EmptyFolder("abcde");
        },
        {}},
-      {"7 with the separator", [] { EmptyFolder("abcdef"); }, {"abcdef"}},
+      {"7 with the separator",
+       [this] {
+         SetEnv("TEMP", "abcdef");
+         EmptyFolder("abcdef");
+       },
+       {"abcdef"}},
   };
   for (const Case& c : cases) {
     SettingsHere();
@@ -136,6 +139,54 @@ TEST_F(CleanupTest, FoldersFailingTheGuardsAreLeftAlone) {
       EXPECT_TRUE(fs::is_directory(work_ / folder)) << c.what << folder;
     }
   }
+}
+
+// A settings file that names another folder as "tmp", by a link or by "..", empties nothing:
+// the folder is judged by its real path, and the refusal is logged.
+TEST_F(CleanupTest, AFolderElsewhereIsNeverEmptied) {
+  fs::path victim = root_ / "victim";
+  Write(victim / "ro.txt", "keep");
+  ::chmod((victim / "ro.txt").c_str(), 0444);
+  fs::path base = appdata_ / "Korvella";
+  fs::create_directories(base / "TMP");
+  fs::create_directory_symlink(victim, base / "tmplink");
+  fs::path log = LogHere();
+  const std::vector<std::string> kSettings = {
+      (base / "tmplink").string(),
+      (base / "TMP" / ".." / ".." / ".." / "victim").string(),
+  };
+  for (const std::string& tmp : kSettings) {
+    SettingsHere();
+    SetFolder("tmp", tmp);
+    CleanTemporaryFiles(false);
+    EXPECT_EQ(Read(victim / "ro.txt"), "keep") << tmp;
+    EXPECT_EQ(fs::status(victim / "ro.txt").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read)
+        << tmp;
+    EXPECT_EQ(LogMessages(log).back(),
+              "ADVARSEL: " + tmp + W("/ er ikke en midlertidig mappe og blir ikke tømt."));
+  }
+}
+
+// Another user's entries are neither removed nor changed, nor is anything below them entered.
+TEST_F(CleanupTest, EntriesOfAnotherUserStayAsTheyAre) {
+  SettingsHere();
+  std::string tmp = korvellapath("tmp");
+  Write(tmp + "ro.txt", "r");
+  ::chmod((tmp + "ro.txt").c_str(), 0444);
+  Write(tmp + "sub/c.txt", "c");
+  ::chmod((tmp + "sub").c_str(), 0555);
+  SetRunningUserIdForTesting(::geteuid() + 1);
+  CleanTemporaryFiles(false);
+  EXPECT_EQ(Read(tmp + "ro.txt"), "r");
+  EXPECT_EQ(Read(tmp + "sub/c.txt"), "c");
+  EXPECT_EQ(fs::status(tmp + "ro.txt").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(fs::status(tmp + "sub").permissions() & fs::perms::owner_write, fs::perms::none);
+
+  SetRunningUserIdForTesting(std::nullopt);
+  CleanTemporaryFiles(false);  // the user's own read-only folder is emptied all the same
+  EXPECT_TRUE(fs::is_empty(tmp));
 }
 
 }  // namespace

@@ -50,7 +50,6 @@ void RuntimeTest::ResetProcess() {
   sources.host_name = [] { return Text("node1"); };
   sources.ipv4_addresses = [] { return std::vector<Text>{}; };
   sources.resolver_file = (root_ / "resolv.conf").string();
-  sources.spool_folder = (root_ / "spool").string();
 }
 
 void RuntimeTest::TearDown() {

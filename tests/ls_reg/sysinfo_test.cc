@@ -88,8 +88,6 @@ TEST_F(SysinfoTest, DomainAddressAndTheLoginLine) {
 
 TEST_F(SysinfoTest, SpoolAndTemporaryFolders) {
   EXPECT_EQ(SpoolFolder(), "");
-  fs::create_directories(Sources().spool_folder);
-  EXPECT_EQ(SpoolFolder(), Sources().spool_folder);
   EXPECT_EQ(TempFolder(), "");
   SetEnv("TEMP", "/var/temp");
   EXPECT_EQ(TempFolder(), "/var/temp");
