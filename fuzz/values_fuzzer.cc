@@ -135,8 +135,8 @@ void FormatFromFile(const Input& in) {
   LoadDefinitionOfCurrent(db);
   db.Datapointer.Load(record);
   std::vector<Text> one_by_one;
-  WalkShownValues(db, [&](const FieldDefinition& entry) {
-    one_by_one.push_back(FormatShownValue(db, entry, FormatStyle::kRow));
+  WalkShownValues(db, [&](const FieldDefinition& entry, const ValueLayout::Value& value) {
+    one_by_one.push_back(FormatShownValue(entry, value, FormatStyle::kRow));
     fuzz::Check(one_by_one.back().size() <= kMaxValueText,
                 "a shown value is at most 255 characters");
   });

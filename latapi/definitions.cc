@@ -16,6 +16,7 @@ constexpr size_t kDefinitionNameLength = 63;
 
 // One definition of an inheritance chain.
 struct ChainLevel {
+  Text Name;
   DefinitionHeader Header;
   int32_t Record = 0;   // the definition's pointer record
   int32_t Entries = 0;  // the position of its first entry
@@ -36,19 +37,20 @@ bool ReadParentName(DatabaseFile& db, const ChainLevel& level, Text* name) {
 // The definition under the cursor, whose header has just been found, and its ancestors, child
 // first. Result: the number of effective entries, or -1 when the chain loops or grows past 255
 // entries. A parent that cannot be found ends the chain, as its entries cannot be known.
-int32_t FollowChain(DatabaseFile& db, DefinitionHeader header, std::vector<ChainLevel>* chain) {
+int32_t FollowChain(DatabaseFile& db, std::string_view name, DefinitionHeader header,
+                    std::vector<ChainLevel>* chain) {
   chain->clear();
   int32_t total = 0;
+  Text parent(name);
   for (;;) {
     const PointerRecord& found = db.Datapointer.Current;
-    const ChainLevel level{header, found.Pos(), PayloadPos(found.DataLink())};
+    const ChainLevel level{parent, header, found.Pos(), PayloadPos(found.DataLink())};
     for (const ChainLevel& seen : *chain) {
       if (seen.Record == level.Record) return -1;
     }
     total += header.FieldCount();
     if (total > kMaxDefinitionEntries) return -1;
     chain->push_back(level);
-    Text parent;
     if (!ReadParentName(db, level, &parent)) return total;
     header = FindDefinition(db, parent);
     if (header.Length() == 0) return total;
@@ -67,9 +69,9 @@ int32_t ReadEntries(DatabaseFile& db, int32_t pos, std::vector<FieldDefinition>&
 }
 
 // Fills the buffer from the chain of the definition just found: ancestors first, oldest first.
-int32_t LoadChain(DatabaseFile& db, DefinitionBuffer& buffer) {
+int32_t LoadChain(DatabaseFile& db, std::string_view name, DefinitionBuffer& buffer) {
   std::vector<ChainLevel> chain;
-  const int32_t total = FollowChain(db, buffer.Header, &chain);
+  const int32_t total = FollowChain(db, name, buffer.Header, &chain);
   if (total < 0) return -1;
   buffer.Fields.assign(static_cast<size_t>(total), FieldDefinition());
   int32_t end = total;
@@ -79,6 +81,11 @@ int32_t LoadChain(DatabaseFile& db, DefinitionBuffer& buffer) {
     end -= count;
     const int32_t status = ReadEntries(db, level.Entries, buffer.Fields, end, count);
     if (&level == &chain.front()) own_status = status;
+  }
+  size_t first = 0;
+  for (auto level = chain.rbegin(); level != chain.rend(); ++level) {
+    buffer.Sources.push_back({first, level->Name});
+    first += level->Header.FieldCount();
   }
   buffer.AllocatedSize = kFieldDefinitionSize * total;
   buffer.OwnFieldCount = chain.front().Header.FieldCount();
@@ -133,7 +140,7 @@ int32_t LoadDefinition(DatabaseFile& db, std::string_view wanted) {
   int32_t result = -1;
   if (buffer.Header.Length() != 0) {
     buffer.DefinitionName = Cut(name, kDefinitionNameLength);
-    result = LoadChain(db, buffer);
+    result = LoadChain(db, name, buffer);
   }
   PopPosition(db);
   return result;
@@ -156,7 +163,8 @@ DefinitionHeader FindDefinition(DatabaseFile& db, std::string_view wanted) {
 uint16_t CountFields(DatabaseFile& db) {
   const int32_t entries = PayloadPos(db.Datapointer.Current.DataLink());
   std::vector<ChainLevel> chain;
-  const int32_t total = FollowChain(db, db.DefinitionBuffer.Header, &chain);
+  const int32_t total =
+      FollowChain(db, db.DefinitionBuffer.DefinitionName, db.DefinitionBuffer.Header, &chain);
   db.SeekPos(entries);
   return static_cast<uint16_t>(std::max(total, 0));
 }

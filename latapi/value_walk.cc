@@ -85,7 +85,7 @@ ValueLayout::ValueLayout(const DefinitionBuffer& buffer) : loaded_(buffer.Defini
     const FieldDefinition& entry = buffer.Fields[i];
     if (entry.FieldType() == 0) continue;
     const uint16_t length = entry.StorageLength();
-    const uint16_t type = ShownType(entry, buffer.DefinitionName);
+    const uint16_t type = ShownType(entry, buffer.SourceOf(i));
     whole = whole && length <= kValueBufferSize;
     const bool padded = ReadWidth(type) > length;
     values_[count_++] = {static_cast<uint16_t>(i), type,   length,

@@ -125,8 +125,8 @@ void VisitShownValues(DatabaseFile& db, const ValueLayout& layout, Visit&& visit
   values.Finish();
 }
 
-// Calls visit(entry) for the same entries of db's loaded definition, with ValueBuffer holding
-// the value as ReadFieldValue leaves it.
+// Calls visit(entry, value) for the same entries of db's loaded definition, with ValueBuffer
+// holding the value as ReadFieldValue leaves it.
 template <typename Visit>
 void WalkShownValues(DatabaseFile& db, Visit&& visit) {
   const ValueLayout layout = LayoutOfLoaded(db);
@@ -134,7 +134,7 @@ void WalkShownValues(DatabaseFile& db, Visit&& visit) {
   const std::vector<FieldDefinition>& fields = values.fields();
   for (const ValueLayout::Value& value : layout.values()) {
     values.Read(value);
-    if (value.shown) visit(fields[value.index]);
+    if (value.shown) visit(fields[value.index], value);
   }
 }
 

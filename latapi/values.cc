@@ -33,9 +33,13 @@ Text LinkTarget(const DatabaseLink& link) {
 
 }  // namespace
 
-Text FormatShownValue(const DatabaseFile& db, const FieldDefinition& entry, FormatStyle style,
-                      bool* added) {
-  return FormatFieldValue(entry, HeldValue(), style, db.DefinitionBuffer.DefinitionName, added);
+Text FormatShownValue(const FieldDefinition& entry, const ValueLayout::Value& value,
+                      FormatStyle style, bool* added) {
+  Text text;
+  const bool taken = AppendValueText(value.type, entry, HeldValue().data(), &text);
+  if (added != nullptr) *added = taken;
+  if (style == FormatStyle::kSummary && !taken) return {};
+  return text;
 }
 
 void AppendLoadedSummary(DatabaseFile& db, Text* out) {

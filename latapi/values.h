@@ -19,12 +19,14 @@ class DatabaseFile;
 
 enum class FormatStyle { kRow, kSummary };
 
-// The user table keeps its passwords in the clear; nothing shown may give them away.
+// The user table keeps its passwords in the clear; nothing shown may give them away, neither in
+// the table itself nor in a definition that inherits it.
 constexpr std::string_view kUserTableDefinition = "Database Bruker";
 constexpr std::string_view kPasswordField = "Passord";
 
-// The text of one value, at most 255 characters. `definition` is the name of the loaded
-// definition (some of its fields are never shown in the clear). *added tells whether a summary
+// The text of one value, at most 255 characters. `definition` is the name of the definition the
+// entry comes from, an ancestor's for an inherited one (some of its fields are never shown in
+// the clear). *added tells whether a summary
 // takes the value; in the summary style the text is empty when it does not.
 Text FormatFieldValue(const FieldDefinition& entry, const ValueBytes& value, FormatStyle style,
                       std::string_view definition = {}, bool* added = nullptr);
@@ -41,9 +43,10 @@ char* WriteValueText(uint16_t type, const FieldDefinition& entry, const uint8_t*
                      bool* taken);
 // The same appended to *out; returns whether a summary takes it.
 bool AppendValueText(uint16_t type, const FieldDefinition& entry, const uint8_t* value, Text* out);
-// FormatFieldValue of ValueBuffer for an entry of db's loaded definition.
-Text FormatShownValue(const DatabaseFile& db, const FieldDefinition& entry, FormatStyle style,
-                      bool* added = nullptr);
+// FormatFieldValue of ValueBuffer for a value of the layout of the loaded definition, as
+// WalkShownValues visits it.
+Text FormatShownValue(const FieldDefinition& entry, const ValueLayout::Value& value,
+                      FormatStyle style, bool* added = nullptr);
 
 // The summary of a record whose definition could not be loaded.
 constexpr std::string_view kSummaryNotLoaded = "** DEFINISJON-DATA IKKE HENTET **";

@@ -96,8 +96,8 @@ int32_t DrawValues(DatabaseFile& db, ViewState& view, Canvas& canvas) {
   LoadShownDefinition(db, view);
   if (!db.DefinitionBuffer.DefinitionsLoaded) return -1;
   if (db.SeekPos(PayloadPos(db.Datapointer.Current.DataLink())) < 0) return kRowUnreadable;
-  WalkShownValues(db, [&](const FieldDefinition& entry) {
-    DrawColumn(canvas, view, view.PenY, entry, FormatShownValue(db, entry, FormatStyle::kRow));
+  WalkShownValues(db, [&](const FieldDefinition& entry, const ValueLayout::Value& value) {
+    DrawColumn(canvas, view, view.PenY, entry, FormatShownValue(entry, value, FormatStyle::kRow));
   });
   return 1;
 }

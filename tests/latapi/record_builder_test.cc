@@ -27,8 +27,8 @@ TEST_F(RecordBuilderTest, ValuesReadBackThroughTheDefinition) {
   EXPECT_EQ(cursor().Current.Pos(), pos);
   ASSERT_GE(LoadDefinitionOfCurrent(db()), 0);
   std::vector<Text> shown;
-  WalkShownValues(db(), [&](const FieldDefinition& entry) {
-    shown.push_back(FormatShownValue(db(), entry, FormatStyle::kSummary));
+  WalkShownValues(db(), [&](const FieldDefinition& entry, const ValueLayout::Value& value) {
+    shown.push_back(FormatShownValue(entry, value, FormatStyle::kSummary));
   });
   EXPECT_THAT(shown, ::testing::ElementsAre("-42", "Nordm", " 1250.50", W("Ja"), "14.03.2019"));
 }

@@ -153,8 +153,8 @@ TEST_F(ValuesTest, WalkVisitsShownEntriesWithTheirValues) {
   AddRecord(def, I32(1) + Str("skjul", 6) + std::string(5000, 'x') + I32(2));
   ASSERT_EQ(LoadDefinitionOfCurrent(db()), 0);
   std::vector<Text> seen;
-  WalkShownValues(db(), [&](const FieldDefinition& entry) {
-    seen.push_back(entry.FieldName() + "=" + FormatShownValue(db(), entry, FormatStyle::kRow));
+  WalkShownValues(db(), [&](const FieldDefinition& entry, const ValueLayout::Value& value) {
+    seen.push_back(entry.FieldName() + "=" + FormatShownValue(entry, value, FormatStyle::kRow));
   });
   EXPECT_EQ(seen, (std::vector<Text>{"a=1", "big=", "b=2"}));
 }
@@ -181,7 +181,7 @@ TEST_F(ValuesTest, WalkLeavesWhatEachReadLeaves) {
   AddRecord(def, Str("abcdefg", 8) + Str("zz", 3) + "\x05" + I32(-3));
   ASSERT_EQ(LoadDefinitionOfCurrent(db()), 0);
   std::vector<std::string> seen;
-  WalkShownValues(db(), [&](const FieldDefinition&) {
+  WalkShownValues(db(), [&](const FieldDefinition&, const ValueLayout::Value&) {
     seen.push_back(std::string(reinterpret_cast<const char*>(HeldValue().data()), 9) + "/" +
                    std::to_string(db().BytesDone));
     ValueBuffer().fill(0xEE);  // the next value must not keep any of this
@@ -200,13 +200,31 @@ TEST_F(ValuesTest, UserTablePasswordIsMasked) {
   AddRecord(def, Str("kari", 32) + Str("hemmelig", 32) + I32(3));
   EXPECT_EQ(RecordSummary(db()), "kari, ********, 3");
   std::vector<Text> row;
-  WalkShownValues(db(), [&](const FieldDefinition& entry) {
-    row.push_back(FormatShownValue(db(), entry, FormatStyle::kRow));
+  WalkShownValues(db(), [&](const FieldDefinition& entry, const ValueLayout::Value& value) {
+    row.push_back(FormatShownValue(entry, value, FormatStyle::kRow));
   });
   EXPECT_EQ(row, (std::vector<Text>{"kari", "********", "3"}));
 
   AddRecord(def, Str("ola", 32) + Str("", 32) + I32(4));
   EXPECT_EQ(RecordSummary(db()), "ola, 4");
+}
+
+TEST_F(ValuesTest, PasswordInheritedFromTheUserTableIsMaskedToo) {
+  Define(kUserTableDefinition, {{"Brukernavn", 16, 32}, {"Passord", 16, 32}});
+  // Two levels down; the heirs' own fields of that name are theirs to show.
+  Define("Ansatt", {Parent(kUserTableDefinition), {"Passord", 16, 8}});
+  const int32_t def = Define("Sjef", {Parent("Ansatt"), {"Kode", 5, 4}});
+  AddRecord(def, Str("kari", 32) + Str("hemmelig", 32) + Str("synlig", 8) + I32(7));
+  ASSERT_EQ(LoadDefinitionOfCurrent(db()), 0);
+  EXPECT_EQ(db().DefinitionBuffer.SourceOf(1), kUserTableDefinition);
+  EXPECT_EQ(db().DefinitionBuffer.SourceOf(3), "Ansatt");
+  EXPECT_EQ(db().DefinitionBuffer.SourceOf(5), "Sjef");
+  std::vector<Text> row;
+  WalkShownValues(db(), [&](const FieldDefinition& entry, const ValueLayout::Value& value) {
+    row.push_back(FormatShownValue(entry, value, FormatStyle::kRow));
+  });
+  EXPECT_EQ(row, (std::vector<Text>{"kari", "********", "synlig", "7"}));
+  EXPECT_EQ(RecordSummary(db()), "kari, ********, synlig, 7");
 }
 
 // A record of every kind that shows a name: header "Navn", alternate header "Alt", and for
