@@ -135,6 +135,15 @@ std::optional<CivilTime> DecodeDateTime(DateTime value) {
   return t;
 }
 
+std::optional<CivilTime> DecodeDate(DateTime value) {
+  if (!std::isfinite(value) || value < kMinSerial || value >= kMaxSerial) return std::nullopt;
+  CivilTime t{};
+  CivilFromDays(static_cast<int64_t>(std::trunc(value)) - kUnixEpochSerial, &t.year, &t.month,
+                &t.day);
+  if (t.year < 1 || t.year > 9999) return std::nullopt;
+  return t;
+}
+
 Text ShortDateText(DateTime value) {
   auto t = DecodeDateTime(value);
   if (!t) return {};

@@ -29,8 +29,12 @@ DateTime Now();
 void SetClockForTesting(std::function<DateTime()> clock);  // empty restores the real clock
 
 DateTime EncodeDateTime(const CivilTime& t);
-// Empty for NaN, infinities and dates outside the years 1 to 9999.
+// Empty for NaN, infinities and dates outside the years 1 to 9999. The time is rounded to the
+// second, which may carry into the next day (as the log's stamps show it).
 std::optional<CivilTime> DecodeDateTime(DateTime value);
+// The day of the date part alone (the value cut toward zero, before any rounding of the time),
+// with the time 00:00:00; empty as for DecodeDateTime.
+std::optional<CivilTime> DecodeDate(DateTime value);
 
 // The Norwegian forms the system assumes: short date "dd.mm.yyyy", long time "hh:mm:ss".
 // Both give an empty text for a value DecodeDateTime rejects.

@@ -36,11 +36,12 @@ char* WriteFixedDigits(int number, int digits, char* at) {
   return at + digits;
 }
 
-// ShortDateText's "dd.mm.yyyy", "?" for a value it cannot show.
+// ShortDateText's "dd.mm.yyyy" of the date part, "?" for a value it cannot show. The time of
+// day plays no part: the last half second of a day is still that day.
 char* WriteDate(const uint8_t* value, char* at) {
-  const std::optional<CivilTime> date = DecodeDateTime(DecodeDouble(value));
+  const std::optional<CivilTime> date = DecodeDate(DecodeDouble(value));
   if (!date) return WriteCut("?", at);
-  at = WriteFixedDigits(date->day, 2, at);  // DecodeDateTime gives years 1 to 9999
+  at = WriteFixedDigits(date->day, 2, at);  // DecodeDate gives years 1 to 9999
   *at++ = '.';
   at = WriteFixedDigits(date->month, 2, at);
   *at++ = '.';

@@ -63,6 +63,13 @@ TEST(FormatFieldValue, EveryTypeInBothStyles) {
       {{"d", 40, 4}, "\x05\x03\x14\x07", "05.03.07", true},
       {{"d", 40, 4}, std::string(4, '\0'), "24.12.2026", true},  // no date reads as today
       {{"t", 43, 8}, F64(EncodeDateTime({2007, 3, 5, 12, 0, 0})), "05.03.2007", true},
+      // The date part, not the time rounded into the next day.
+      {{"t", 43, 8},
+       F64(EncodeDateTime({2007, 3, 5, 23, 59, 59}) + 0.6 / 86400),
+       "05.03.2007",
+       true},
+      {{"t", 43, 8}, F64(-0.9999999), "30.12.1899", true},
+      {{"t", 43, 8}, F64(2958465.99999999), "31.12.9999", true},
       {{"t", 43, 8}, F64(NAN), "?", true},
       {{"t", 43, 8}, F64(1e300), "?", true},
       {{"n", 0, 4}, I32(7), "", false},

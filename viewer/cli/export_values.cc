@@ -108,7 +108,7 @@ void JsonDate(Cell* cell, const std::optional<std::string>& date) {
 }  // namespace
 
 std::optional<std::string> IsoDate(DateTime value) {
-  const std::optional<CivilTime> civil = DecodeDateTime(value);
+  const std::optional<CivilTime> civil = DecodeDate(value);
   if (!civil) return std::nullopt;
   return IsoText(civil->year, civil->month, civil->day);
 }
