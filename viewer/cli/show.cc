@@ -25,7 +25,7 @@ bool TakeOption(std::string_view option, const Text& value, ShowRequest* request
   if (option == "--click") {
     GridClick click;
     if (!ParseClick(value, &click)) {
-      *error = "ugyldig klikk: " + value;
+      *error = "ugyldig klikk: " + Shown(value);
       return false;
     }
     request->clicks.push_back(click);
@@ -33,22 +33,11 @@ bool TakeOption(std::string_view option, const Text& value, ShowRequest* request
   }
   const std::optional<ViewKey> key = ViewKeyNamed(value);
   if (!key) {
-    *error = "ukjent tast: " + value;
+    *error = "ukjent tast: " + Shown(value);
     return false;
   }
   request->keys.push_back({*key, request->clicks.size()});
   return true;
-}
-
-// 0 <= POS and a whole pointer record from there inside the file.
-bool LoadRequestedRecord(DatabaseFile& db, int32_t position, std::ostream& err) {
-  const int64_t size = db.AppendPos();
-  if (position >= 0 && int64_t{position} + kPointerRecordSize <= size) {
-    db.Datapointer.Load(position);
-    return true;
-  }
-  err << "lattisan show: POS " << position << " er utenfor filen (" << size << " byte)\n";
-  return false;
 }
 
 }  // namespace
@@ -83,7 +72,9 @@ void PrintGrid(const GridCanvas& grid, std::ostream& out) {
 int RunShow(const ShowRequest& request, std::ostream& out, std::ostream& err) {
   DatabaseFile db;
   if (!OpenForReading(db, request.file, err)) return kExitCannotOpen;
-  if (request.position && !LoadRequestedRecord(db, *request.position, err)) return kExitUsage;
+  if (request.position && !LoadPosition(db, kShowCommand, *request.position, err)) {
+    return kExitUsage;
+  }
   GridCanvas grid;
   ViewState view;
   PaintWholeList(db, view, grid);

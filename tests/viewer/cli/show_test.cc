@@ -155,19 +155,23 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"NegativePosition",
                                 {"root.pdb", "-1"},
                                 kExitUsage,
-                                "lattisan show: POS -1 er utenfor filen (256 byte)\n"},
+                                "lattisan show: POS -1 er ikke en pekerpost i filen (256 byte)\n"},
                       ErrorCase{"MissingFile",
                                 {"missing.pdb"},
                                 kExitCannotOpen,
                                 "Kan ikke åpne databasen missing.pdb: Filen fins ikke\n"}),
     testing::ErrorCaseName);
 
-TEST_F(ShowTest, APositionNeedsAWholeRecordInsideTheFile) {
-  const int32_t size = static_cast<int32_t>(fs_.Contents("shop.pdb").size());
-  EXPECT_EQ(Run({"shop.pdb", Dec(size - 256)}), kExitOk);
-  EXPECT_EQ(Run({"shop.pdb", Dec(size - 255)}), kExitUsage);
-  EXPECT_EQ(err_.str(), "lattisan show: POS " + Dec(size - 255) + " er utenfor filen (" +
-                            Dec(size) + " byte)\n");
+TEST_F(ShowTest, APositionMustBeTheStartOfAPointerRecord) {
+  const auto size = Dec(static_cast<int64_t>(fs_.Contents("shop.pdb").size()));
+  EXPECT_EQ(Run({"shop.pdb", "256"}), kExitOk);
+  // Inside the file, but a header record and the middle of a pointer record: refused, as tree
+  // and export refuse them.
+  for (const char* pos : {"512", "300", "12345678"}) {
+    EXPECT_EQ(Run({"shop.pdb", pos}), kExitUsage) << pos;
+    EXPECT_EQ(err_.str(), "lattisan show: POS " + std::string(pos) +
+                              " er ikke en pekerpost i filen (" + size + " byte)\n");
+  }
 }
 
 TEST_F(ShowTest, ALinkToAFileThatCannotBeOpenedShowsNothing) {
