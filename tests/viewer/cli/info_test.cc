@@ -74,5 +74,21 @@ TEST_F(InfoTest, AFileOfItsRootOnly) {
             "Versjon:\nStørrelse: 256 byte\nPekerposter: 1\nLister: 0\nDefinisjoner: 0\n");
 }
 
+TEST_F(InfoTest, AFileWithoutARootIsNoDatabase) {
+  std::string elf(4096, '\0');
+  elf.replace(0, 4,
+              "\x7F"
+              "ELF");
+  const std::string cases[] = {"", std::string(1000, '\0'), elf, std::string(200, 'x')};
+  for (const std::string& bytes : cases) {
+    fs_.SetContents("odd.pdb", bytes);
+    EXPECT_EQ(Run({"odd.pdb"}), kExitDamaged) << bytes.size();
+    EXPECT_EQ(out_.str(), "");
+    EXPECT_EQ(err_.str(),
+              "lattisan info: filen er ingen Lattisan-database: den begynner ikke med en rotpost "
+              "(se lattisan check)\n");
+  }
+}
+
 }  // namespace
 }  // namespace lat
