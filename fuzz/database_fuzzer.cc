@@ -38,9 +38,9 @@ const Text kName = "fuzz.pdb";
 // Remembers whether anything asked for a new file.
 class ViewingFileSystem : public testing::MemoryFileSystem {
  public:
-  int32_t Create(const Text& name, std::unique_ptr<File>* file) override {
+  int32_t CreateNew(const Text& name, std::unique_ptr<File>* file) override {
     created = true;
-    return MemoryFileSystem::Create(name, file);
+    return MemoryFileSystem::CreateNew(name, file);
   }
   bool created = false;
 };

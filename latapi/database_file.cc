@@ -53,7 +53,7 @@ int32_t DatabaseFile::ReadBytes(void* dst, int32_t n) {
 
 int32_t DatabaseFile::WriteBytes(const void* src, int32_t n) {
   if (!file_) return -1;
-  if (ReadOnlyDatabase()) {
+  if (ReadOnlyDatabase() || WritesRefused) {
     if (Log().VerboseLogging) WriteLog("LATAPI: write request on a readonly database.");
     return -1;
   }

@@ -37,12 +37,15 @@ class DatabaseFile {
   lat::DefinitionBuffer DefinitionBuffer;
   // What the last Open was allowed to do; a followed link keeps a view-only open view-only.
   OpenPolicy Policy = OpenPolicy::kAsSettingsSay;
+  // Set by Open for a file that is not to be written whatever the settings say (a followed
+  // link, a root without the magic): every WriteBytes is refused as on a read-only database.
+  bool WritesRefused = false;
 
   // p, or -1 (LastError -1, one error counted) when p cannot be a position of this file.
   int32_t SeekPos(int32_t p);
   // BytesDone - n. Bytes of dst past those read keep their contents.
   int32_t ReadBytes(void* dst, int32_t n);
-  // BytesDone - n; -1 when refused because the database is read-only.
+  // BytesDone - n; -1 when refused because the database is read-only or WritesRefused.
   int32_t WriteBytes(const void* src, int32_t n);
   // The file size, with the file positioned there.
   int32_t AppendPos();

@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "latapi/io_errors.h"
 #include "latapi/mapped_region.h"
 #include "latapi/records.h"
 
 namespace lat {
 namespace {
+
+constexpr int32_t kFileExists = 80;
 
 class PosixFile : public File {
  public:
@@ -143,15 +146,54 @@ class PosixFile : public File {
   MappedRegion map_;
 };
 
+// The code of what a mode shows when it is not a regular file; 0 for a regular file.
+int32_t KindCode(mode_t mode) {
+  if (S_ISREG(mode)) return 0;
+  if (S_ISDIR(mode)) return kIsFolder;
+  if (S_ISFIFO(mode)) return kIsFifo;
+  if (S_ISSOCK(mode)) return kIsSocket;
+  return kIsDevice;
+}
+
+int OpenRetrying(const std::string& path, int flags) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 class PosixFileSystem : public FileSystem {
  public:
+  // Looked at before the open, so that no device is opened at all, and again on the open file,
+  // since the name may lead elsewhere by then; the open itself never waits (a FIFO).
   int32_t OpenExisting(const Text& name, AccessMode mode, std::unique_ptr<File>* file) override {
-    int flags = (mode == AccessMode::kReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
-    return OpenWith(name, flags, file);
+    const bool writing = mode != AccessMode::kReadOnly;
+    const std::string path = ToPlatform(name);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && KindCode(st.st_mode) != 0) return KindCode(st.st_mode);
+    const int flags = (writing ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    const int fd = OpenRetrying(path, flags);
+    if (fd < 0) {
+      const int error = errno;
+      if (::stat(path.c_str(), &st) == 0 && KindCode(st.st_mode) != 0) return KindCode(st.st_mode);
+      return MapOsError(error, writing);
+    }
+    const int32_t kind = ::fstat(fd, &st) == 0 ? KindCode(st.st_mode) : MapOsError(errno, false);
+    if (kind != 0) {
+      ::close(fd);
+      return kind;
+    }
+    *file = std::make_unique<PosixFile>(fd);
+    return 0;
   }
 
-  int32_t Create(const Text& name, std::unique_ptr<File>* file) override {
-    return OpenWith(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, file);
+  int32_t CreateNew(const Text& name, std::unique_ptr<File>* file) override {
+    const int fd =
+        OpenRetrying(ToPlatform(name), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno == EEXIST ? kFileExists : MapOsError(errno, true);
+    *file = std::make_unique<PosixFile>(fd);
+    return 0;
   }
 
   bool FileExists(const Text& name) override {
@@ -159,16 +201,18 @@ class PosixFileSystem : public FileSystem {
     return ::stat(ToPlatform(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
   }
 
- private:
-  static int32_t OpenWith(const Text& name, int flags, std::unique_ptr<File>* file) {
-    const std::string path = ToPlatform(name);
-    int fd;
-    do {
-      fd = ::open(path.c_str(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return MapOsError(errno, (flags & O_ACCMODE) != O_RDONLY);
-    *file = std::make_unique<PosixFile>(fd);
-    return 0;
+  bool NameTaken(const Text& name) override {
+    struct stat st {};
+    return ::lstat(ToPlatform(name).c_str(), &st) == 0 || errno != ENOENT;
+  }
+
+  int32_t Rename(const Text& from, const Text& to) override {
+    const bool renamed = ::rename(ToPlatform(from).c_str(), ToPlatform(to).c_str()) == 0;
+    return renamed ? 0 : MapOsError(errno, true);
+  }
+
+  int32_t Remove(const Text& name) override {
+    return ::unlink(ToPlatform(name).c_str()) == 0 ? 0 : MapOsError(errno, true);
   }
 };
 

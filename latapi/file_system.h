@@ -32,15 +32,24 @@ class File {
   virtual int32_t Close() = 0;
 };
 
+// A name may lead anywhere: to a folder, a FIFO whose open would wait for a writer, a device, a
+// link to another file. Nothing here blocks, and nothing writes through a link.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  // Opens an existing file, keeping its contents.
+  // Opens an existing regular file (through links), keeping its contents. Anything else is
+  // refused with kIsFolder, kIsFifo, kIsDevice or kIsSocket, without waiting on it.
   virtual int32_t OpenExisting(const Text& name, AccessMode mode, std::unique_ptr<File>* file) = 0;
-  // Creates a file for reading and writing, emptying one that exists.
-  virtual int32_t Create(const Text& name, std::unique_ptr<File>* file) = 0;
-  // True for a file (not a folder) of that name.
+  // Creates a new file for reading and writing, only where nothing is, not even a link: 80
+  // when the name is taken.
+  virtual int32_t CreateNew(const Text& name, std::unique_ptr<File>* file) = 0;
+  // True for a regular file of that name (through links).
   virtual bool FileExists(const Text& name) = 0;
+  // True when anything is at the name: a file of any kind, a link, a dangling link.
+  virtual bool NameTaken(const Text& name) = 0;
+  // Moves `from` to `to`, replacing the entry `to` itself (a link there, not its target).
+  virtual int32_t Rename(const Text& from, const Text& to) = 0;
+  virtual int32_t Remove(const Text& name) = 0;
 };
 
 // The file system of the process: the real one unless a test has put another in its place.
@@ -50,6 +59,9 @@ void SetFileSystemForTesting(FileSystem* fs);
 
 // The operating system's error number as a code of the I/O error table.
 int32_t MapOsError(int os_error, bool writing);
+
+// The largest size a database may have: positions are signed 32-bit.
+inline constexpr int64_t kMaxFileSize = 2147483647;
 
 }  // namespace lat
 

@@ -1,6 +1,7 @@
 #include "latapi/io_errors.h"
 
 #include <array>
+#include <iterator>
 #include <vector>
 
 namespace lat {
@@ -228,11 +229,23 @@ constexpr std::array<const char*, kCodes> kTexts = {
     /* 216 */ "GENERELL BESKYTTELSE FEIL",
 };
 
+constexpr const char* kOwnTexts[] = {
+    /* 1001 */ "Er en mappe, ikke en vanlig fil",
+    /* 1002 */ "Er en FIFO, ikke en vanlig fil",
+    /* 1003 */ "Er en enhet, ikke en vanlig fil",
+    /* 1004 */ "Er en sokkel, ikke en vanlig fil",
+    /* 1005 */ "Filnavnet er lengre enn 255 tegn",
+    /* 1006 */ "Filnavnet holder et NUL-tegn",
+};
+constexpr int32_t kFirstOwn = kIsFolder;
+constexpr int32_t kOwnCodes = static_cast<int32_t>(std::size(kOwnTexts));
+
 const std::vector<Text>& Table() {
   static const std::vector<Text> table = [] {
     std::vector<Text> t;
-    t.reserve(kCodes);
+    t.reserve(kCodes + kOwnCodes);
     for (const char* text : kTexts) t.push_back(W(text));
+    for (const char* text : kOwnTexts) t.push_back(W(text));
     return t;
   }();
   return table;
@@ -242,6 +255,7 @@ const std::vector<Text>& Table() {
 
 const Text& IoErrorTexts(int32_t code) {
   static const Text kNone;
+  if (code >= kFirstOwn && code < kFirstOwn + kOwnCodes) return Table()[kCodes + code - kFirstOwn];
   if (code < 1 || code > kCodes) return kNone;
   return Table()[code - 1];
 }

@@ -1,5 +1,6 @@
 #include "latapi/open.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "latapi/definitions.h"
 #include "latapi/file_system.h"
 #include "latapi/io_errors.h"
+#include "latapi/records.h"
 #include "latapi/scan.h"
 #include "latapi/skeleton.h"
 #include "ls_reg/settings.h"
@@ -41,8 +43,18 @@ Text CodeText(int32_t code) {
   return Dec(code) + " " + IoErrorTexts(code);
 }
 
-AccessMode ExistingFileAccess() {
-  return ReadOnlyDatabase() ? AccessMode::kReadOnly : AccessMode::kReadWrite;
+// A database reached through a link is opened for reading only: it is never written.
+AccessMode ExistingFileAccess(const DatabaseFile& db) {
+  const bool read_only = ReadOnlyDatabase() || db.Policy != OpenPolicy::kAsSettingsSay;
+  return read_only ? AccessMode::kReadOnly : AccessMode::kReadWrite;
+}
+
+// A name that no file of this system can have is refused whole: cut, or cut at a NUL by the
+// system, it would name another file.
+int32_t NameProblem(std::string_view name) {
+  if (name.find('\0') != std::string_view::npos) return kNameHoldsNul;
+  if (name.size() > kMaxFileNameLength) return kNameTooLong;
+  return 0;
 }
 
 bool MayBackUp(const DatabaseFile& db) {
@@ -79,13 +91,14 @@ void Prepare(DatabaseFile& db) {
   db.Datapointer.LastDirection = 0;
   db.DefinitionBuffer.Release();
   db.LastError = 0;
+  db.WritesRefused = false;
   db.PositionStack = {};
 }
 
 bool OpenExistingFile(DatabaseFile& db) {
   Verbose("LATAPI: trying to open database");
   std::unique_ptr<File> file;
-  db.LastError = Files().OpenExisting(db.FileName, ExistingFileAccess(), &file);
+  db.LastError = Files().OpenExisting(db.FileName, ExistingFileAccess(db), &file);
   if (db.LastError == 0) {
     Verbose("LATAPI: database opened with no errors");
   } else {
@@ -114,7 +127,7 @@ bool CreateDatabaseFile(DatabaseFile& db) {
   }
   WriteLog("LATAPI: creating file " + db.FileName);
   std::unique_ptr<File> file;
-  if (!Step(db, Files().Create(db.FileName, &file), 7, "create database")) return false;
+  if (!Step(db, Files().CreateNew(db.FileName, &file), 7, "create database")) return false;
   PointerRecord root = RootRecordImage();
   int32_t done = 0;
   int32_t code = file->Write(0, root.data(), kPointerRecordSize, &done);
@@ -127,15 +140,29 @@ bool CreateDatabaseFile(DatabaseFile& db) {
   return true;
 }
 
-// The skeleton goes into a file that holds a whole root with nothing below it. A read-only
-// database would refuse every write of it and leave the cursor on records the file lacks. A
-// root that could not be read (the read of Init just before) only looks empty: building into it
-// would write over the database it could not see.
-bool WantsSkeleton(DatabaseFile& db) {
-  int64_t size = 0;
+// Only a file whose root carries the magic is written, and only by what the policy allows. A
+// root with nothing below it takes the skeleton when the file is that root and no more; any
+// other such file is shown as it is. A root that could not be read (the read of Init just
+// before) is no root to judge by.
+void SettleWrites(DatabaseFile& db) {
+  const PointerRecord& root = db.Datapointer.Current;
   const bool root_read = db.LastError == 0 && db.BytesDone == kPointerRecordSize;
-  return root_read && !ReadOnlyDatabase() && db.Datapointer.Current.Down() == 0 &&
-         db.RawFile()->Size(&size) == 0 && size >= kPointerRecordSize;
+  int64_t size = 0;
+  const bool bare_root = root_read && db.RawFile()->Size(&size) == 0 &&
+                         size == kPointerRecordSize && root.Length() == kPointerRecordSize;
+  db.WritesRefused = db.Policy != OpenPolicy::kAsSettingsSay || !root_read;
+  if (root_read && !root.HasMagic()) {
+    ++Log().WarningCount;
+    WriteLog("LATAPI: WARNING: the root record of " + db.FileName +
+             " lacks the magic; the file is read, never written");
+    db.WritesRefused = true;
+  } else if (root_read && root.Down() == 0 && !bare_root) {
+    db.WritesRefused = true;  // nothing of this system's below the root: not ours to fill
+  }
+}
+
+bool WantsSkeleton(const DatabaseFile& db) {
+  return !db.WritesRefused && !ReadOnlyDatabase() && db.Datapointer.Current.Down() == 0;
 }
 
 // Copies the source in pieces; false (reported) when a piece fails.
@@ -171,9 +198,17 @@ void Open(DatabaseFile& db, std::string_view name, OpenPolicy policy) {
   ReadOptions(db, policy);
   ResetSection();
   Prepare(db);
-  bool opened = Files().FileExists(db.FileName) ? OpenExistingFile(db) : CreateDatabaseFile(db);
+  if (int32_t problem = NameProblem(db.FileName); problem != 0) {
+    db.LastError = problem;
+    ++Log().ErrorCount;
+    WriteLog("LATAPI: ERROR opening file. System reported error: " + CodeText(problem));
+    return;
+  }
+  // Anything at the name, a dangling link too, is opened or refused, never created anew.
+  bool opened = Files().NameTaken(db.FileName) ? OpenExistingFile(db) : CreateDatabaseFile(db);
   if (!opened) return;
   db.Datapointer.Init(&db);
+  SettleWrites(db);
   if (WantsSkeleton(db)) BuildSkeleton(db, Options().AutoCreateRecords == 0);
   if (ScanForString(db, "Data") > 0) db.Datapointer.MoveRight();
 }
@@ -206,26 +241,33 @@ int32_t FollowLink(DatabaseFile& db) {
   return 0;
 }
 
+// The copy is written to a new file and renamed over the backup: whatever stands at the
+// backup's name (a link, say) is replaced, never written through.
 void MakeBackup(DatabaseFile& db) {
   std::unique_ptr<File> source;
   std::unique_ptr<File> backup;
-  if (!Step(db, Files().OpenExisting(db.FileName, ExistingFileAccess(), &source), 1,
+  if (!Step(db, Files().OpenExisting(db.FileName, ExistingFileAccess(db), &source), 1,
             "creating backupfile (reset)")) {
     return;
   }
-  if (!Step(db, Files().Create(db.FileName + ".backup", &backup), 2,
-            "creating backupfile (rewrite)")) {
+  const Text backup_name = db.FileName + ".backup";
+  const Text fresh_name = backup_name + ".~" + Dec(static_cast<int32_t>(::getpid()));
+  if (!Step(db, Files().CreateNew(fresh_name, &backup), 2, "creating backupfile (rewrite)")) {
     source->Close();
     return;
   }
   if (!CopyPieces(db, *source, *backup)) {
     source->Close();
     backup->Close();
+    Files().Remove(fresh_name);
     return;
   }
-  int32_t source_closed = source->Close();
-  int32_t backup_closed = backup->Close();
-  Step(db, source_closed != 0 ? source_closed : backup_closed, 4, "closing file");
+  int32_t code = source->Close();
+  const int32_t backup_closed = backup->Close();
+  if (code == 0) code = backup_closed;
+  if (code == 0) code = Files().Rename(fresh_name, backup_name);
+  if (code != 0) Files().Remove(fresh_name);
+  Step(db, code, 4, "closing file");
 }
 
 Text LocalFileName(std::string_view stored) {

@@ -2,6 +2,7 @@
 #ifndef LAT_LATAPI_OPEN_H_
 #define LAT_LATAPI_OPEN_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -25,10 +26,17 @@ EngineOptions& Options();
 // open (the command-line viewer) also refuses every write.
 enum class OpenPolicy { kAsSettingsSay, kExistingOnly, kViewOnly };
 
+// The longest file name a database can be opened by: what a link stores and the window takes.
+inline constexpr size_t kMaxFileNameLength = 255;
+
 // Prepares db and opens or creates the named database. The outcome is db's state: open (the
 // cursor on the first record of "Data" when there is one) or failed (IsOpen() false, every read
-// and move answering -1). Once read-only access has been chosen, by the setting, a view-only
-// open or the retry after access was denied, it stays in force for the rest of the process.
+// and move answering -1). A file is created only where nothing is at the name; what is there
+// and not a regular file, or a name over kMaxFileNameLength or holding a NUL, fails the open
+// (LastError one of the system's own codes, io_errors.h). Only a file whose root carries the
+// magic is ever written, and the skeleton goes only into a file that is a bare root. Once read-only
+// access has been chosen, by the setting, a view-only open or the retry after access was denied, it
+// stays in force for the rest of the process.
 void Open(DatabaseFile& db, std::string_view name, OpenPolicy policy = OpenPolicy::kAsSettingsSay);
 // Closes the file; LastError holds the result (103 when no file was open).
 void Close(DatabaseFile& db);

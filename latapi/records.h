@@ -80,6 +80,10 @@ class PointerRecord : public ByteImage<256> {
   double Modified() const { return F64(80); }
   int32_t AltHeaderLink() const { return I32(100); }
   Text Magic() const { return Str(104, 31); }
+  // The length byte 31 and the 31 characters: the mark of a record this system wrote.
+  bool HasMagic() const {
+    return data()[104] == kPointerMagic.size() && StrView(104, 31) == kPointerMagic;
+  }
 
   void SetLength(uint32_t v) { SetU32(0, v); }
   void SetPos(int32_t v) { SetI32(4, v); }

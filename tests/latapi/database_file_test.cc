@@ -235,7 +235,7 @@ TEST(PosixFileSystemTest, RealFilesThroughTheSeam) {
   EXPECT_EQ(fs.OpenExisting(folder.File("no/such.pdb"), AccessMode::kReadWrite, &file), 2);
   EXPECT_FALSE(fs.FileExists(folder.path().string()));  // a folder is no file
 
-  ASSERT_EQ(fs.Create(name, &file), 0);
+  ASSERT_EQ(fs.CreateNew(name, &file), 0);
   int32_t done = 0;
   EXPECT_EQ(file->Write(4, "abcd", 4, &done), 0);
   EXPECT_EQ(done, 4);

@@ -3,6 +3,7 @@
 
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
+#include "latapi/io_errors.h"
 #include "latapi/open.h"
 #include "tests/latapi/open_fixture.h"
 #include "tests/support/memory_file_system.h"
@@ -109,12 +110,29 @@ TEST_F(LinkTest, AViewOnlyDatabaseLinksOnViewOnly) {
   EXPECT_EQ(fs_.Contents("root.pdb"), RootOnly());  // shown as it is, no skeleton
 }
 
-TEST_F(LinkTest, ASettingsOpenLinksOnExistingOnly) {
+// The settings allow a backup, a new file and a skeleton; the linked file gets none of them.
+TEST_F(LinkTest, ASettingsOpenLinksOnExistingOnlyAndNeverWritesTheLinkedFile) {
   fs_.SetContents("root.pdb", RootOnly());
   OpenLinking("root.pdb", 0, 0, "");
+  const int32_t writes = fs_.writes();
   FollowLink(db_);
+  EXPECT_TRUE(db_.IsOpen());
   EXPECT_EQ(db_.Policy, OpenPolicy::kExistingOnly);
+  EXPECT_EQ(fs_.writes(), writes);
+  EXPECT_EQ(fs_.Contents("root.pdb"), RootOnly());
   EXPECT_FALSE(fs_.Has("root.pdb.backup"));
+  uint8_t byte = 0;
+  EXPECT_EQ(db_.WriteBytes(&byte, 1), -1);
+}
+
+TEST_F(LinkTest, AStoredNameHoldingANulIsRefusedNotCut) {
+  fs_.SetContents("root.pdb", RootOnly());
+  OpenLinking(std::string_view("root.pdb\0.pdb", 13), 0, 0, "");
+  const int32_t opens = fs_.opens();
+  FollowLink(db_);
+  EXPECT_FALSE(db_.IsOpen());
+  EXPECT_EQ(db_.LastError, kNameHoldsNul);
+  EXPECT_EQ(fs_.opens(), opens);
 }
 
 // Names on disk are UTF-8; the system knows them in Windows-1252, as the command line gave them.

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "latapi/database_file.h"
+#include "latapi/io_errors.h"
 #include "latapi/skeleton.h"
 #include "tests/latapi/open_fixture.h"
 #include "tests/support/memory_file_system.h"
@@ -317,6 +318,101 @@ TEST_F(OpenTest, FileShorterThanARootGetsNoSkeleton) {
   Open(db_, "empty.pdb");
   EXPECT_TRUE(db_.IsOpen());
   EXPECT_EQ(fs_.Contents("empty.pdb"), "");
+}
+
+// Whatever the settings allow, a name that leads to something other than a regular file, or
+// that no file can have, fails the open and nothing is created, copied or written.
+TEST_F(OpenTest, NamesThatLeadElsewhereFailTheOpenAndWriteNothing) {
+  Settings("[LATTISAN-SERVER]\nAutoCreateDatabase=1\nCreateBackup=1\n");
+  const std::string kNul("v.pdb\0y", 7);
+  const std::string kLong = std::string(252, 'n') + ".pdb";
+  struct Case {
+    const char* what;
+    std::string name;
+    std::function<void(testing::MemoryFileSystem&)> arrange;
+    int32_t code;
+  } cases[] = {
+      {"a folder", "x.pdb", [](auto& fs) { fs.SetSpecial("x.pdb", kIsFolder); }, kIsFolder},
+      {"a FIFO", "x.pdb", [](auto& fs) { fs.SetSpecial("x.pdb", kIsFifo); }, kIsFifo},
+      {"a device", "x.pdb", [](auto& fs) { fs.SetSpecial("x.pdb", kIsDevice); }, kIsDevice},
+      {"a socket", "x.pdb", [](auto& fs) { fs.SetSpecial("x.pdb", kIsSocket); }, kIsSocket},
+      {"a dangling link", "x.pdb", [](auto& fs) { fs.SetSpecial("x.pdb", 2); }, 2},
+      {"a FIFO swapped in after the look", "x.pdb",
+       [](auto& fs) {
+         fs.SetContents("x.pdb", RootOnly());
+         fs.BecomeBeforeOpen("x.pdb", kIsFifo);
+       },
+       kIsFifo},
+      {"a name over 255", kLong,
+       [&](auto& fs) { fs.SetContents(kLong.substr(0, 255), RootOnly()); }, kNameTooLong},
+      {"a NUL in the name", kNul, [](auto& fs) { fs.SetContents("v.pdb", RootOnly()); },
+       kNameHoldsNul},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::MemoryFileSystem fs;
+    fs.Install();
+    c.arrange(fs);  // a file beside the name: what a name cut short would reach
+    log_.emplace();
+    DatabaseFile db;
+    Open(db, c.name);
+    EXPECT_FALSE(db.IsOpen());
+    EXPECT_EQ(db.LastError, c.code);
+    EXPECT_EQ(fs.writes(), 0);
+    EXPECT_FALSE(fs.Has(c.name));
+    EXPECT_FALSE(fs.Has(Text(c.name) + ".backup"));
+    EXPECT_TRUE(Logged("LATAPI: ERROR opening file. System reported error: " + Dec(c.code) + " " +
+                       IoErrorTexts(c.code)));
+  }
+}
+
+// The skeleton goes into a bare root and nothing else; a root without the magic is read but
+// its file never written.
+TEST_F(OpenTest, OnlyABareRootTakesTheSkeleton) {
+  Settings("[LATTISAN-SERVER]\n");
+  PointerRecord long_root = RootRecordImage();
+  long_root.SetLength(512);
+  PointerRecord unmarked;
+  unmarked.SetLength(kPointerRecordSize);
+  unmarked.SetDown(256);
+  const std::string kLongRoot(reinterpret_cast<const char*>(long_root.data()), 256);
+  const std::string kUnmarked(reinterpret_cast<const char*>(unmarked.data()), 256);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool skeleton;
+    bool warned;  // the missing magic logged
+  } cases[] = {
+      {"a bare root", RootOnly(), true, false},
+      {"256 zeros", std::string(256, '\0'), false, true},
+      {"4 KiB of zeros", std::string(4096, '\0'), false, true},
+      {"a root and more, nothing below it", RootOnly() + std::string(1000, 'x'), false, false},
+      {"a root whose Length is not 256", kLongRoot, false, false},
+      {"a database without the magic", kUnmarked + RootOnly(), false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log_.emplace();
+    fs_.SetContents("base.pdb", c.bytes);
+    const int32_t writes = fs_.writes();
+    DatabaseFile db;
+    Open(db, "base.pdb");
+    ASSERT_TRUE(db.IsOpen());
+    EXPECT_EQ(fs_.Contents("base.pdb").size(), c.skeleton ? 20684u : c.bytes.size());
+    if (!c.skeleton) {
+      EXPECT_EQ(fs_.writes(), writes);
+      EXPECT_EQ(fs_.Contents("base.pdb"), c.bytes);
+      uint8_t byte = 0;
+      EXPECT_EQ(db.WriteBytes(&byte, 1), -1);
+    }
+    EXPECT_EQ(Logged("LATAPI: WARNING: the root record of base.pdb lacks the magic; the file is "
+                     "read, never written"),
+              c.warned);
+  }
+  // A file of this system with records below the root stays writable.
+  Existing("kept.pdb");
+  Open(db_, "kept.pdb");
+  EXPECT_FALSE(db_.WritesRefused);
 }
 
 TEST_F(OpenTest, CloseReleasesTheFileAndReports) {

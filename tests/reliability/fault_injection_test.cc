@@ -46,10 +46,13 @@ class TracingFileSystem : public FileSystem {
   int32_t OpenExisting(const Text& name, AccessMode mode, std::unique_ptr<File>* file) override {
     return Wrap(memory_.OpenExisting(name, mode, file), file);
   }
-  int32_t Create(const Text& name, std::unique_ptr<File>* file) override {
-    return Wrap(memory_.Create(name, file), file);
+  int32_t CreateNew(const Text& name, std::unique_ptr<File>* file) override {
+    return Wrap(memory_.CreateNew(name, file), file);
   }
   bool FileExists(const Text& name) override { return memory_.FileExists(name); }
+  bool NameTaken(const Text& name) override { return memory_.NameTaken(name); }
+  int32_t Rename(const Text& from, const Text& to) override { return memory_.Rename(from, to); }
+  int32_t Remove(const Text& name) override { return memory_.Remove(name); }
 
   std::vector<WriteSeen> writes;
 

@@ -91,10 +91,20 @@ std::unique_ptr<File> MemoryFileSystem::NewFile(std::shared_ptr<std::string> dat
   return std::make_unique<MemoryFile>(this, std::move(data), writable);
 }
 
+void MemoryFileSystem::SetSpecial(const Text& name, int32_t code) {
+  files_.erase(name);
+  special_[name] = code;
+}
+
 int32_t MemoryFileSystem::OpenExisting(const Text& name, AccessMode mode,
                                        std::unique_ptr<File>* file) {
   ++opens_;
   if (vanishing_.erase(name) != 0) files_.erase(name);
+  if (auto becoming = becoming_.find(name); becoming != becoming_.end()) {
+    SetSpecial(name, becoming->second);
+    becoming_.erase(becoming);
+  }
+  if (auto special = special_.find(name); special != special_.end()) return special->second;
   auto it = files_.find(name);
   if (it == files_.end()) return 2;
   bool writable = mode == AccessMode::kReadWrite;
@@ -104,8 +114,9 @@ int32_t MemoryFileSystem::OpenExisting(const Text& name, AccessMode mode,
   return 0;
 }
 
-int32_t MemoryFileSystem::Create(const Text& name, std::unique_ptr<File>* file) {
+int32_t MemoryFileSystem::CreateNew(const Text& name, std::unique_ptr<File>* file) {
   ++opens_;
+  if (NameTaken(name)) return 80;
   auto denied = denied_.find(name);
   if (denied != denied_.end()) return denied->second;
   SetContents(name, {});
@@ -115,6 +126,24 @@ int32_t MemoryFileSystem::Create(const Text& name, std::unique_ptr<File>* file) 
 
 bool MemoryFileSystem::FileExists(const Text& name) {
   return files_.count(name) != 0 || vanishing_.count(name) != 0;
+}
+
+bool MemoryFileSystem::NameTaken(const Text& name) {
+  return FileExists(name) || special_.count(name) != 0;
+}
+
+int32_t MemoryFileSystem::Rename(const Text& from, const Text& to) {
+  auto it = files_.find(from);
+  if (it == files_.end()) return 2;
+  if (special_.count(to) != 0 && special_[to] != 2) return 5;  // a folder or the like in place
+  special_.erase(to);
+  files_[to] = it->second;
+  files_.erase(it);
+  return 0;
+}
+
+int32_t MemoryFileSystem::Remove(const Text& name) {
+  return files_.erase(name) != 0 ? 0 : 2;
 }
 
 }  // namespace lat::testing

@@ -1,6 +1,7 @@
 // An in-memory FileSystem for tests, with failures that can be switched on: every read or
 // write failing with a code, short writes, a disk that fills up, an existing file that refuses
-// read-write access, and a file that vanishes between FileExists and OpenExisting.
+// read-write access, a file that vanishes between FileExists and OpenExisting, and names that
+// lead to something other than a regular file.
 #ifndef LAT_TESTS_SUPPORT_MEMORY_FILE_SYSTEM_H_
 #define LAT_TESTS_SUPPORT_MEMORY_FILE_SYSTEM_H_
 
@@ -30,7 +31,6 @@ class MemoryFileSystem : public FileSystem {
   const std::string& Contents(const Text& name) const { return *files_.at(name); }
   std::string& MutableContents(const Text& name) { return *files_.at(name); }
   void SetContents(const Text& name, std::string bytes);
-  void Remove(const Text& name) { files_.erase(name); }
 
   // Failures; 0 switches one off.
   void FailReads(int32_t code) { read_error_ = code; }
@@ -43,6 +43,11 @@ class MemoryFileSystem : public FileSystem {
   void DenyReadWrite(const Text& name, int32_t code = 5) { denied_[name] = code; }
   // FileExists still says yes, but OpenExisting finds the file gone (code 2).
   void VanishBeforeOpen(const Text& name) { vanishing_.insert(name); }
+  // The name leads to what OpenExisting refuses with code: kIsFolder, kIsFifo, kIsDevice,
+  // kIsSocket, or 2 for a dangling link. Files of the name are replaced.
+  void SetSpecial(const Text& name, int32_t code);
+  // A regular file until the next OpenExisting of it, which finds what code says instead.
+  void BecomeBeforeOpen(const Text& name, int32_t code) { becoming_[name] = code; }
 
   // Calls seen, to show that something touched no file.
   int32_t reads() const { return reads_; }
@@ -52,8 +57,11 @@ class MemoryFileSystem : public FileSystem {
   const std::vector<int64_t>& write_positions() const { return write_positions_; }
 
   int32_t OpenExisting(const Text& name, AccessMode mode, std::unique_ptr<File>* file) override;
-  int32_t Create(const Text& name, std::unique_ptr<File>* file) override;
+  int32_t CreateNew(const Text& name, std::unique_ptr<File>* file) override;
   bool FileExists(const Text& name) override;
+  bool NameTaken(const Text& name) override;
+  int32_t Rename(const Text& from, const Text& to) override;
+  int32_t Remove(const Text& name) override;
 
  private:
   class MemoryFile;
@@ -63,6 +71,8 @@ class MemoryFileSystem : public FileSystem {
   std::map<Text, std::shared_ptr<std::string>> files_;
   std::map<Text, int32_t> denied_;
   std::set<Text> vanishing_;
+  std::map<Text, int32_t> special_;
+  std::map<Text, int32_t> becoming_;
   int32_t read_error_ = 0;
   int32_t write_error_ = 0;
   int32_t short_write_ = -1;

@@ -34,7 +34,8 @@ int32_t Add(DatabaseFile& db, Direction direction, std::string_view name) {
 
 bool AttachNewDatabase(DatabaseFile& db, const Text& path) {
   std::unique_ptr<File> file;
-  if (Files().Create(path, &file) != 0) return false;
+  Files().Remove(path);  // a fixture made again replaces the last one
+  if (Files().CreateNew(path, &file) != 0) return false;
   PointerRecord root = RootRecordImage();
   int32_t done = 0;
   if (file->Write(0, root.data(), kPointerRecordSize, &done) != 0) return false;

@@ -13,9 +13,9 @@
 
 namespace lat::testing {
 
-// Creates `path` through Files() with its 256-byte root, attaches it to db (FileName set, the
-// members prepared as an open prepares them) and Inits the cursor on the root. False when the
-// file cannot be created or the root not written.
+// Creates `path` through Files() with its 256-byte root (replacing a file of that name), attaches
+// it to db (FileName set, the members prepared as an open prepares them) and Inits the cursor on
+// the root. False when the file cannot be created or the root not written.
 bool AttachNewDatabase(DatabaseFile& db, const Text& path);
 // The same for a file that exists already.
 bool AttachExistingDatabase(DatabaseFile& db, const Text& path,

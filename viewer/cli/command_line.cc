@@ -168,7 +168,7 @@ bool OpenForReading(DatabaseFile& db, const Text& file, std::ostream& err) {
 }
 
 void ReportCannotOpen(const DatabaseFile& db, std::ostream& err) {
-  const int32_t code = Files().FileExists(db.FileName) ? db.LastError : kFileNotFound;
+  const int32_t code = db.LastError != 0 ? db.LastError : kFileNotFound;
   const Text& reason = IoErrorTexts(code);
   const Text why = reason.empty() ? "feilkode " + Dec(code) : reason;
   err << "Kan ikke åpne databasen " << Shown(db.FileName) << ": " << Shown(why) << "\n";

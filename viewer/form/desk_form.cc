@@ -21,10 +21,11 @@ class BusyCursor {
   FormShell& shell_;
 };
 
-// The first argument, cut to 255; a name without any point gets ".PDB".
+// The first argument; a name without any point gets ".PDB". A name too long for the engine is
+// not cut here: cut, it would name another file, so Open refuses it whole.
 Text DatabaseName() {
   const std::vector<Text>& arguments = Arguments();
-  Text name = arguments.empty() ? Text("lattisan.pdb") : Cut(arguments.front(), 255);
+  Text name = arguments.empty() ? Text("lattisan.pdb") : arguments.front();
   if (name.find('.') == Text::npos) name += ".PDB";
   return name;
 }

@@ -84,7 +84,8 @@ TEST(OpenFailureTextTest, NamesTheFileAndTheReason) {
   const Case cases[] = {
       {0, "Filen fins ikke"},             // creation refused by the settings
       {5, "Ikke tilgang til fil/mappe"},  // from the I/O error texts
-      {4242, "feilkode 4242"},            // a code without a text
+      {1002, "Er en FIFO, ikke en vanlig fil"},
+      {4242, "feilkode 4242"},  // a code without a text
   };
   for (const Case& c : cases) {
     DatabaseFile db;

@@ -177,7 +177,7 @@ TEST_F(DeskFormTest, CaptionNamesTheFileFromTheFirstArgument) {
       {{"kunder.db"}, "kunder.db"},
       {{"data.1/kunder"}, "data.1/kunder"},
       {{"--debug", "kunder"}, "--debug.PDB"},  // the first argument, even a switch
-      {{long_name}, Text(255, 'a') + ".PDB"},
+      {{long_name}, long_name + ".PDB"},       // never cut: refused by the open, below
       {{W("Kundeliste Ærø")}, W("Kundeliste Ærø.PDB")},
   };
   for (const Case& c : cases) {
@@ -187,6 +187,9 @@ TEST_F(DeskFormTest, CaptionNamesTheFileFromTheFirstArgument) {
               QString::fromUtf8(ToUtf8("Korvella Lattisan Viewer(" + c.name + ")")));
     EXPECT_EQ(QCoreApplication::applicationName(), QString::fromUtf8(ToUtf8(c.name)));
   }
+  Start({long_name});
+  EXPECT_FALSE(form_->Database().IsOpen());
+  EXPECT_EQ(form_->Database().LastError, 1005);
 }
 
 TEST_F(DeskFormTest, ScrollBarFitsTheList) {
