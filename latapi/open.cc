@@ -230,8 +230,9 @@ int32_t FollowLink(DatabaseFile& db) {
   uint32_t mode = link.LinkFlags() & 127;
   OpenPolicy policy =
       db.Policy == OpenPolicy::kViewOnly ? OpenPolicy::kViewOnly : OpenPolicy::kExistingOnly;
+  const Text name = LinkedFileName(db.FileName, link.LinkFile());
   Close(db);
-  Open(db, LocalFileName(link.LinkFile()), policy);
+  Open(db, name, policy);
   if (!db.IsOpen()) return 0;  // nothing to position in
   if (mode == 0) {
     db.Datapointer.Load(link.TargetPos());
@@ -274,6 +275,14 @@ Text LocalFileName(std::string_view stored) {
   Text name(stored);
   std::replace(name.begin(), name.end(), '\\', '/');
   return name;
+}
+
+Text LinkedFileName(std::string_view holder, std::string_view stored) {
+  Text name = LocalFileName(stored);
+  const size_t slash = holder.rfind('/');
+  if (name.empty() || name.front() == '/' || slash == std::string_view::npos) return name;
+  Text beside = Text(holder.substr(0, slash + 1)) + name;
+  return Files().FileExists(beside) ? beside : name;
 }
 
 }  // namespace lat

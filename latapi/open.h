@@ -41,13 +41,17 @@ void Open(DatabaseFile& db, std::string_view name, OpenPolicy policy = OpenPolic
 // Closes the file; LastError holds the result (103 when no file was open).
 void Close(DatabaseFile& db);
 // Follows the database link of the current record into the other database, opened with
-// kExistingOnly (kViewOnly when the database was opened so). Result 0.
+// kExistingOnly (kViewOnly when the database was opened so), its name as LinkedFileName gives
+// it. Result 0.
 int32_t FollowLink(DatabaseFile& db);
 // Copies the database file to FileName + ".backup" in pieces of 8193 bytes.
 void MakeBackup(DatabaseFile& db);
 
 // A file name stored in a database, as this system's file names are written ("\" becomes "/").
 Text LocalFileName(std::string_view stored);
+// The file a link stored in the database `holder` names: a relative name is looked for in the
+// folder of holder first, then as written (from the working directory).
+Text LinkedFileName(std::string_view holder, std::string_view stored);
 
 }  // namespace lat
 

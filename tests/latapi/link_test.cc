@@ -101,6 +101,34 @@ TEST_F(LinkTest, BackslashesOfTheStoredNameReadAsSlashes) {
   EXPECT_EQ(db_.Datapointer.Current.Pos(), target_);
 }
 
+// The demo and its linked file lie side by side wherever the viewer was started from.
+TEST_F(LinkTest, ARelativeNameIsLookedForBesideTheLinkingFileFirst) {
+  fs_.SetContents("data/b.pdb", fs_.Contents("b.pdb"));
+  fs_.SetContents("data/only-here.pdb", fs_.Contents("b.pdb"));
+  struct Case {
+    const char* holder;
+    const char* stored;
+    const char* opened;
+  } cases[] = {
+      {"data/a.pdb", "b.pdb", "data/b.pdb"},                // beside the linking file
+      {"data/a.pdb", "sub\\c.pdb", "sub/c.pdb"},            // not there: as written
+      {"data/a.pdb", "/abs/b.pdb", "/abs/b.pdb"},           // absolute names stay
+      {"a.pdb", "b.pdb", "b.pdb"},                          // the working directory itself
+      {"/x/data/a.pdb", "only-here.pdb", "only-here.pdb"},  // /x/data holds no such file
+      {"data/a.pdb", "only-here.pdb", "data/only-here.pdb"},
+      {"data/a.pdb", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LinkedFileName(c.holder, c.stored), c.opened) << c.holder << " " << c.stored;
+  }
+  OpenLinking("b.pdb", 1, 0, "Target");
+  fs_.SetContents("data/a.pdb", fs_.Contents("a.pdb"));
+  Open(db_, "data/a.pdb");
+  FollowLink(db_);
+  EXPECT_EQ(db_.FileName, "data/b.pdb");
+  EXPECT_EQ(db_.Datapointer.Current.Pos(), target_);
+}
+
 TEST_F(LinkTest, AViewOnlyDatabaseLinksOnViewOnly) {
   fs_.SetContents("root.pdb", RootOnly());
   OpenLinking("root.pdb", 0, 0, "", OpenPolicy::kViewOnly);

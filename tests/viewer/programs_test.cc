@@ -56,6 +56,14 @@ TEST_F(ProgramsTest, TheDemoPairIsShownAndItsLinkFollowed) {
             "    Ærø Have ApS          Danmark   28.02.2018\n");
   EXPECT_EQ(ReadFile(File("demo.pdb")), demo);
   EXPECT_EQ(ReadFile(File("lenke.pdb")), linked);
+
+  // From another working directory the link still leads to the file beside the demo.
+  fs::create_directory(File("sub"));
+  fs::rename(File("demo.pdb"), File("sub/demo.pdb"));
+  fs::rename(File("lenke.pdb"), File("sub/lenke.pdb"));
+  const Outcome from_elsewhere = Run("lattisan", "show sub/demo.pdb --click 3,4");
+  EXPECT_EQ(from_elsewhere.status, 0) << from_elsewhere.err;
+  EXPECT_EQ(from_elsewhere.out, followed.out);
 }
 
 TEST_F(ProgramsTest, CommandLineOfLattisan) {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "latapi/file_system.h"
 #include "latapi/io_errors.h"
 #include "latapi/open.h"
 #include "ls_reg/platform.h"
+#include "viewer/content_kind.h"
 
 namespace lat {
 namespace {
@@ -21,13 +23,11 @@ class BusyCursor {
   FormShell& shell_;
 };
 
-// The first argument; a name without any point gets ".PDB". A name too long for the engine is
-// not cut here: cut, it would name another file, so Open refuses it whole.
+// The first argument or the default database. A name too long for the engine is not cut here:
+// cut, it would name another file, so Open refuses it whole.
 Text DatabaseName() {
   const std::vector<Text>& arguments = Arguments();
-  Text name = arguments.empty() ? Text("lattisan.pdb") : arguments.front();
-  if (name.find('.') == Text::npos) name += ".PDB";
-  return name;
+  return DatabaseFileName(arguments.empty() ? Text("lattisan.pdb") : arguments.front());
 }
 
 // The Windows-1252 text of a typed name; false when it holds a character the system's texts
@@ -39,6 +39,25 @@ bool SystemText(std::string_view typed, Text* text) {
 }
 
 }  // namespace
+
+// The file names of the design platform ignore case, so a user's "kunder" meant kunder.pdb as
+// much as kunder.PDB: the suffix is tried in every case, ".PDB" first.
+Text DatabaseFileName(std::string_view given) {
+  Text name(given);
+  if (name.find('.') != Text::npos) return name;
+  const Text upper = name + ".PDB";
+  if (Files().FileExists(upper)) return upper;
+  for (int lower_letters = 7; lower_letters > 0; --lower_letters) {
+    Text candidate = name + ".";
+    for (int i = 0; i < 3; ++i) {
+      const char letter = "PDB"[i];
+      candidate +=
+          (lower_letters >> (2 - i) & 1) ? static_cast<char>(letter + ('a' - 'A')) : letter;
+    }
+    if (Files().FileExists(candidate)) return candidate;
+  }
+  return upper;
+}
 
 Text OpenFailureText(const DatabaseFile& db) {
   Text reason = W("Filen fins ikke");
@@ -80,6 +99,10 @@ void DeskForm::fixscrollbar() {
   bar_.large_change = static_cast<int16_t>(view_.VisibleRows);
   bar_.position = std::clamp(view_.TopRow, 0, std::max(bar_.maximum, 0));
   shell_.SetScrollBar(bar_);
+}
+
+void DeskForm::FormPaint() {
+  shell_.Invalidate();
 }
 
 void DeskForm::PaintBox1Paint() {
@@ -154,8 +177,8 @@ Text DeskForm::StatusText() const {
   if (!message_.empty()) return message_;
   if (!db_.IsOpen()) return W("Fil ") + db_.FileName + W(" (ikke åpnet)");
   const PointerRecord& record = db_.Datapointer.Current;
-  return W("Posisjon ") + Dec(record.Pos()) + W("   Innhold ") + Dec(record.ContentKind()) +
-         W("   Fil ") + db_.FileName;
+  return W("Posisjon ") + Dec(record.Pos()) + W("   Innhold ") +
+         ContentKindName(record.ContentKind()) + W("   Fil ") + db_.FileName;
 }
 
 void DeskForm::ShowOpenFailure() {

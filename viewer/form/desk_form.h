@@ -15,6 +15,10 @@
 
 namespace lat {
 
+// The database a name given by the user means: a name without any point gets ".PDB", or the
+// suffix in another case where only such a file exists.
+Text DatabaseFileName(std::string_view given);
+
 // "Kan ikke åpne databasen <file>: <reason>" for a database that could not be opened.
 Text OpenFailureText(const DatabaseFile& db);
 
@@ -34,7 +38,9 @@ class DeskForm {
   // Fits the scroll bar to the list.
   void fixscrollbar();
 
-  void FormPaint() { vis(); }
+  // The window uncovered or restored: shown again as it was painted, nothing laid out, so the
+  // scroll position stays.
+  void FormPaint();
   void FormResize() { vis(); }
   void FormShow() { vis(); }
   // Paints the rows again without a new layout.

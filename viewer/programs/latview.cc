@@ -2,26 +2,61 @@
 // event loop, one stop. The database file is left for the process end to release.
 #include <QApplication>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "common/text.h"
+#include "common/version.h"
 #include "ls_reg/environment.h"
+#include "viewer/form/desk_form.h"
 #include "viewer/window/deskunit.h"
 #include "viewer/window/dialogs.h"
 #include "viewer/window/snapshot.h"
 
 namespace {
 
+constexpr std::string_view kUsage =
+    "Bruk: latview [FIL] [--debug] [-install] [-ip ADRESSE] [--user NAVN]\n"
+    "      latview FIL --snapshot PNG [--click X,Y]...\n";
+
+constexpr std::string_view kHelp = R"(
+Viser en Lattisan-database i et vindu. FIL er databasen (uten FIL: lattisan.pdb i
+arbeidsmappen); et navn uten punktum får endelsen .PDB. FIL må stå først.
+
+  --snapshot PNG  tegner vinduet uten skjerm og skriver bildet til PNG; avslutningskode 1
+                  når databasen ikke kan åpnes eller bildet ikke kan skrives.
+  --click X,Y     et museklikk i tegneflaten før bildet tas, i rekkefølge.
+  --help          viser denne teksten.
+  --version       viser versjonen.
+Bryterne --debug, -install, -ip ADRESSE og --user NAVN virker som i de andre programmene;
+loggen er latview.log.
+)";
+
 int Usage(const std::string& error) {
-  std::fprintf(stderr,
-               "latview: %s\nusage: latview [FILE] [switches] [--snapshot PNG [--click X,Y]...]\n",
-               error.c_str());
+  std::fprintf(stderr, "latview: %s\n%s", error.c_str(), std::string(kUsage).c_str());
   return 2;
+}
+
+bool Asked(int argc, char** argv, const char* option) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], option) == 0) return true;
+  }
+  return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (Asked(argc, argv, "--help")) {
+    std::printf("%s%s", std::string(kUsage).c_str(), std::string(kHelp).c_str());
+    return 0;
+  }
+  if (Asked(argc, argv, "--version")) {
+    std::printf("latview %s\n", lat::kVersion);
+    return 0;
+  }
   std::vector<char*> args(argv, argv + argc);
   const lat::SnapshotRequest snapshot = lat::TakeSnapshotRequest(args);
   if (!snapshot.error.empty()) return Usage(snapshot.error);
@@ -37,8 +72,15 @@ int main(int argc, char** argv) {
   int status = 0;
   lat::TDeskForm DeskForm;
   if (snapshot.wanted) {
-    status = lat::TakeSnapshot(DeskForm, snapshot) ? 0 : 1;
-    if (status != 0) std::fprintf(stderr, "latview: cannot write %s\n", snapshot.png.c_str());
+    // The picture shows why the database could not be opened; the caller learns it too.
+    const bool opened = DeskForm.Database().IsOpen();
+    if (!opened) {
+      std::fprintf(stderr, "latview: %s\n",
+                   lat::ToUtf8(lat::OpenFailureText(DeskForm.Database()), true).c_str());
+    }
+    const bool written = lat::TakeSnapshot(DeskForm, snapshot);
+    if (!written) std::fprintf(stderr, "latview: kan ikke skrive %s\n", snapshot.png.c_str());
+    status = opened && written ? 0 : 1;
   } else {
     DeskForm.show();
     application.exec();

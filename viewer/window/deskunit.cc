@@ -10,7 +10,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressDialog>
+#include <QShowEvent>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
@@ -75,6 +78,28 @@ class QtProgress : public FormProgress {
   int64_t total_;
 };
 
+// A scroll bar that draws no thumb while disabled: a list that fits has nothing to scroll, and
+// the maximum kept from the list before would draw a thumb of that list.
+class ScrollBar : public QScrollBar {
+ public:
+  ScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {}
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    if (isEnabled()) {
+      QScrollBar::paintEvent(event);
+      return;
+    }
+    QPainter painter(this);
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    option.subControls &= ~QStyle::SC_ScrollBarSlider;
+    option.sliderPosition = option.minimum;
+    option.maximum = option.minimum;
+    style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
+  }
+};
+
 }  // namespace
 
 PaintBox::PaintBox(QWidget* parent) : QWidget(parent) {
@@ -106,7 +131,7 @@ TDeskForm::TDeskForm(QWidget* parent)
     : QWidget(parent),
       PaintBox1(new PaintBox(this)),
       skrollpanel(new QWidget(this)),
-      ScrollBar1(new QScrollBar(Qt::Vertical, skrollpanel)),
+      ScrollBar1(new ScrollBar(Qt::Vertical, skrollpanel)),
       StatusLine(new QLabel(this)),
       FindEdit(new QLineEdit(this)),
       canvas_(&PaintBox1->Image(), ViewerFont()),
@@ -263,13 +288,18 @@ void TDeskForm::CloseFind() {
 
 // The window's own paint: the children cover the whole client area, so the form never gets
 // a paint event of its own; an exposed window is the system asking the window to paint. The
-// paint events themselves only show the images, so no paint can start another layout.
-void TDeskForm::showEvent(QShowEvent*) {
+// paint events only show the images, so no paint starts another layout.
+// A spontaneous show is the system's, after the window was minimized: only an expose.
+void TDeskForm::showEvent(QShowEvent* event) {
   if (!watching_window_ && windowHandle()) {
     windowHandle()->installEventFilter(this);
     watching_window_ = true;
   }
-  form_.FormShow();
+  if (event->spontaneous()) {
+    form_.FormPaint();
+  } else {
+    form_.FormShow();
+  }
   setFocus();
 }
 

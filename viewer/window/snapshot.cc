@@ -53,13 +53,13 @@ SnapshotRequest TakeSnapshotRequest(std::vector<char*>& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const bool has_value = i + 1 < args.size();
     if (i > 0 && std::strcmp(args[i], "--snapshot") == 0) {
-      if (!has_value) request.error = "--snapshot needs the name of a PNG file";
+      if (!has_value) request.error = "--snapshot mangler navnet på en PNG-fil";
       if (has_value) request.png = args[++i];
       request.wanted = true;
     } else if (i > 0 && std::strcmp(args[i], "--click") == 0) {
       QPoint at;
       if (!has_value || !ParseClick(args[++i], &at)) {
-        request.error = "--click needs X,Y in paint-box pixels";
+        request.error = "--click mangler X,Y i tegneflatens bildepunkter";
       }
       request.clicks.push_back(at);
     } else {
@@ -67,7 +67,7 @@ SnapshotRequest TakeSnapshotRequest(std::vector<char*>& args) {
     }
   }
   if (request.error.empty() && !request.clicks.empty() && !request.wanted) {
-    request.error = "--click needs --snapshot";
+    request.error = "--click krever --snapshot";
   }
   args = rest;
   return request;

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/memory_file_system.h"
 #include "tests/viewer/form/form_fixture.h"
+#include "viewer/content_kind.h"
 
 namespace lat {
 namespace {
@@ -20,7 +22,8 @@ TEST_F(DeskFormTest, FirstScreenNamesTheFileAndFitsTheBarToTheList) {
   EXPECT_EQ(CursorPos(), pos[1]);
   EXPECT_EQ(View().VisibleRows, 35);
   EXPECT_EQ(shell_.bar, (ScrollBarState{0, 15, 35, true}));
-  EXPECT_EQ(shell_.status, W("Posisjon ") + Dec(pos[1]) + W("   Innhold 1   Fil long.pdb"));
+  EXPECT_EQ(shell_.status,
+            W("Posisjon ") + Dec(pos[1]) + W("   Innhold Overskrift (1)   Fil long.pdb"));
   EXPECT_EQ(shell_.busy_depth, 0);
   EXPECT_GT(shell_.invalidated, 0);
 }
@@ -76,6 +79,76 @@ TEST_F(DeskFormTest, DatabaseThatCannotBeOpenedIsNamedAndIgnoresClicks) {
   EXPECT_TRUE(shell_.canvas.calls().empty());
 }
 
+// Uncovered or restored, the window shows what it painted; only a resize lays out again.
+TEST_F(DeskFormTest, ExposeKeepsTheScrollPositionAndAResizeBringsTheSelectionBack) {
+  MakeDatabase("long.pdb", DataList(50));
+  Start({"long.pdb"});
+  form_->ScrollBar1Change(3);
+  shell_.canvas.Clear();
+  const int invalidated = shell_.invalidated;
+  form_->FormPaint();
+  EXPECT_EQ(View().TopRow, 3);
+  EXPECT_EQ(shell_.bar.position, 3);
+  EXPECT_TRUE(shell_.canvas.calls().empty());
+  EXPECT_EQ(shell_.invalidated, invalidated + 1);
+  form_->FormResize();
+  EXPECT_EQ(View().TopRow, 0);
+  EXPECT_EQ(shell_.bar.position, 0);
+}
+
+TEST_F(DeskFormTest, StatusLineNamesTheContentKind) {
+  auto pos = MakeDatabase("t.pdb", "Data\n  A\n  L\n");
+  MakeLink("t.pdb", pos[2], "other.pdb", 256);
+  Start({"t.pdb"});
+  form_->PressViewKey(ViewKey::kDown);
+  EXPECT_EQ(shell_.status,
+            W("Posisjon ") + Dec(pos[2]) + W("   Innhold Lenke til database (640)   Fil t.pdb"));
+  EXPECT_EQ(ContentKindName(4100), W("Ekstern leverandør (4100)"));
+  EXPECT_EQ(ContentKindName(7), W("Ukjent (7)"));
+}
+
+// The design platform's names ignore case; here only the suffix the viewer adds is matched so.
+TEST_F(DeskFormTest, ANameWithoutAPointFindsItsSuffixInAnyCase) {
+  struct Case {
+    std::vector<Text> files;
+    const char* given;
+    const char* opened;
+  };
+  const Case cases[] = {
+      {{"demo.pdb"}, "demo", "demo.pdb"},
+      {{"demo.Pdb"}, "demo", "demo.Pdb"},
+      {{"demo.pdb", "demo.PDB"}, "demo", "demo.PDB"},  // the upper case first
+      {{}, "demo", "demo.PDB"},                        // none: the name the failure shows
+      {{"demo.pdb"}, "demo.PDB", "demo.PDB"},          // a name with a point is used unchanged
+      {{"data.1/demo.pdb"}, "data.1/demo", "data.1/demo"},
+  };
+  for (const Case& c : cases) {
+    testing::MemoryFileSystem fs;
+    fs.Install();
+    for (const Text& file : c.files) fs.SetContents(file, "x");
+    EXPECT_EQ(DatabaseFileName(c.given), c.opened) << c.given;
+  }
+  fs_.Install();
+  MakeDatabase("kunder.pdb", "Data\n  A\n");
+  Start({"kunder"});
+  EXPECT_TRUE(form_->Database().IsOpen());
+  EXPECT_EQ(shell_.caption, "Korvella Lattisan Viewer(kunder.pdb)");
+}
+
+// The demo links to a file beside it by a relative name, wherever the viewer was started.
+TEST_F(DeskFormTest, RelativeLinkIsFollowedFromTheFolderOfTheDatabase) {
+  auto pos = MakeDatabase("far/away/t.pdb", "Data\n  L\n");
+  auto other = MakeDatabase("far/away/other.pdb", "Data\n  X\n  Y\n");
+  MakeLink("far/away/t.pdb", pos[1], "other.pdb", other[2]);
+  Start({"far/away/t.pdb"});
+  form_->paintbox1MouseDown(kSecondZone, RowY(1));
+  EXPECT_EQ(form_->Database().FileName, "far/away/other.pdb");
+  EXPECT_EQ(CursorPos(), other[2]);
+  form_->GoBack();
+  EXPECT_EQ(form_->Database().FileName, "far/away/t.pdb");
+  EXPECT_EQ(CursorPos(), pos[1]);
+}
+
 TEST(OpenFailureTextTest, NamesTheFileAndTheReason) {
   struct Case {
     int32_t last_error;
@@ -106,7 +179,8 @@ TEST_F(DeskFormTest, FindAndBackSayWhenThereIsNothingToShow) {
   form_->GoBack();
   EXPECT_EQ(shell_.status, W("Ingen lenke å gå tilbake fra"));
   form_->PressViewKey(ViewKey::kUp);  // the next step shows the record again
-  EXPECT_EQ(shell_.status, W("Posisjon ") + Dec(pos[1]) + W("   Innhold 1   Fil t.pdb"));
+  EXPECT_EQ(shell_.status,
+            W("Posisjon ") + Dec(pos[1]) + W("   Innhold Overskrift (1)   Fil t.pdb"));
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "viewer/window/deskunit.h"
 
+#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QExposeEvent>
+#include <QShowEvent>
 #include <QTest>
 #include <QWindow>
 #include <memory>
@@ -206,7 +208,7 @@ TEST_F(DeskFormTest, ScrollBarFitsTheList) {
   EXPECT_FALSE(form_->ScrollBar1->isEnabled());
 }
 
-TEST_F(DeskFormTest, ScrollingShowsLaterRowsAndAWindowPaintOrResizeScrollsBack) {
+TEST_F(DeskFormTest, ScrollingShowsLaterRowsAndOnlyAResizeScrollsBack) {
   auto pos = MakeDatabase("long.pdb", DataList(50));
   Start({"long.pdb"});
   form_->ScrollBar1->setValue(3);
@@ -219,13 +221,13 @@ TEST_F(DeskFormTest, ScrollingShowsLaterRowsAndAWindowPaintOrResizeScrollsBack) 
   form_->repaint();  // a paint only shows what is there
   QCoreApplication::processEvents();
   EXPECT_EQ(form_->View().TopRow, 3);
-  QExposeEvent exposed(QRegion(form_->rect()));  // the window's own paint lays out again
+  QExposeEvent exposed(QRegion(form_->rect()));  // uncovered: shown as it was
   QCoreApplication::sendEvent(form_->windowHandle(), &exposed);
-  EXPECT_EQ(form_->View().TopRow, 0);
-  EXPECT_EQ(RowColour(1), kYellowPixel);
-
-  form_->ScrollBar1->setValue(3);
+  QShowEvent restored;  // after a minimize
+  QSpontaneKeyEvent::setSpontaneous(&restored);
+  QCoreApplication::instance()->notify(form_.get(), &restored);  // as the system sends it
   EXPECT_EQ(form_->View().TopRow, 3);
+  EXPECT_EQ(form_->ScrollBar1->value(), 3);
 
   form_->resize(kClientWidth, 400);
   QCoreApplication::processEvents();

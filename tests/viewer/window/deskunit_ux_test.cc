@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/viewer/window/desk_form_fixture.h"
+#include "viewer/content_kind.h"
 #include "viewer/window/deskunit.h"
 
 namespace lat {
@@ -45,8 +46,8 @@ class DeskFormUxTest : public testing::DeskFormFixture {
   const ViewState& View() { return form_->View(); }
   std::string Status() { return form_->StatusLine->text().toStdString(); }
   std::string RecordStatus(int32_t pos, int kind, const char* file) {
-    return "Posisjon " + std::to_string(pos) + "   Innhold " + std::to_string(kind) + "   Fil " +
-           file;
+    return "Posisjon " + std::to_string(pos) + "   Innhold " + ToUtf8(ContentKindName(kind)) +
+           "   Fil " + file;
   }
 };
 

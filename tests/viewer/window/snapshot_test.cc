@@ -1,11 +1,16 @@
 #include "viewer/window/snapshot.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <QImage>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "common/version.h"
 #include "latapi/database_file.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_db.h"
@@ -73,15 +78,21 @@ class SnapshotProgramTest : public ::testing::Test {
     testing::BuildTree(db, "Data\n  Anne\n  Berit\n    Barn\n");
   }
 
-  int RunLatview(const std::string& switches) {
+  // The exit status; what the program wrote to stdout is in out_.
+  int RunLatview(const std::string& switches, const std::string& file = "demo.pdb") {
     const std::string command =
         "cd " + folder_.path().string() +
         " && env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY APPDATA=" +
-        folder_.File("appdata") + " " + LATVIEW_PROGRAM + " demo.pdb " + switches + " 2>/dev/null";
-    return std::system(command.c_str());
+        folder_.File("appdata") + " " + LATVIEW_PROGRAM + " " + file + " " + switches +
+        " >out.txt 2>/dev/null";
+    const int status = std::system(command.c_str());
+    std::ifstream in(folder_.File("out.txt"));
+    out_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
   testing::TempFolder folder_;
+  std::string out_;
 };
 
 TEST_F(SnapshotProgramTest, WritesThePictureOfTheWindowAfterTheClicks) {
@@ -96,8 +107,25 @@ TEST_F(SnapshotProgramTest, WritesThePictureOfTheWindowAfterTheClicks) {
 }
 
 TEST_F(SnapshotProgramTest, FailsWhenThePictureCannotBeWritten) {
-  EXPECT_NE(RunLatview("--snapshot no/such/folder/shot.png"), 0);
-  EXPECT_NE(RunLatview("--snapshot shot.png --click 5"), 0);
+  EXPECT_EQ(RunLatview("--snapshot no/such/folder/shot.png"), 1);
+  EXPECT_EQ(RunLatview("--snapshot shot.png --click 5"), 2);
+}
+
+// The picture shows why; the exit status tells a script.
+TEST_F(SnapshotProgramTest, FailsWhenTheDatabaseCannotBeOpened) {
+  EXPECT_EQ(RunLatview("--snapshot shot.png", "missing.pdb"), 1);
+  EXPECT_FALSE(QImage(QString::fromStdString(folder_.File("shot.png"))).isNull());
+  EXPECT_FALSE(std::filesystem::exists(folder_.File("missing.pdb")));
+}
+
+TEST_F(SnapshotProgramTest, HelpAndVersionOpenNoDatabase) {
+  EXPECT_EQ(RunLatview("", "--help"), 0);
+  EXPECT_NE(out_.find("Bruk: latview [FIL]"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("--snapshot PNG"), std::string::npos);
+  EXPECT_EQ(RunLatview("", "--version"), 0);
+  EXPECT_EQ(out_, std::string("latview ") + kVersion + "\n");
+  EXPECT_FALSE(std::filesystem::exists(folder_.File("--help.PDB")));
+  EXPECT_FALSE(std::filesystem::exists(folder_.File("appdata")));
 }
 
 }  // namespace
