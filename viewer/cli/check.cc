@@ -44,7 +44,7 @@ int CheckCommand(const std::vector<Text>& args, std::ostream& out, std::ostream&
   int64_t problems = 0;
   int64_t visited = 0;
   {
-    ProgressLine progress("lattisan check", db.RecordLimit(), out);
+    ProgressLine progress("lattisan check", out);
     FileCheck check(db, [&](const std::string& line) {
       progress.BeforeOutput();
       out << line << '\n';

@@ -738,7 +738,7 @@ int ConvertCommand(const std::vector<Text>& args, std::ostream& out, std::ostrea
   int64_t records = 0;
   size_t tables = 0;
   {
-    ProgressLine progress("lattisan convert", db.RecordLimit(), out);
+    ProgressLine progress("lattisan convert", out);
     Converter converter(db, sql, progress);
     converter.Run(line.file);
     problems = converter.problems();

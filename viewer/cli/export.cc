@@ -163,7 +163,7 @@ bool WriteTable(DatabaseFile& db, int32_t pos, ExportFormat format, std::ostream
                 bool to_output) {
   DefinitionCache definitions;
   ExportTable table;
-  ProgressLine progress("lattisan export (1/2)", db.RecordLimit(), sink);
+  ProgressLine progress("lattisan export (1/2)", sink);
   for (ListWalk list(db, pos); list.Next();) {
     progress.Tick();
     table.Add(db, definitions);
@@ -173,7 +173,7 @@ bool WriteTable(DatabaseFile& db, int32_t pos, ExportFormat format, std::ostream
   std::unique_ptr<ExportWriter> writer = NewExportWriter(format, output);
   writer->Begin(names);
   std::vector<Cell> cells(names.size());
-  progress.NextPass("lattisan export (2/2)");
+  progress.NextPass("lattisan export (2/2)", progress.count());
   ListWalk list(db, pos);
   while (list.Next()) {
     progress.Tick();

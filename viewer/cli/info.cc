@@ -34,7 +34,7 @@ Counts CountTree(DatabaseFile& db, std::ostream& out) {
   Counts counts;
   TreeWalk walk(db, 0);
   walk.OnRefused([&](const RefusedLink&) { ++counts.refused; });
-  ProgressLine progress("lattisan info", db.RecordLimit(), out);
+  ProgressLine progress("lattisan info", out);
   while (walk.Next()) {
     progress.Tick();
     ++counts.records;

@@ -18,19 +18,17 @@ void UseTerminalForProgress() {
   Progress().shared_with_output = terminal && isatty(STDOUT_FILENO) == 1;
 }
 
-ProgressLine::ProgressLine(std::string_view label, int64_t total, std::ostream& out)
-    : sink_(Progress().sink),
-      shared_(Progress().shared_with_output),
-      out_(out),
-      label_(label),
-      total_(total) {
+ProgressLine::ProgressLine(std::string_view label, std::ostream& out)
+    : sink_(Progress().sink), shared_(Progress().shared_with_output), out_(out), label_(label) {
   if (sink_ == nullptr) return;
   start_ = Seconds();
   next_ = start_ + kDelay;
 }
 
 ProgressLine::~ProgressLine() {
-  if (shown_) Erase();
+  if (!shown_) return;
+  Draw();  // the count the pass ended at, all of the total
+  Erase();
 }
 
 double ProgressLine::Seconds() const {
@@ -43,8 +41,13 @@ void ProgressLine::Update() {
   const double now = Seconds();
   if (now < next_) return;
   next_ = now + kInterval;
-  const std::string text =
-      label_ + ": " + std::to_string(count_) + " av " + std::to_string(total_) + " poster";
+  Draw();
+}
+
+void ProgressLine::Draw() {
+  std::string text = label_ + ": " + std::to_string(count_);
+  if (total_ >= 0) text += " av " + std::to_string(total_);
+  text += " poster";
   out_.flush();
   // Blanks over what is left of a longer text drawn before.
   const std::string tail(width_ > text.size() ? width_ - text.size() : 0, ' ');

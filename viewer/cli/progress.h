@@ -1,5 +1,7 @@
-// The progress line of a long run: records visited out of the file's possible number, on the
-// terminal's stderr, from about half a second into the run. Nothing when stderr is no terminal.
+// The progress line of a long run on the terminal's stderr, from about half a second into the
+// run: the records visited, out of the records the pass will visit when an earlier pass counted
+// them. A walk cannot know beforehand how many records it will reach (the file's size bounds
+// them only loosely), so a first pass shows its count alone. Nothing when stderr is no terminal.
 #ifndef LAT_VIEWER_CLI_PROGRESS_H_
 #define LAT_VIEWER_CLI_PROGRESS_H_
 
@@ -27,7 +29,7 @@ class ProgressLine {
   static constexpr double kInterval = 0.1;  // seconds between redraws
 
   // out is the stream the command writes its result to, flushed before each draw.
-  ProgressLine(std::string_view label, int64_t total, std::ostream& out);
+  ProgressLine(std::string_view label, std::ostream& out);
   ~ProgressLine();
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
@@ -37,11 +39,14 @@ class ProgressLine {
     ++count_;
     if (sink_ != nullptr && (count_ & 63) == 0) Update();
   }
-  // Counting starts again under another label, for a second pass over the records.
-  void NextPass(std::string_view label) {
+  // Counting starts again under another label, for a second pass over the total records
+  // the first one visited.
+  void NextPass(std::string_view label, int64_t total) {
     label_ = label;
+    total_ = total;
     count_ = 0;
   }
+  int64_t count() const { return count_; }
   // Call before writing a line of the result: the line must not run into the progress text.
   void BeforeOutput() {
     if (shown_ && shared_) Erase();
@@ -50,13 +55,14 @@ class ProgressLine {
  private:
   double Seconds() const;
   void Update();
+  void Draw();
   void Erase();
 
   std::ostream* sink_;
   bool shared_;
   std::ostream& out_;
   std::string label_;
-  int64_t total_;
+  int64_t total_ = -1;  // below 0: not known
   int64_t count_ = 0;
   double start_ = 0;
   double next_ = 0;

@@ -69,7 +69,7 @@ int TreeCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& 
   int64_t refused = 0;
   walk.OnRefused([&](const RefusedLink&) { ++refused; });
   DefinitionCache definitions;
-  ProgressLine progress("lattisan tree", db.RecordLimit(), out);
+  ProgressLine progress("lattisan tree", out);
   BatchedOutput output(&progress, out);
   std::string& text = output.text();
   while (walk.Next()) {

@@ -21,6 +21,7 @@
 #include "tests/viewer/viewer_util.h"
 #include "viewer/cli/exit_status.h"
 #include "viewer/cli/export_values.h"
+#include "viewer/cli/progress.h"
 
 namespace lat {
 namespace {
@@ -290,6 +291,27 @@ TEST_F(ExportTest, AListInARingEndsWhereItRepeats) {
   EXPECT_EQ(err_.str(),
             "lattisan export: listen kunne ikke leses hel; tabellen slutter der (se lattisan "
             "check)\n");
+}
+
+// On a terminal the second pass counts against the records the first one found, and the last
+// count drawn is all of them.
+TEST_F(ExportTest, ProgressEndsAtTheListsLength) {
+  DatabaseFile db;
+  ASSERT_TRUE(testing::AttachNewDatabase(db, "long.pdb"));
+  std::string outline = "Definitions\nData\n";
+  for (int i = 0; i < 150; ++i) outline += "  r\n";
+  testing::BuildTree(db, outline);
+  std::ostringstream terminal;
+  double now = 0;
+  Progress() = {&terminal, false, [&now] { return now += 1; }};
+  const int status = Run({"long.pdb", "--format", "json"});
+  Progress() = {};
+  EXPECT_EQ(status, kExitOk) << err_.str();
+  const std::string drawn = terminal.str();
+  EXPECT_NE(drawn.find("\rlattisan export (1/2): 128 poster"), std::string::npos) << drawn;
+  EXPECT_NE(drawn.find("\rlattisan export (2/2): 64 av 150 poster"), std::string::npos) << drawn;
+  const std::string last = "lattisan export (2/2): 150 av 150 poster";
+  EXPECT_TRUE(drawn.ends_with("\r" + last + "\r" + std::string(last.size(), ' ') + "\r")) << drawn;
 }
 
 TEST_F(ExportTest, UnknownFormat) {
