@@ -527,7 +527,7 @@ class Converter {
     sqlite3_bind_int(s, 1, r.Pos());
     for (size_t i = 0; i < d.columns.size(); ++i) {
       const int param = static_cast<int>(i) + 2;
-      if (i >= k) cells_[i].kind = CellKind::kAbsent;  // bound as NULL
+      if (i >= k) cells_[i].kind = CellKind::kAbsent;    // bound as NULL
       BindCell(s, param, d.columns[i].type, cells_[i]);  // by reference: bound in place
       if (d.columns[i].text_param == 0) continue;
       if (shown_[i].empty()) {
@@ -730,7 +730,7 @@ int ConvertCommand(const std::vector<Text>& args, std::ostream& out, std::ostrea
   NewFile file(line.output, force);
   SqlFile sql;
   if (!file.Create() || !sql.Open(file.temporary())) {
-    err << "lattisan convert: kan ikke skrive " << line.output << ": "
+    err << "lattisan convert: kan ikke skrive " << Shown(line.output) << ": "
         << (file.error().empty() ? sql.error() : file.error()) << "\n";
     return kExitDamaged;
   }
@@ -746,7 +746,7 @@ int ConvertCommand(const std::vector<Text>& args, std::ostream& out, std::ostrea
     tables = converter.tables();
   }  // the progress line is gone before a message
   if (!sql.Close() || !file.Publish()) {
-    err << "lattisan convert: kan ikke skrive " << line.output << ": "
+    err << "lattisan convert: kan ikke skrive " << Shown(line.output) << ": "
         << (sql.ok() ? file.error() : sql.error()) << "\n";
     return kExitDamaged;
   }

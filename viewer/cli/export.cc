@@ -117,7 +117,7 @@ bool ReadRequest(const CommandLine& line, ExportRequest* request, std::string* e
     if (format->second == "json") {
       request->format = ExportFormat::kJson;
     } else if (format->second != "csv") {
-      *error = "ukjent format: " + format->second + " (csv eller json)";
+      *error = "ukjent format: " + Shown(format->second) + " (csv eller json)";
       return false;
     }
   }

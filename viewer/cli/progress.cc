@@ -5,6 +5,8 @@
 #include <chrono>
 #include <iostream>
 
+#include "common/terminal.h"
+
 namespace lat {
 
 ProgressTerminal& Progress() {
@@ -14,7 +16,7 @@ ProgressTerminal& Progress() {
 
 void UseTerminalForProgress() {
   const bool terminal = isatty(STDERR_FILENO) == 1;
-  Progress().sink = terminal ? &std::cerr : nullptr;
+  Progress().sink = terminal ? &UnguardedErr() : nullptr;
   Progress().shared_with_output = terminal && isatty(STDOUT_FILENO) == 1;
 }
 

@@ -4,11 +4,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/terminal.h"
 #include "common/text.h"
 #include "common/version.h"
 #include "ls_reg/environment.h"
 #include "ls_reg/platform.h"
 #include "viewer/cli/check.h"
+#include "viewer/cli/command_line.h"
 #include "viewer/cli/convert.h"
 #include "viewer/cli/exit_status.h"
 #include "viewer/cli/export.h"
@@ -97,6 +99,7 @@ int UsageError(std::string_view message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  lat::GuardTerminalOutput();
   if (argc < 2) return UsageError("kommando mangler");
   const std::string_view first = argv[1];
   if (first == "--help" || first == "-h" || first == "help") {
@@ -108,7 +111,8 @@ int main(int argc, char** argv) {
     return lat::kExitOk;
   }
   const Command* command = FindCommand(first);
-  if (command == nullptr) return UsageError("ukjent kommando: " + std::string(first));
+  if (command == nullptr)
+    return UsageError("ukjent kommando: " + lat::Shown(lat::FromPlatform(first)));
   std::vector<lat::Text> args;
   for (int i = 2; i < argc; ++i) args.push_back(lat::FromPlatform(argv[i]));
   if (!command->own_help && std::find(args.begin(), args.end(), "--help") != args.end()) {

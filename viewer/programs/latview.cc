@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/terminal.h"
 #include "common/text.h"
 #include "common/version.h"
 #include "ls_reg/environment.h"
@@ -35,7 +37,7 @@ loggen er latview.log.
 )";
 
 int Usage(const std::string& error) {
-  std::fprintf(stderr, "latview: %s\n%s", error.c_str(), std::string(kUsage).c_str());
+  std::cerr << "latview: " << error << "\n" << kUsage;
   return 2;
 }
 
@@ -49,6 +51,7 @@ bool Asked(int argc, char** argv, const char* option) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  lat::GuardTerminalOutput();  // messages name files
   if (Asked(argc, argv, "--help")) {
     std::printf("%s%s", std::string(kUsage).c_str(), std::string(kHelp).c_str());
     return 0;
@@ -75,11 +78,11 @@ int main(int argc, char** argv) {
     // The picture shows why the database could not be opened; the caller learns it too.
     const bool opened = DeskForm.Database().IsOpen();
     if (!opened) {
-      std::fprintf(stderr, "latview: %s\n",
-                   lat::ToUtf8(lat::OpenFailureText(DeskForm.Database()), true).c_str());
+      std::cerr << "latview: " << lat::ToUtf8(lat::OpenFailureText(DeskForm.Database()), true)
+                << "\n";
     }
     const bool written = lat::TakeSnapshot(DeskForm, snapshot);
-    if (!written) std::fprintf(stderr, "latview: kan ikke skrive %s\n", snapshot.png.c_str());
+    if (!written) std::cerr << "latview: kan ikke skrive " << snapshot.png << "\n";
     status = opened && written ? 0 : 1;
   } else {
     DeskForm.show();

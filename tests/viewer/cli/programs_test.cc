@@ -1,10 +1,17 @@
 // lattisan's data commands run as a user runs them, on the demo databases.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "tests/support/test_db.h"
 #include "tests/viewer/viewer_util.h"
 
 namespace lat {
@@ -13,7 +20,10 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
+using testing::AttachNewDatabase;
+using testing::BuildTree;
 using testing::Outcome;
+using testing::Program;
 using testing::ReadFile;
 
 class CliProgramsTest : public testing::ProgramTest {
@@ -23,8 +33,65 @@ class CliProgramsTest : public testing::ProgramTest {
     demo_ = ReadFile(folder_.path() / "demo.pdb");
   }
 
+  // lattisan with its standard output a terminal (passed through as the bytes written) and its
+  // messages in err.txt.
+  Outcome RunOnTerminal(const std::vector<std::string>& args) {
+    int terminal = -1;
+    int side = -1;
+    termios raw{};
+    cfmakeraw(&raw);
+    if (openpty(&terminal, &side, nullptr, &raw, nullptr) != 0) return {};
+    const std::string program = Program("lattisan").string();
+    const std::string err = File("err.txt").string();
+    const pid_t child = fork();
+    if (child == 0) {
+      std::vector<char*> argv{const_cast<char*>(program.c_str())};
+      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(nullptr);
+      const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (chdir(folder_.path().c_str()) != 0 || dup2(side, 1) < 0 || dup2(err_fd, 2) < 0) _exit(99);
+      setenv("APPDATA", (folder_.path() / "appdata").c_str(), 1);
+      execv(program.c_str(), argv.data());
+      _exit(98);
+    }
+    ::close(side);
+    Outcome outcome;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(terminal, buffer, sizeof buffer)) > 0;)
+      outcome.out.append(buffer, n);
+    ::close(terminal);
+    int raw_status = 0;
+    waitpid(child, &raw_status, 0);
+    outcome.status = WIFEXITED(raw_status) ? WEXITSTATUS(raw_status) : -1;
+    outcome.err = ReadFile(File("err.txt"));
+    return outcome;
+  }
+
   std::string demo_;
 };
+
+// A name that sets the terminal's title, and one that clears the screen.
+constexpr char kTitle[] = "x\x1b]0;owned\x07y";
+constexpr char kClear[] = "a\x1b[2Jb";
+
+TEST_F(CliProgramsTest, TextFromADatabaseOrAFileNameReachesATerminalAsTextOnly) {
+  {
+    DatabaseFile db;
+    ASSERT_TRUE(AttachNewDatabase(db, File("names.pdb").string()));
+    BuildTree(db, std::string("Data\n  ") + kTitle + "\n  " + kClear + "\n");
+  }
+  const Outcome terminal = RunOnTerminal({"export", "names.pdb"});
+  EXPECT_EQ(terminal.status, 0) << terminal.err;
+  EXPECT_EQ(terminal.out, "caption\r\nx?]0;owned?y\r\na?[2Jb\r\n");
+  // To a file or a pipe the data keeps its bytes.
+  const Outcome piped = Run("lattisan", "export names.pdb");
+  EXPECT_EQ(piped.out, std::string("caption\r\n") + kTitle + "\r\n" + kClear + "\r\n");
+  // Messages, wherever stderr goes.
+  const Outcome missing = Run("lattisan", "info \"$(printf 'a\\033[2Jb.pdb')\"");
+  EXPECT_EQ(missing.err, "Kan ikke åpne databasen a?[2Jb.pdb: Filen fins ikke\n");
+  const Outcome unknown = Run("lattisan", "\"$(printf '\\033]0;owned\\007')\"");
+  EXPECT_EQ(unknown.err, "lattisan: ukjent kommando: ?]0;owned?\nSe lattisan --help.\n");
+}
 
 TEST_F(CliProgramsTest, TheDemoIsWholeAndItsDataComesOut) {
   const Outcome check = Run("lattisan", "check demo.pdb");
@@ -47,6 +114,30 @@ TEST_F(CliProgramsTest, TheDemoIsWholeAndItsDataComesOut) {
   ASSERT_FALSE(rows.empty());
   EXPECT_TRUE(rows[0].contains("pos"));
   EXPECT_EQ(ReadFile(folder_.path() / "demo.pdb"), demo_);
+}
+
+TEST_F(CliProgramsTest, WhatIsNoRegularFileIsNamedForWhatItIs) {
+  std::filesystem::create_directory(File("folder.pdb"));
+  ASSERT_EQ(::mkfifo(File("fifo.pdb").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/null", File("device.pdb"));
+  const struct {
+    const char* name;
+    const char* reason;
+  } cases[] = {
+      {"folder.pdb", "Er en mappe, ikke en vanlig fil"},
+      {"fifo.pdb", "Er en FIFO, ikke en vanlig fil"},  // and no wait for a writer
+      {"device.pdb", "Er en enhet, ikke en vanlig fil"},
+  };
+  for (const auto& c : cases) {
+    for (const char* command : {"info", "check", "tree", "export", "show", "convert"}) {
+      const std::string output = std::string(command) == "convert" ? " out.sqlite" : "";
+      const Outcome outcome = Run("lattisan", std::string(command) + " " + c.name + output);
+      EXPECT_EQ(outcome.status, 1) << command;
+      EXPECT_EQ(outcome.err,
+                std::string("Kan ikke åpne databasen ") + c.name + ": " + c.reason + "\n")
+          << command;
+    }
+  }
 }
 
 TEST_F(CliProgramsTest, HelpForEachCommand) {
