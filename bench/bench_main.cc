@@ -19,6 +19,8 @@ namespace {
 struct Figure {
   double ms = 0;
   double allocs = 0;
+  double min_ms = 0;  // the fastest and slowest repetition, where the workload reports them
+  double max_ms = 0;
 };
 
 // Keeps each benchmark's figure (the median when repeated) while printing as usual.
@@ -28,6 +30,12 @@ class TableReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
+      if (run.run_type == Run::RT_Aggregate &&
+          (run.aggregate_name == "min" || run.aggregate_name == "max")) {
+        Figure& figure = figures_[run.run_name.function_name];
+        (run.aggregate_name == "min" ? figure.min_ms : figure.max_ms) = run.GetAdjustedRealTime();
+        continue;
+      }
       const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
       if (run.run_type == Run::RT_Aggregate && !median) continue;
       const std::string& name = run.run_name.function_name;
@@ -59,9 +67,19 @@ struct Row {
 
 // The subcommands of lattisan have no baseline of their own: the least work of visiting every
 // record of the list once, LayoutRows's, is the floor for them too.
-constexpr Row kRows[] = {{"LayoutRows", "LayoutRows"},       {"vis", "vis"},
-                         {"ScanForString", "ScanForString"}, {"Open+vis", "Open+vis"},
-                         {"lattisan tree", "LayoutRows"},    {"lattisan check", "LayoutRows"}};
+constexpr Row kRows[] = {{"LayoutRows", "LayoutRows"},
+                         {"vis", "vis"},
+                         {"ScanForString", "ScanForString"},
+                         {"Open+vis", "Open+vis"},
+                         {"lattisan tree", "LayoutRows"},
+                         {"lattisan check", "LayoutRows"},
+                         {"lattisan convert", "lattisan convert"}};
+
+// "m ms (a-b)": a median and the range of its repetitions.
+std::string WithRange(const Figure& f) {
+  return Format("%.0f ms", f.ms) + " (" + Format("%.0f", f.min_ms) + "-" +
+         Format("%.0f", f.max_ms) + ")";
+}
 
 std::string Table(const std::map<std::string, Figure>& figures) {
   std::string table =
@@ -79,6 +97,15 @@ std::string Table(const std::map<std::string, Figure>& figures) {
     table += "| " + std::string(row.workload) + " | " + Format("%.2f", e.ms) + " | " +
              Format("%.2f", b.ms) + " | " + Format("%.2f", b.ms > 0 ? e.ms / b.ms : 0) + " | " +
              Format("%.0f", e.allocs) + " |\n";
+  }
+  auto convert = figures.find("lattisan convert/engine");
+  auto import = figures.find("lattisan convert/baseline");
+  if (convert != figures.end() && import != figures.end() && import->second.ms > 0) {
+    table += "\nlattisan convert of the list: " + WithRange(convert->second) +
+             "; the sqlite3 shell's .import of the CSV export writes for it: " +
+             WithRange(import->second) + "; ratio " +
+             Format("%.2f", convert->second.ms / import->second.ms) +
+             " (median over median; range of the repetitions in brackets).\n";
   }
   auto layout = figures.find("LayoutRows/engine");
   if (layout == figures.end() || layout->second.ms <= 0) return table;

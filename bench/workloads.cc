@@ -3,6 +3,12 @@
 // first, so that neither pays for the first touch of its map.
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <ostream>
 #include <streambuf>
 
@@ -13,7 +19,9 @@
 #include "latapi/open.h"
 #include "latapi/scan.h"
 #include "viewer/cli/check.h"
+#include "viewer/cli/convert.h"
 #include "viewer/cli/exit_status.h"
+#include "viewer/cli/export.h"
 #include "viewer/cli/tree.h"
 
 namespace lat::bench {
@@ -155,6 +163,51 @@ void CommandEngine(benchmark::State& state) {
   Expect(state, status == kExitOk, "the command failed");
 }
 
+// The list converted into a SQLite file in the fixture folder, replacing the last run's.
+void ConvertEngine(benchmark::State& state) {
+  if (!Ready(state, ListSession())) return;
+  NullBuffer discard;
+  std::ostream out(&discard);
+  const std::string target = FixtureFolder() + "/convert.sqlite";
+  int status = kExitOk;
+  AllocationMeter meter(state);
+  for (auto _ : state) status = ConvertCommand({ListFile(), target, "--force"}, out, out);
+  Expect(state, status == kExitOk, "convert failed");
+}
+
+// The least a user could do by hand: the CSV export writes of the list (made once, untimed),
+// taken into a new SQLite file by the sqlite3 shell's .import.
+int ImportCsv(const std::string& csv, const std::string& target) {
+  std::filesystem::remove(target);
+  const std::string import = ".import --csv '" + csv + "' list";
+  const char* argv[] = {"sqlite3", target.c_str(), import.c_str(), nullptr};
+  pid_t child = 0;
+  if (posix_spawnp(&child, "sqlite3", nullptr, nullptr, const_cast<char* const*>(argv), environ) !=
+      0) {
+    return -1;
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void ConvertBaseline(benchmark::State& state) {
+  if (!Ready(state, ListSession())) return;
+  const std::string csv = FixtureFolder() + "/list-1m.csv";
+  const std::string target = FixtureFolder() + "/import.sqlite";
+  if (!std::filesystem::exists(csv)) {
+    NullBuffer discard;
+    std::ostream out(&discard);
+    if (ExportCommand({ListFile(), "--output", csv + ".partial"}, out, out) != kExitOk) {
+      return state.SkipWithError("export failed");
+    }
+    std::filesystem::rename(csv + ".partial", csv);
+  }
+  int status = 0;
+  for (auto _ : state) status = ImportCsv(csv, target);
+  Expect(state, status == 0, "sqlite3 .import failed: is Debian's sqlite3 installed?");
+}
+
 #define LAT_WORKLOAD(fn, name) \
   BENCHMARK(fn)->Name(name)->Unit(benchmark::kMillisecond)->UseRealTime()
 
@@ -168,6 +221,20 @@ LAT_WORKLOAD(OpenBaseline, "Open+vis/baseline");
 LAT_WORKLOAD(OpenEngine, "Open+vis/engine");
 LAT_WORKLOAD(CommandEngine<TreeCommand>, "lattisan tree/engine");
 LAT_WORKLOAD(CommandEngine<CheckCommand>, "lattisan check/engine");
+// With the range of the repetitions beside the median: a run of seconds that starts a program
+// and writes a file of its own varies more than the loops above.
+double Fastest(const std::vector<double>& v) {
+  return *std::min_element(v.begin(), v.end());
+}
+double Slowest(const std::vector<double>& v) {
+  return *std::max_element(v.begin(), v.end());
+}
+LAT_WORKLOAD(ConvertBaseline, "lattisan convert/baseline")
+    ->ComputeStatistics("min", Fastest)
+    ->ComputeStatistics("max", Slowest);
+LAT_WORKLOAD(ConvertEngine, "lattisan convert/engine")
+    ->ComputeStatistics("min", Fastest)
+    ->ComputeStatistics("max", Slowest);
 
 }  // namespace
 }  // namespace lat::bench

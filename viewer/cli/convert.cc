@@ -5,6 +5,7 @@
 #include <charconv>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -128,7 +129,8 @@ constexpr std::string_view kFixedTables[] = {"records", "definitions", "fields",
 // The file is new and renamed into place when complete: the rename is the commit, so the
 // journal and the syncs of a live database would only cost time.
 constexpr const char* kPragmas =
-    "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA locking_mode = EXCLUSIVE; "
+    "PRAGMA page_size = 16384; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA "
+    "locking_mode = EXCLUSIVE; "
     "PRAGMA temp_store = MEMORY; PRAGMA cache_size = -65536;";
 
 const char* KindName(int32_t kind) {
@@ -210,25 +212,44 @@ void AppendDigits(int value, int digits, char*& at) {
   at += digits;
 }
 
-// "yyyy-mm-ddThh:mm:ss" of a stored date-time; empty for one that makes no date.
-std::optional<std::string> IsoDateTime(DateTime value) {
-  const std::optional<CivilTime> t = DecodeDateTime(value);
-  if (!t) return std::nullopt;
-  char text[20];
-  char* at = text;
-  AppendDigits(t->year, 4, at);
-  *at++ = '-';
-  AppendDigits(t->month, 2, at);
-  *at++ = '-';
-  AppendDigits(t->day, 2, at);
-  *at++ = 'T';
-  AppendDigits(t->hour, 2, at);
-  *at++ = ':';
-  AppendDigits(t->minute, 2, at);
-  *at++ = ':';
-  AppendDigits(t->second, 2, at);
-  return std::string(text, at);
-}
+// "yyyy-mm-ddThh:mm:ss" of a stored date-time; NULL for one that makes no date. Records made
+// together share their times: the last value's text is kept.
+class IsoDateTime {
+ public:
+  void Put(RowBatch& rows, int column, DateTime value) {
+    if (length_ < 0 || value != last_) Make(value);
+    if (length_ == 0) {
+      rows.Null(column);
+    } else {
+      rows.Text(column, std::string_view(text_, static_cast<size_t>(length_)));
+    }
+  }
+
+ private:
+  void Make(DateTime value) {
+    last_ = value;
+    length_ = 0;
+    const std::optional<CivilTime> t = DecodeDateTime(value);
+    if (!t) return;
+    char* at = text_;
+    AppendDigits(t->year, 4, at);
+    *at++ = '-';
+    AppendDigits(t->month, 2, at);
+    *at++ = '-';
+    AppendDigits(t->day, 2, at);
+    *at++ = 'T';
+    AppendDigits(t->hour, 2, at);
+    *at++ = ':';
+    AppendDigits(t->minute, 2, at);
+    *at++ = ':';
+    AppendDigits(t->second, 2, at);
+    length_ = static_cast<int>(at - text_);
+  }
+
+  DateTime last_ = 0;
+  int length_ = -1;  // of text_; 0 for no date, -1 before the first value
+  char text_[24];
+};
 
 std::string UtcNow() {
   const std::time_t now = std::time(nullptr);
@@ -271,11 +292,11 @@ void BindOptional(sqlite3_stmt* statement, int param, const std::optional<std::s
   }
 }
 // 0 means no link: NULL.
-void BindLink(sqlite3_stmt* statement, int param, int32_t pos) {
+void PutLink(RowBatch& rows, int column, int32_t pos) {
   if (pos == 0) {
-    sqlite3_bind_null(statement, param);
+    rows.Null(column);
   } else {
-    sqlite3_bind_int(statement, param, pos);
+    rows.Integer(column, pos);
   }
 }
 
@@ -297,8 +318,8 @@ struct Definition {
   std::vector<Column> columns;       // one per shown value, in the order of the values
   UniqueNames column_names{true};
   std::string table;  // empty until its first record, or when it gets none
-  sqlite3_stmt* insert = nullptr;
-  int next_param = 0;  // the parameter a new shown-text column takes
+  std::unique_ptr<RowBatch> rows;
+  int next_param = 0;  // the parameter a new shown-text column takes (its column + 1)
   int64_t records = 0;
 };
 
@@ -313,13 +334,19 @@ class Converter {
     sql_.Run(kPragmas);
     sql_.Run("BEGIN");
     sql_.Run(kSchema);
-    insert_record_ = sql_.Prepare(
-        "INSERT INTO records (pos, parent, ord, kind, kind_name, name, definition, caption, "
-        "created, modified) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+    records_rows_ = std::make_unique<RowBatch>(
+        sql_,
+        "records (pos, parent, ord, kind, kind_name, name, definition, caption, created, "
+        "modified)",
+        10);
     insert_link_ = sql_.Prepare(
         "INSERT INTO links (pos, file, mode, target, search, automatic) "
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
     Walk();
+    records_rows_->Flush();
+    for (auto& [pos, d] : definitions_of_) {
+      if (d.rows) d.rows->Flush();
+    }
     WriteDefinitions();
     WriteMeta(source);
     sql_.Run("COMMIT");
@@ -369,35 +396,33 @@ class Converter {
   void Visit(const PointerRecord& r, const Arrival& arrival) {
     ++records_;
     const Place place = PlaceOf(arrival);
-    sqlite3_stmt* s = insert_record_;
-    sqlite3_bind_int(s, 1, r.Pos());
-    BindLink(s, 2, place.parent);
-    sqlite3_bind_int64(s, 3, place.ord);
-    sqlite3_bind_int(s, 4, r.ContentKind());
+    RowBatch& row = *records_rows_;
+    row.Integer(0, r.Pos());
+    PutLink(row, 1, place.parent);
+    row.Integer(2, place.ord);
+    row.Integer(3, r.ContentKind());
     if (const char* kind = KindName(r.ContentKind())) {
-      sqlite3_bind_text(s, 5, kind, -1, SQLITE_STATIC);
+      row.Text(4, kind);
     } else {
-      sqlite3_bind_null(s, 5);
+      row.Null(4);
     }
-    name_.clear();
     if (r.HeaderLink() != 0) {
-      AppendUtf8(db_.Datapointer.ReadHeaderName(), false, &name_);
-      BindText(s, 6, name_);
+      AppendUtf8(db_.Datapointer.ReadHeaderName(), false, &row.TextBuffer(5));
     } else {
-      sqlite3_bind_null(s, 6);
+      row.Null(5);
     }
-    BindLink(s, 7, r.DefinitionLink());
+    PutLink(row, 6, r.DefinitionLink());
     if (WriteValues(r)) {
-      sqlite3_bind_null(s, 8);
+      row.Null(7);
     } else {
       caption_.clear();
       AppendViewerCaption(db_, definitions_, &caption_);
       ConvertToUtf8(&caption_, false);
-      BindText(s, 8, caption_);
+      row.Text(7, caption_);
     }
-    BindOptional(s, 9, IsoDateTime(r.Created()));
-    BindOptional(s, 10, IsoDateTime(r.Modified()));
-    sql_.Step(s);
+    created_.Put(row, 8, r.Created());
+    modified_.Put(row, 9, r.Modified());
+    row.EndRow();
     if (r.ContentKind() == kLinkKind) WriteLink(r);
     if (r.ContentKind() == kDefinitionKind) definition_records_.push_back(r.Pos());
   }
@@ -469,27 +494,22 @@ class Converter {
 
   void PrepareInsert(Definition& d) {
     std::string names = "pos";
-    std::string params = "?1";
-    int param = 1;
-    for (const Column& column : d.columns) {
-      names += ", " + QuoteName(column.name);
-      params += ", ?" + std::to_string(++param);
-    }
-    for (int p = param + 1; p < d.next_param; ++p) {
+    for (const Column& column : d.columns) names += ", " + QuoteName(column.name);
+    for (int p = static_cast<int>(d.columns.size()) + 2; p < d.next_param; ++p) {
       for (const Column& column : d.columns) {
-        if (column.text_param != p) continue;
-        names += ", " + QuoteName(column.text_name);
-        params += ", ?" + std::to_string(p);
+        if (column.text_param == p) names += ", " + QuoteName(column.text_name);
       }
     }
-    d.insert = sql_.Prepare("INSERT INTO " + QuoteName(d.table) + " (" + names + ") VALUES (" +
-                            params + ")");
+    if (d.rows) d.rows->Flush();  // the rows so far, into the columns they were made for
+    d.rows =
+        std::make_unique<RowBatch>(sql_, QuoteName(d.table) + " (" + names + ")", d.next_param - 1);
   }
 
   // A real whose shown text a REAL cannot hold gets a column for the text, from then on.
   void AddTextColumn(Definition& d, Column& column) {
     column.text_name = d.column_names.Claim(column.name + " (tekst)");
     column.text_param = d.next_param++;
+    d.rows->Flush();
     sql_.Run("ALTER TABLE " + QuoteName(d.table) + " ADD COLUMN " + QuoteName(column.text_name) +
              " TEXT");
     PrepareInsert(d);
@@ -516,27 +536,24 @@ class Converter {
           if (d.columns[k].type == ColumnType::kReal) TextOfReal(entry, value, bytes, k);
           ++k;
         });
-    sqlite3_stmt* s = d.insert;
+    for (size_t i = k; i < d.columns.size(); ++i) shown_[i].clear();  // values it lacks
     for (size_t i = 0; i < d.columns.size(); ++i) {
-      if (!shown_[i].empty() && d.columns[i].text_param == 0) {
-        AddTextColumn(d, d.columns[i]);
-        s = d.insert;
-      }
+      if (!shown_[i].empty() && d.columns[i].text_param == 0) AddTextColumn(d, d.columns[i]);
     }
-    if (s == nullptr) return true;
-    sqlite3_bind_int(s, 1, r.Pos());
+    RowBatch& row = *d.rows;
+    row.Integer(0, r.Pos());
     for (size_t i = 0; i < d.columns.size(); ++i) {
-      const int param = static_cast<int>(i) + 2;
-      if (i >= k) cells_[i].kind = CellKind::kAbsent;    // bound as NULL
-      BindCell(s, param, d.columns[i].type, cells_[i]);  // by reference: bound in place
-      if (d.columns[i].text_param == 0) continue;
+      if (i >= k) cells_[i].kind = CellKind::kAbsent;  // NULL
+      const Column& column = d.columns[i];
+      PutCell(row, static_cast<int>(i) + 1, column.type, cells_[i]);
+      if (column.text_param == 0) continue;
       if (shown_[i].empty()) {
-        sqlite3_bind_null(s, d.columns[i].text_param);
+        row.Null(column.text_param - 1);
       } else {
-        BindText(s, d.columns[i].text_param, shown_[i]);
+        row.Text(column.text_param - 1, shown_[i]);
       }
     }
-    sql_.Step(s);
+    row.EndRow();
     return true;
   }
 
@@ -572,26 +589,26 @@ class Converter {
     return real;
   }
 
-  static void BindCell(sqlite3_stmt* s, int param, ColumnType type, const Cell& cell) {
+  static void PutCell(RowBatch& row, int column, ColumnType type, const Cell& cell) {
     switch (cell.kind) {
       case CellKind::kNumber:
         if (type == ColumnType::kReal) {
-          sqlite3_bind_double(s, param, ParseReal(cell.text));
+          row.Real(column, ParseReal(cell.text));
         } else {
           int64_t number = 0;
           std::from_chars(cell.text.data(), cell.text.data() + cell.text.size(), number);
-          sqlite3_bind_int64(s, param, number);
+          row.Integer(column, number);
         }
         break;
       case CellKind::kTrue:
       case CellKind::kFalse:
-        sqlite3_bind_int(s, param, cell.kind == CellKind::kTrue ? 1 : 0);
+        row.Integer(column, cell.kind == CellKind::kTrue ? 1 : 0);
         break;
       case CellKind::kString:
-        BindText(s, param, cell.text);
+        row.Text(column, cell.text);
         break;
       default:
-        sqlite3_bind_null(s, param);
+        row.Null(column);
     }
   }
 
@@ -684,11 +701,12 @@ class Converter {
   std::vector<Place> places_;  // by level, of the record reached last there
   std::vector<std::string> problems_;
   int64_t records_ = 0;
-  sqlite3_stmt* insert_record_ = nullptr;
+  std::unique_ptr<RowBatch> records_rows_;
   sqlite3_stmt* insert_link_ = nullptr;
   // Reused from record to record.
-  std::string name_;
   Text caption_;
+  IsoDateTime created_;
+  IsoDateTime modified_;
   std::vector<Cell> cells_;
   std::vector<std::string> shown_;
 };

@@ -425,6 +425,27 @@ TEST_F(ShopTest, TheOutputFileIsNeverHalfWrittenNorWrittenThrough) {
   EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
 }
 
+// Rows go to SQLite many at a time: full batches, a last short one, and a column that a value
+// asks for late, which the rows before it must not take.
+TEST_F(ConvertTest, RowsWrittenManyAtATimeKeepTheirPlaces) {
+  DatabaseFile db;
+  ASSERT_TRUE(testing::AttachNewDatabase(db, "many.pdb"));
+  const std::vector<int32_t> made = testing::BuildTree(db, "Definitions\nData\n  Start\n");
+  const int32_t series = testing::AddDefinition(
+      db, "Serie", {Field("Nr", testing::kInteger, 4, 5), Field("Verdi", testing::kReal, 8, 9, 2)});
+  db.Datapointer.Load(made[2]);
+  for (int i = 0; i < 150; ++i) {
+    const double value = i == 100 ? std::numeric_limits<double>::infinity() : i / 4.0;
+    testing::AddData(db, kDown, series, Values().Integer(i).Real(value));
+  }
+  ASSERT_EQ(Convert("many.pdb"), kExitOk) << err_.str();
+  ExpectEveryListAsExported("many.pdb");
+  Converted out(Out());
+  EXPECT_EQ(out.Rows("SELECT count(*), sum(Nr), count(Verdi), \"Verdi (tekst)\" FROM Serie WHERE "
+                     "Nr >= 0 GROUP BY \"Verdi (tekst)\" ORDER BY 4"),
+            (std::vector<Json>{{149, 150 * 149 / 2 - 100, 149, nullptr}, {1, 100, 0, "Inf"}}));
+}
+
 TEST_F(ConvertTest, RefusedAndUnreadableInputsWriteNothing) {
   fs_.SetContents("zeros.pdb", std::string(4096, '\0'));
   fs_.SetContents("short.pdb", "LATTISAN");
