@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <map>
+#include <string>
 
 namespace lat {
 namespace {
@@ -12,6 +14,24 @@ TEST(Felles, OemToWindowsConvertsTheSevenBytesOnce) {
                          "l \x8F\x92\x9D \xF8"),
             W("blåbær øl ÅÆØ °"));
   EXPECT_EQ(OemToWindows("plain \x80\x84"), "plain \x80\x84");
+}
+
+// Every byte at once, and each alone: the seven pairs are swapped, all other bytes kept.
+TEST(Felles, OemToWindowsKeepsEveryOtherByte) {
+  const std::map<unsigned char, unsigned char> pairs = {{0x86, 0xE5}, {0x8F, 0xC5}, {0x91, 0xE6},
+                                                        {0x92, 0xC6}, {0x9B, 0xF8}, {0x9D, 0xD8},
+                                                        {0xF8, 0xB0}};
+  std::string all;
+  std::string expected;
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<unsigned char>(b);
+    const auto pair = pairs.find(byte);
+    const char want = static_cast<char>(pair == pairs.end() ? byte : pair->second);
+    all += static_cast<char>(byte);
+    expected += want;
+    EXPECT_EQ(OemToWindows(std::string(1, static_cast<char>(byte))), std::string(1, want)) << b;
+  }
+  EXPECT_EQ(OemToWindows(all), expected);
 }
 
 TEST(Felles, PackedDateText) {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "common/felles.h"
+#include "common/text.h"
 
 namespace lat {
 namespace {
@@ -108,6 +109,43 @@ TEST_F(LogTest, FailedLineShowsTheFirstFailureOnly) {
   EXPECT_EQ(messages_[0], W("FEIL|Feil under oppretting av ny fil: ") + missing + "  (" +
                               std::to_string(ENOENT) + ")");
   EXPECT_NE(Log().LastIoResult, 0);
+}
+
+// Each text-file operation that fails shows its own message, with the name as given and the
+// platform's code; a step that succeeds shows none.
+TEST_F(LogTest, TextFileOperationsShowTheirFailures) {
+  const std::string folder = (dir_ / W("mappe\xF8")).string();  // a name in Windows-1252
+  fs::create_directory(ToPlatform(folder));
+  const std::string link = (dir_ / "lenke.log").string();
+  fs::create_symlink(path_, link);
+  std::ofstream(path_) << "a\r\n";
+  struct Case {
+    const char* what;
+    std::function<int32_t(TextFileHandle&)> step;
+    int32_t code;
+    Text message;  // empty: none
+  } cases[] = {
+      {"append to a folder", [&](TextFileHandle& h) { return OpenAppend(h, folder); }, EISDIR,
+       W("FEIL|Feil under åpning av ") + folder + "  (" + std::to_string(EISDIR) + ")"},
+      {"append through a link", [&](TextFileHandle& h) { return OpenAppend(h, link); }, ELOOP,
+       W("FEIL|Feil under åpning av ") + link + "  (" + std::to_string(ELOOP) + ")"},
+      {"create over a folder", [&](TextFileHandle& h) { return CreateNew(h, folder); }, EISDIR,
+       W("FEIL|Feil under oppretting av ny fil: ") + folder + "  (" + std::to_string(EISDIR) + ")"},
+      {"close of nothing opened", [](TextFileHandle& h) { return CloseText(h); }, EBADF,
+       W("FEIL|Feil under lukking av fil")},
+      {"append to a file", [&](TextFileHandle& h) { return OpenAppend(h, path_) | CloseText(h); },
+       0, ""},
+  };
+  for (const Case& c : cases) {
+    messages_.clear();
+    TextFileHandle handle;
+    EXPECT_EQ(c.step(handle), c.code) << c.what;
+    EXPECT_EQ(Log().LastIoResult, c.code) << c.what;
+    EXPECT_EQ(messages_, c.message.empty() ? std::vector<Text>{} : std::vector<Text>{c.message})
+        << c.what;
+    if (handle.file != nullptr) CloseText(handle);
+  }
+  EXPECT_EQ(Contents(), "a\r\n");
 }
 
 // A log that cannot be written, whatever the reason, gives one message and one error for the

@@ -43,6 +43,23 @@ TEST(IoErrorTextsTest, EmptyRangesAndCodesOutsideTheTable) {
   EXPECT_EQ(filled, 136);
 }
 
+// The whole table in one figure: FNV-1a (64 bits) over the texts of the codes 1 to 216 in
+// Windows-1252, each followed by a newline, the empty ones too. The expected value was worked
+// out from the list of codes and texts the table is made from, not from this code; a changed
+// letter, case, blank or code anywhere changes it.
+TEST(IoErrorTextsTest, WholeTableByOneChecksum) {
+  uint64_t hash = 0xcbf29ce484222325;
+  size_t bytes = 0;
+  for (int32_t code = 1; code <= 216; ++code) {
+    for (unsigned char c : IoErrorTexts(code) + "\n") {
+      hash = (hash ^ c) * 0x100000001b3;
+      ++bytes;
+    }
+  }
+  EXPECT_EQ(bytes, 3079u);
+  EXPECT_EQ(hash, 0x2fc16218d0ea73dcu);
+}
+
 TEST(ReportErrorTest, LinesInBothFormsAndWithoutText) {
   LogCapture log;
   DatabaseFile db;
