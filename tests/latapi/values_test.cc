@@ -166,6 +166,24 @@ TEST_F(ValuesTest, WalkVisitsShownEntriesWithTheirValues) {
   EXPECT_EQ(seen, (std::vector<Text>{"a=1", "big=", "b=2"}));
 }
 
+// What a field consumes is its StorageLength, whatever its type shows of it: an integer shows
+// its first four bytes, a yes/no field its first byte, and an extended real of fewer than ten
+// bytes reads zeros for the rest, never the bytes of the field after it.
+TEST_F(ValuesTest, StorageLengthOtherThanTheTypesWidth) {
+  const int32_t def =
+      Define("L", {{"i8", 3, 8}, {"b2", 32, 2}, {"x8", 9, 8, 6, 2}, {"etter", 5, 4}});
+  const std::string bytes = I32(7) + "\x01\x02\x03\x04" + std::string("\0\x01", 2) +
+                            std::string(7, '\0') + "\xA0" + I32(0x4000);
+  AddRecord(def, bytes);
+  EXPECT_EQ(RecordSummary(db()), "7, Nei,   0.00, 16384");
+  ASSERT_EQ(LoadDefinitionOfCurrent(db()), 0);
+  std::vector<Text> seen;
+  WalkShownValues(db(), [&](const FieldDefinition& entry, const ValueLayout::Value& value) {
+    seen.push_back(FormatShownValue(entry, value, FormatStyle::kRow));
+  });
+  EXPECT_EQ(seen, (std::vector<Text>{"7", "Nei", "  0.00", "16384"}));
+}
+
 TEST_F(ValuesTest, ReadFieldValue) {
   ValueBuffer().fill(0xAA);
   EXPECT_EQ(ReadFieldValue(db(), 0), -1);
