@@ -1,6 +1,7 @@
 #include "latapi/datapointer.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 
 #include "common/felles.h"
 #include "common/textfil.h"
@@ -163,6 +164,58 @@ TEST_F(DatapointerTest, NewInDirectionFollowsTheLastDirection) {
   EXPECT_EQ(m_.bytes().size(), size);
 }
 
+// An insert with a far neighbour steps to it and back: LastDirection is the step back, so an
+// insert in that direction right after is refused after NewDown (up is no insert direction)
+// and goes the other way after the sideways ones. Without a far neighbour the direction is
+// left as it was.
+TEST_F(DatapointerTest, InsertsLeaveTheDirectionOfTheirStepBack) {
+  // Each setup leaves the cursor on the record to insert next to.
+  auto below_with_far = [&] {
+    const int32_t p = AddBelow(db_, "P");
+    AddBelow(db_, "F");
+    dp_.Load(p);
+  };
+  auto right_with_far = [&] {
+    const int32_t p = AddBelow(db_, "P");
+    AddRight(db_, "F");
+    dp_.Load(p);
+  };
+  auto left_with_far = [&] {
+    AddBelow(db_, "F");
+    AddRight(db_, "P");
+  };
+  auto alone = [&] { AddBelow(db_, "P"); };
+  struct Case {
+    const char* what;
+    std::function<void()> setup;
+    int32_t (Datapointer::*insert)();
+    uint8_t direction;  // LastDirection after the insert; kDown before it
+    int32_t again;      // NewInDirection right after
+  } cases[] = {
+      {"down, far", below_with_far, &Datapointer::NewDown, kUp, -1},
+      {"right, far", right_with_far, &Datapointer::NewRight, kLeft, 0},
+      {"left, far", left_with_far, &Datapointer::NewLeft, kRight, 0},
+      {"down", alone, &Datapointer::NewDown, kDown, 0},
+      {"right", alone, &Datapointer::NewRight, kDown, 0},
+      {"left", alone, &Datapointer::NewLeft, kDown, 0},
+  };
+  for (const Case& c : cases) {
+    c.setup();
+    dp_.LastDirection = kDown;
+    ASSERT_EQ((dp_.*c.insert)(), 0) << c.what;
+    const int32_t made = dp_.Current.Pos();
+    EXPECT_EQ(dp_.LastDirection, c.direction) << c.what;
+    const size_t size = m_.bytes().size();
+    EXPECT_EQ(dp_.NewInDirection(), c.again) << c.what;
+    if (c.again == -1) {
+      EXPECT_EQ(dp_.Current.Pos(), made) << c.what;
+      EXPECT_EQ(m_.bytes().size(), size) << c.what;
+    } else {
+      EXPECT_EQ(m_.bytes().size(), size + 256) << c.what;
+    }
+  }
+}
+
 TEST_F(DatapointerTest, NewWithHeaderThatCannotInsertRenamesNothing) {
   int32_t a = AddBelow(db_, "A");
   size_t size = m_.bytes().size();
@@ -246,6 +299,12 @@ TEST_F(DatapointerTest, HeadersCreatedAndRenamed) {
   std::string long_name(300, 'x');
   dp_.SetHeader(long_name);
   EXPECT_EQ(dp_.ReadHeader(), long_name.substr(0, 255));
+
+  dp_.SetHeader("");  // an existing header takes the empty name too
+  EXPECT_EQ(dp_.ReadHeader(), "");
+  EXPECT_EQ(dp_.Current.HeaderLink(), 512);
+  EXPECT_EQ(m_.bytes().size(), size);
+  EXPECT_EQ(RecordAt(db_, a).ContentKind(), 1);
 
   dp_.NewDown();  // no header; an empty name makes none
   size = m_.bytes().size();
