@@ -24,29 +24,6 @@ std::string_view RowHeightProbe() {
   return probe;
 }
 
-// Saves the cursor for the length of a scope. A push refused by a full stack is not popped,
-// so that the positions saved by others stay as they were. PushPosition's -1 cannot tell a
-// refusal from a damaged record's Pos of -1, the count can.
-class SavedCursor {
- public:
-  explicit SavedCursor(DatabaseFile& db) : db_(db), pushed_(Push(db)) {}
-  ~SavedCursor() {
-    if (pushed_) PopPosition(db_);
-  }
-  SavedCursor(const SavedCursor&) = delete;
-  SavedCursor& operator=(const SavedCursor&) = delete;
-
- private:
-  static bool Push(DatabaseFile& db) {
-    const uint16_t before = db.PositionStack.Count;
-    PushPosition(db);
-    return db.PositionStack.Count > before;
-  }
-
-  DatabaseFile& db_;
-  bool pushed_;
-};
-
 void FitSlots(ViewState& view) {
   const size_t slots = static_cast<size_t>(std::max(view.VisibleRows, kRowPositionSlots));
   if (view.RowPositions.size() < slots) view.RowPositions.resize(slots, 0);
@@ -154,6 +131,16 @@ void RepaintSlot(DatabaseFile& db, ViewState& view, Canvas& canvas, int32_t slot
 }
 
 }  // namespace
+
+SavedCursor::SavedCursor(DatabaseFile& db) : db_(db) {
+  const uint16_t before = db.PositionStack.Count;
+  PushPosition(db);
+  pushed_ = db.PositionStack.Count > before;
+}
+
+SavedCursor::~SavedCursor() {
+  if (pushed_) PopPosition(db_);
+}
 
 bool& PaintingNow() {
   static bool painting = false;

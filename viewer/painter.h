@@ -31,6 +31,21 @@ struct ViewState {
   std::vector<int32_t> RowPositions = std::vector<int32_t>(kRowPositionSlots, 0);
 };
 
+// Saves the cursor for the length of a scope. A push refused by a full stack is not popped,
+// so that the positions saved by others stay as they were. PushPosition's -1 cannot tell a
+// refusal from a damaged record's Pos of -1, the count can.
+class SavedCursor {
+ public:
+  explicit SavedCursor(DatabaseFile& db);
+  ~SavedCursor();
+  SavedCursor(const SavedCursor&) = delete;
+  SavedCursor& operator=(const SavedCursor&) = delete;
+
+ private:
+  DatabaseFile& db_;
+  bool pushed_;
+};
+
 // True while all rows are being painted; a paint request meanwhile is dropped.
 bool& PaintingNow();
 

@@ -23,14 +23,14 @@ Avslutningskode: 0 filen er hel, 1 fant problemer (eller databasen kan ikke
 åpnes), 2 feil bruk.
 )";
 
-std::string Summary(int64_t visited, int64_t problems) {
+}  // namespace
+
+std::string CheckSummary(int64_t visited, int64_t problems) {
   std::string text =
       "Sjekket " + std::to_string(visited) + (visited == 1 ? " post: " : " poster: ");
   if (problems == 0) return text + "ingen problemer funnet.";
   return text + std::to_string(problems) + (problems == 1 ? " problem" : " problemer") + " funnet.";
 }
-
-}  // namespace
 
 const CommandSpec kCheckCommand{"check", "lattisan check FIL", kHelp, false, {}};
 
@@ -61,7 +61,7 @@ int CheckCommand(const std::vector<Text>& args, std::ostream& out, std::ostream&
     problems = check.problems();
     visited = check.visited();
   }  // the progress line is gone before the summary
-  out << Summary(visited, problems) << '\n';
+  out << CheckSummary(visited, problems) << '\n';
   return problems == 0 ? kExitOk : kExitDamaged;
 }
 

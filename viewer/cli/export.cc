@@ -159,13 +159,15 @@ void FillRow(DatabaseFile& db, DefinitionCache& definitions, const ExportTable& 
 
 // Two passes over the list: the columns first, then the rows. False when the list could not
 // be read whole.
-bool WriteTable(DatabaseFile& db, int32_t pos, ExportFormat format, std::ostream& sink,
-                bool to_output) {
+TableEnd WriteTable(DatabaseFile& db, int32_t pos, ExportFormat format, std::ostream& sink,
+                    bool to_output, const std::function<bool(int64_t)>& tick) {
   DefinitionCache definitions;
   ExportTable table;
   ProgressLine progress("lattisan export (1/2)", sink);
+  int64_t records = 0;
   for (ListWalk list(db, pos); list.Next();) {
     progress.Tick();
+    if (tick && !tick(++records)) return TableEnd::kStopped;
     table.Add(db, definitions);
   }
   const std::vector<std::string> names = table.Names();
@@ -177,15 +179,21 @@ bool WriteTable(DatabaseFile& db, int32_t pos, ExportFormat format, std::ostream
   ListWalk list(db, pos);
   while (list.Next()) {
     progress.Tick();
+    if (tick && !tick(++records)) return TableEnd::kStopped;
     const int32_t at = db.Datapointer.Current.Pos();
     FillRow(db, definitions, table, format, cells);
     writer->Row(at, cells);
   }
   writer->End();
-  return list.whole();
+  return list.whole() ? TableEnd::kWhole : TableEnd::kListCut;
 }
 
 }  // namespace
+
+TableEnd WriteListTable(DatabaseFile& db, int32_t pos, ExportFormat format, std::ostream& sink,
+                        const std::function<bool(int64_t records)>& tick) {
+  return WriteTable(db, pos, format, sink, false, tick);
+}
 
 const CommandSpec kExportCommand{"export",
                                  "lattisan export FIL [POS] [--format csv|json] [--output FIL]",
@@ -218,7 +226,8 @@ int ExportCommand(const std::vector<Text>& args, std::ostream& out, std::ostream
     err << "lattisan export: kan ikke skrive til " << Shown(*request.output) << "\n";
     return kExitDamaged;
   }
-  const bool whole = WriteTable(db, pos, request.format, sink, !request.output);
+  const bool whole =
+      WriteTable(db, pos, request.format, sink, !request.output, {}) == TableEnd::kWhole;
   sink.flush();
   if (!sink) {
     err << "lattisan export: skrivingen mislyktes\n";
