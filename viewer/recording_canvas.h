@@ -54,6 +54,10 @@ class RecordingCanvas : public Canvas {
   void SetBold(bool bold) override { bold_ = bold; }
 
   void SetClipRect(const Rect& clip) { metrics_.clip = clip; }
+  void SetTextMetrics(int32_t char_width, int32_t text_height) {
+    metrics_.char_width = char_width;
+    metrics_.text_height = text_height;
+  }
   // Forgets the calls, keeping the memory for the next ones; the drawing state stays.
   void Clear();
 

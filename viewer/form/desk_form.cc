@@ -1,7 +1,10 @@
 #include "viewer/form/desk_form.h"
 
 #include <algorithm>
+#include <iterator>
+#include <memory>
 
+#include "common/version.h"
 #include "latapi/file_system.h"
 #include "latapi/io_errors.h"
 #include "latapi/open.h"
@@ -38,6 +41,23 @@ bool SystemText(std::string_view typed, Text* text) {
   return ToUtf8(whole) == typed;
 }
 
+constexpr std::string_view kKeysHelp =
+    "Opp, Ned: forrige og neste rad\n"
+    "Page Up, Page Down: en side opp og ned\n"
+    "Home, End: første og siste rad\n"
+    "Høyre, Enter: inn i underlisten eller gjennom lenken\n"
+    "Venstre, Backspace: til foreldrelisten\n"
+    "Alt+Venstre: tilbake fra en fulgt lenke\n"
+    "Ctrl+F: finn, F3: finn neste, Shift+F3: finn forrige\n"
+    "Ctrl+C: kopier raden\n"
+    "Ctrl++, Ctrl+-, Ctrl+0: større, mindre og vanlig tekst\n"
+    "Ctrl+O: åpne en database, Ctrl+Q: avslutt\n\n"
+    "Klikk velger en rad. Den røde prikken viser foreldrelisten, den blå underlisten og den "
+    "gule lenken til en annen database.";
+
+constexpr std::string_view kAboutText =
+    "\n\nViser databaser av Lattisan-formatet og endrer dem aldri.";
+
 }  // namespace
 
 // The file names of the design platform ignore case, so a user's "kunder" meant kunder.pdb as
@@ -72,6 +92,14 @@ void DeskForm::FormCreate() {
   const Text name = DatabaseName();
   Open(db_, name);
   shell_.SetCaption("Korvella Lattisan Viewer(" + name + ")", name);
+  vis();
+}
+
+void DeskForm::FormResize() {
+  if (task_running_) {
+    layout_pending_ = true;
+    return;
+  }
   vis();
 }
 
@@ -112,13 +140,14 @@ void DeskForm::PaintBox1Paint() {
 }
 
 void DeskForm::ScrollBar1Change(int32_t position) {
+  if (task_running_) return;
   view_.TopRow = position;
   PaintBox1Paint();
 }
 
 // Without an open database there is nothing to select or move to.
 void DeskForm::paintbox1MouseDown(int32_t x, int32_t y) {
-  if (!db_.IsOpen()) return;
+  if (!db_.IsOpen() || task_running_) return;
   message_.clear();
   if (history_.Click(db_, view_, canvas(), x, y) > 0) {
     if (!db_.IsOpen()) ShowOpenFailure();  // a link to a file that cannot be opened
@@ -132,12 +161,13 @@ void DeskForm::PaintBox1Wheel(int32_t angle_delta) {
   wheel_remainder_ += angle_delta;
   const int32_t notches = wheel_remainder_ / kWheelNotch;
   wheel_remainder_ -= notches * kWheelNotch;
-  if (notches == 0 || !bar_.enabled) return;
+  if (notches == 0 || !bar_.enabled || task_running_) return;
   const int32_t position = std::clamp(bar_.position - notches * kWheelRows, 0, bar_.maximum);
   if (position != bar_.position) ScrollBar1Change(position);
 }
 
 void DeskForm::PressViewKey(ViewKey key) {
+  if (task_running_) return;
   message_.clear();
   const int32_t result = history_.Press(db_, view_, canvas(), key);
   if (result > 0 && !db_.IsOpen()) ShowOpenFailure();
@@ -145,8 +175,9 @@ void DeskForm::PressViewKey(ViewKey key) {
   Shown();
 }
 
-// An empty name would find the first record without a header name: nothing is searched.
-void DeskForm::FindRecordNamed(std::string_view typed) {
+// An empty text would find every record: nothing is searched.
+void DeskForm::Find(std::string_view typed) {
+  if (task_running_) return;
   message_.clear();
   Text text;
   const bool expressible = SystemText(typed, &text);
@@ -154,15 +185,45 @@ void DeskForm::FindRecordNamed(std::string_view typed) {
     Shown();
     return;
   }
-  if (!expressible || FindRecord(db_, view_, canvas(), text) < 0) {
+  find_text_ = text;
+  if (!expressible) {
     message_ = W("Fant ikke «") + text + W("»");
+    Shown();
+    return;
+  }
+  FindAgain(FindDirection::kNext);
+}
+
+void DeskForm::FindAgain(FindDirection direction) {
+  if (task_running_ || !db_.IsOpen() || find_text_.empty()) return;
+  message_.clear();
+  FindResult result;
+  {
+    Task task(*this);
+    std::unique_ptr<FormProgress> progress =
+        shell_.StartProgress(W("Søker etter «") + find_text_ + W("» ..."), db_.RecordLimit());
+    result = FindInTree(db_, db_.Datapointer.Current.Pos(), FoldedForFind(find_text_), direction,
+                        [&](int64_t done) { return progress->Advance(done); });
+  }
+  if (result.stopped) {
+    message_ = W("Søket ble avbrutt");
+  } else if (!result.found) {
+    message_ = W("Fant ikke «") + find_text_ + W("»");
   } else {
+    db_.Datapointer.Load(*result.found);
+    LayoutRows(db_, view_, canvas());
+    PaintRows(db_, view_, canvas());
     fixscrollbar();
+    if (result.wrapped) {
+      message_ = direction == FindDirection::kNext ? W("Søket fortsatte fra begynnelsen")
+                                                   : W("Søket fortsatte fra slutten");
+    }
   }
   Shown();
 }
 
 void DeskForm::GoBack() {
+  if (task_running_) return;
   message_.clear();
   if (history_.GoBack(db_, view_, canvas()) < 0) {
     message_ = W("Ingen lenke å gå tilbake fra");
@@ -195,6 +256,108 @@ void DeskForm::ShowOpenFailure() {
 void DeskForm::Shown() {
   shell_.Invalidate();
   shell_.SetStatusText(StatusText());
+  if (!details_shown_) return;
+  details_ = RecordDetails{};
+  if (db_.IsOpen()) {
+    details_ = DescribeCurrentRecord(db_);
+    view_.ShownDefinition = db_.Datapointer.Current.DefinitionLink();  // loaded for the details
+  }
+  shell_.ShowDetails(details_);
+}
+
+void DeskForm::SetDetailsShown(bool shown) {
+  details_shown_ = shown;
+  if (shown) Shown();
+}
+
+void DeskForm::StepTextSize(int32_t steps) {
+  constexpr int32_t kCount = static_cast<int32_t>(std::size(kTextSizes));
+  int32_t at = 0;
+  while (at + 1 < kCount && kTextSizes[at] < text_size_) ++at;
+  SetTextSize(kTextSizes[std::clamp(at + steps, 0, kCount - 1)]);
+}
+
+void DeskForm::ZoomReset() {
+  SetTextSize(kDesignTextSize);
+}
+
+void DeskForm::SetTextSize(int32_t pixels) {
+  if (task_running_ || pixels == text_size_) return;
+  text_size_ = pixels;
+  shell_.SetTextSize(pixels);
+  vis();
+}
+
+void DeskForm::ShowKeys() {
+  shell_.ShowMessage(W("Taster"), W(kKeysHelp));
+}
+
+void DeskForm::ShowAbout() {
+  shell_.ShowMessage(W("Om latview"), W("latview ") + kVersion + W(kAboutText));
+}
+
+void DeskForm::PaintBox1MouseMove(int32_t x, int32_t y) {
+  mouse_x_ = x;
+  mouse_y_ = y;
+}
+
+bool DeskForm::CellAt(int32_t x, int32_t y, RowCell* cell, bool* header) {
+  if (!db_.IsOpen() || task_running_ || view_.RowHeight <= 0 || x < 0 || y < 0) return false;
+  const int32_t row = y / view_.RowHeight;
+  const int32_t shown = std::min(view_.VisibleRows, view_.RowCount - view_.TopRow);
+  if (row > shown || (row > 0 && static_cast<size_t>(row - 1) >= view_.RowPositions.size())) {
+    return false;
+  }
+  *header = row == 0;
+  std::vector<RowCell> cells;
+  {
+    SavedCursor saved(db_);
+    if (!*header) db_.Datapointer.Load(view_.RowPositions[static_cast<size_t>(row - 1)]);
+    cells = *header ? HeaderCellsOfCurrent(db_, view_, canvas())
+                    : RowCellsOfCurrent(db_, view_, canvas());
+  }
+  for (RowCell& c : cells) {
+    if (x < c.left || x >= c.right) continue;
+    *cell = std::move(c);
+    return true;
+  }
+  return false;
+}
+
+Text DeskForm::ToolTipAt(int32_t x, int32_t y) {
+  RowCell cell;
+  bool header = false;
+  if (!CellAt(x, y, &cell, &header)) return {};
+  if (header) return cell.name + "\n" + cell.type;
+  if (cell.name.empty()) return cell.value;
+  return cell.name + ": " + cell.value;
+}
+
+// Each value as the system's text becomes UTF-8 with no control byte, so that a tab in a
+// value cannot make another column.
+void DeskForm::CopyRow() {
+  if (!db_.IsOpen() || task_running_) return;
+  std::string row;
+  const std::vector<RowCell> cells = RowCellsOfCurrent(db_, view_, canvas());
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) row += '\t';
+    row += ToUtf8(cells[i].value, true);
+  }
+  shell_.SetClipboardText(row);
+  message_ = W("Raden er kopiert");
+  Shown();
+}
+
+void DeskForm::CopyValue() {
+  RowCell cell;
+  bool header = false;
+  if (!CellAt(mouse_x_, mouse_y_, &cell, &header)) {
+    message_ = W("Ingen verdi under musen");
+  } else {
+    shell_.SetClipboardText(ToUtf8(header ? cell.name : cell.value, true));
+    message_ = W("Verdien er kopiert");
+  }
+  Shown();
 }
 
 }  // namespace lat

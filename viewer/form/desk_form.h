@@ -4,12 +4,18 @@
 #ifndef LAT_VIEWER_FORM_DESK_FORM_H_
 #define LAT_VIEWER_FORM_DESK_FORM_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "common/text.h"
 #include "latapi/database_file.h"
+#include "viewer/cli/export.h"
 #include "viewer/form/form_shell.h"
+#include "viewer/form/record_details.h"
+#include "viewer/form/record_find.h"
+#include "viewer/form/row_cells.h"
 #include "viewer/keys.h"
 #include "viewer/painter.h"
 
@@ -26,6 +32,9 @@ class DeskForm {
  public:
   static constexpr int32_t kWheelRows = 3;     // rows scrolled by one notch of the wheel
   static constexpr int32_t kWheelNotch = 120;  // the wheel's angle delta of one notch
+  // The text sizes of Større and Mindre tekst, in pixels; the design-time size is 11.
+  static constexpr int32_t kTextSizes[] = {7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 32};
+  static constexpr int32_t kDesignTextSize = 11;
 
   explicit DeskForm(FormShell& shell) : shell_(shell) {}
   DeskForm(const DeskForm&) = delete;
@@ -41,7 +50,8 @@ class DeskForm {
   // The window uncovered or restored: shown again as it was painted, nothing laid out, so the
   // scroll position stays.
   void FormPaint();
-  void FormResize() { vis(); }
+  // Lays out again; during a task, once it is over.
+  void FormResize();
   void FormShow() { vis(); }
   // Paints the rows again without a new layout.
   void PaintBox1Paint();
@@ -51,24 +61,85 @@ class DeskForm {
   void PaintBox1Wheel(int32_t angle_delta);
 
   void PressViewKey(ViewKey key);
-  // The list holding the first record of that name (UTF-8, as typed), or "Fant ikke «name»"
-  // in the status line.
-  void FindRecordNamed(std::string_view typed);
   // To the file and record the latest followed link was followed from.
   void GoBack();
+
+  // The File menu. Opening closes the shown database and opens the one named as the command
+  // line would; an opened file goes first in the recent list.
+  void OpenDatabase(std::string_view given);
+  void FileOpen();
+  std::vector<Text> RecentFiles() const;
+  void OpenRecent(size_t index);
+  // Files dropped on the window: the first is opened.
+  void DropFiles(const std::vector<Text>& files);
+  // The shown list into a file the user names, with a progress that can stop it.
+  void ExportList(ExportFormat format);
+  // The whole file read as lattisan check reads it; the outcome in a message.
+  void CheckDatabase();
+
+  // The Edit menu. The selected row as tab-separated UTF-8, each value whole; the value under
+  // the mouse.
+  void CopyRow();
+  void CopyValue();
+  // A part of a name or a shown value (UTF-8, as typed), after the selected record in scan
+  // order; Next and Previous search the same text again either way.
+  void Find(std::string_view typed);
+  void FindNext() { FindAgain(FindDirection::kNext); }
+  void FindPrevious() { FindAgain(FindDirection::kPrevious); }
+  const Text& FindText() const { return find_text_; }
+
+  // The View menu.
+  void SetDetailsShown(bool shown);
+  bool DetailsShown() const { return details_shown_; }
+  const RecordDetails& Details() const { return details_; }
+  void ZoomIn() { StepTextSize(1); }
+  void ZoomOut() { StepTextSize(-1); }
+  void ZoomReset();
+  int32_t TextSize() const { return text_size_; }
+
+  // The Help menu.
+  void ShowKeys();
+  void ShowAbout();
+
+  // The mouse over the paint box: tooltips and Kopier verdi read what lies under it.
+  void PaintBox1MouseMove(int32_t x, int32_t y);
+  // The field's name and its whole value for a row cell; name, type and width for a header
+  // cell; empty elsewhere.
+  Text ToolTipAt(int32_t x, int32_t y);
 
   // The current record's position, content kind and file, or the answer to a find or a back.
   Text StatusText() const;
   const ScrollBarState& ScrollBar() const { return bar_; }
+  // True while an export, a check or a find runs: other events wait or are dropped.
+  bool TaskRunning() const { return task_running_; }
   DatabaseFile& Database() { return db_; }
   const DatabaseFile& Database() const { return db_; }
   ViewState& View() { return view_; }
 
  private:
+  // A long task over the file: the cursor is put back afterwards, and a resize meanwhile
+  // lays out once it is over.
+  class Task {
+   public:
+    explicit Task(DeskForm& form);
+    ~Task();
+    Task(const Task&) = delete;
+    Task& operator=(const Task&) = delete;
+
+   private:
+    DeskForm& form_;
+    int32_t position_;
+  };
+
   Canvas& canvas() { return shell_.PaintCanvas(); }
   void ShowOpenFailure();
-  // After any event: the paint box and the status line shown again.
+  // After any event: the paint box, the status line and the details shown again.
   void Shown();
+  void FindAgain(FindDirection direction);
+  void StepTextSize(int32_t steps);
+  void SetTextSize(int32_t pixels);
+  // The cell under (x, y): false off the cells. *header for the header row.
+  bool CellAt(int32_t x, int32_t y, RowCell* cell, bool* header);
 
   FormShell& shell_;
   DatabaseFile db_;
@@ -77,6 +148,14 @@ class DeskForm {
   Text message_;  // shown in the status line until the next click, key, find or back
   LinkHistory history_;
   int32_t wheel_remainder_ = 0;  // of a wheel that turns in parts of a notch
+  bool task_running_ = false;
+  bool layout_pending_ = false;  // a resize came while a task ran
+  Text find_text_;               // the last text searched, Windows-1252
+  bool details_shown_ = false;
+  RecordDetails details_;
+  int32_t text_size_ = kDesignTextSize;
+  int32_t mouse_x_ = -1;
+  int32_t mouse_y_ = -1;
 };
 
 }  // namespace lat

@@ -11,6 +11,7 @@
 
 #include "common/text.h"
 #include "viewer/canvas.h"
+#include "viewer/form/record_details.h"
 
 namespace lat {
 
@@ -62,6 +63,10 @@ class FormShell {
   virtual std::optional<Text> AskForNewFile(std::string_view caption, std::string_view suggested,
                                             std::string_view extension) = 0;
   virtual std::unique_ptr<FormProgress> StartProgress(std::string_view label, int64_t total) = 0;
+  // The canvas draws its texts this many pixels high from now on; the form lays out again.
+  virtual void SetTextSize(int32_t pixels) = 0;
+  // The details pane shows these (only called while the form shows the pane).
+  virtual void ShowDetails(const RecordDetails& details) = 0;
 };
 
 }  // namespace lat

@@ -3,10 +3,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressDialog>
@@ -14,6 +18,8 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QToolTip>
+#include <QUrl>
 #include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
@@ -108,14 +114,19 @@ PaintBox::PaintBox(QWidget* parent) : QWidget(parent) {
 }
 
 void PaintBox::FitImage() {
-  if (image_.size() == size()) return;
-  image_ = QImage(size(), QImage::Format_RGB32);
+  const qreal ratio = devicePixelRatioF();
+  const QSize pixels = size() * ratio;
+  if (image_.size() == pixels && image_.devicePixelRatio() == ratio) return;
+  image_ = QImage(pixels, QImage::Format_RGB32);
+  image_.setDevicePixelRatio(ratio);
   image_.fill(Qt::white);
 }
 
 void PaintBox::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  painter.drawImage(event->rect(), image_, event->rect());
+  const QRectF area(event->rect());
+  const qreal ratio = image_.devicePixelRatio();
+  painter.drawImage(area, image_, QRectF(area.topLeft() * ratio, area.size() * ratio));
 }
 
 void PaintBox::mousePressEvent(QMouseEvent* event) {
@@ -127,34 +138,68 @@ void PaintBox::resizeEvent(QResizeEvent*) {
   FitImage();
 }
 
+// The list area lays out its two children itself; its resizes are the form's resizes.
+class ListPanel : public QWidget {
+ public:
+  ListPanel(QWidget* parent, std::function<void()> resized)
+      : QWidget(parent), resized_(std::move(resized)) {}
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { resized_(); }
+
+ private:
+  std::function<void()> resized_;
+};
+
 TDeskForm::TDeskForm(QWidget* parent)
     : QWidget(parent),
-      PaintBox1(new PaintBox(this)),
-      skrollpanel(new QWidget(this)),
+      MenuBar(new QMenuBar(this)),
+      Splitter(new QSplitter(Qt::Horizontal, this)),
+      ListArea(new ListPanel(Splitter,
+                             [this] {
+                               AlignList();
+                               form_.FormResize();
+                             })),
+      PaintBox1(new PaintBox(ListArea)),
+      skrollpanel(new QWidget(ListArea)),
       ScrollBar1(new ScrollBar(Qt::Vertical, skrollpanel)),
+      Details(new DetailsPane(Splitter)),
       StatusLine(new QLabel(this)),
-      FindEdit(new QLineEdit(this)),
-      canvas_(&PaintBox1->Image(), ViewerFont()),
+      FindEdit(new QLineEdit(ListArea)),
+      canvas_(&PaintBox1->Image(), ViewerFont(DeskForm::kDesignTextSize)),
       form_(*this),
-      status_shown_(OnADisplay()) {
+      status_shown_(OnADisplay()),
+      menu_shown_(status_shown_) {
   setWindowTitle(QStringLiteral("Lattisan Viewer"));
-  setFont(ViewerFont());
+  setFont(ViewerFont(DeskForm::kDesignTextSize));
   setBackgroundRole(QPalette::Button);
+  setAcceptDrops(true);
+  MenuBar->setVisible(menu_shown_);
+  MenuBar->setFont(QApplication::font());
   setGeometry(kFormLeft, kFormTop, kClientWidth,
-              kClientHeight + (status_shown_ ? kStatusHeight : 0));
+              MenuHeight() + kClientHeight + (status_shown_ ? kStatusHeight : 0));
   setFocusPolicy(Qt::StrongFocus);
   ScrollBar1->setFocusPolicy(Qt::NoFocus);  // the arrow keys move the selection
+  Splitter->setChildrenCollapsible(false);
+  Splitter->addWidget(ListArea);
+  Splitter->addWidget(Details);
+  Splitter->setStretchFactor(0, 1);
+  Details->setFont(QApplication::font());
+  Details->hide();
   StatusLine->setVisible(status_shown_);
   StatusLine->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   StatusLine->setIndent(4);
-  FindEdit->setPlaceholderText(QStringLiteral("Finn post med navnet"));
+  StatusLine->setTextFormat(Qt::PlainText);
+  FindEdit->setPlaceholderText(QStringLiteral("Finn navn eller verdi"));
   FindEdit->hide();
   FindEdit->installEventFilter(this);
   PaintBox1->installEventFilter(this);
+  PaintBox1->setMouseTracking(true);
   skrollpanel->setBackgroundRole(QPalette::Button);
   skrollpanel->setAutoFillBackground(true);
   ScrollBar1->setGeometry(0, 0, kScrollBarWidth, kScrollBarHeight);
   SetScrollBar(ScrollBarState{});
+  CreateMenus();
   AlignComponents();
   PaintBox1->SetMouseDown([this](int x, int y) { form_.paintbox1MouseDown(x, y); });
   connect(ScrollBar1, &QScrollBar::valueChanged, this,
@@ -162,14 +207,36 @@ TDeskForm::TDeskForm(QWidget* parent)
   form_.FormCreate();
 }
 
+int TDeskForm::MenuHeight() const {
+  return menu_shown_ ? MenuBar->sizeHint().height() : 0;
+}
+
 void TDeskForm::AlignComponents() {
-  const int box_width = width() > kPanelWidth ? width() - kPanelWidth : 0;
-  const int box_height = std::max(0, height() - (status_shown_ ? kStatusHeight : 0));
+  const int top = MenuHeight();
+  const int bottom = status_shown_ ? kStatusHeight : 0;
+  const int area_height = std::max(0, height() - top - bottom);
+  MenuBar->setGeometry(0, 0, width(), top);
+  Splitter->setGeometry(0, top, width(), area_height);
+  StatusLine->setGeometry(0, top + area_height, width(), kStatusHeight);
+  AlignList();
+}
+
+void TDeskForm::AlignList() {
+  const int box_width = ListArea->width() > kPanelWidth ? ListArea->width() - kPanelWidth : 0;
+  const int box_height = ListArea->height();
   skrollpanel->setGeometry(box_width, 0, kPanelWidth, box_height);
   ScrollBar1->setGeometry(0, 0, kScrollBarWidth, box_height);
   PaintBox1->setGeometry(0, 0, box_width, box_height);
   PaintBox1->FitImage();
-  StatusLine->setGeometry(0, box_height, width(), kStatusHeight);
+}
+
+void TDeskForm::SetMenuBarShown(bool shown) {
+  if (shown == menu_shown_) return;
+  const int before = MenuHeight();
+  menu_shown_ = shown;
+  MenuBar->setVisible(shown);
+  resize(width(), height() + MenuHeight() - before);
+  AlignComponents();
 }
 
 void TDeskForm::SetStatusLineShown(bool shown) {
@@ -178,6 +245,104 @@ void TDeskForm::SetStatusLineShown(bool shown) {
   StatusLine->setVisible(shown);
   resize(width(), height() + (shown ? kStatusHeight : -kStatusHeight));
   AlignComponents();
+}
+
+QAction* TDeskForm::Action(const char* name) const {
+  return findChild<QAction*>(QString::fromLatin1(name));
+}
+
+// The menu bar's actions, also added to the window itself so that their shortcuts work while
+// the bar is hidden (without a display).
+QAction* TDeskForm::AddAction(QMenu* menu, const char* name, const QString& text,
+                              const QList<QKeySequence>& keys, std::function<void()> run) {
+  QAction* action = menu->addAction(text);
+  action->setObjectName(QString::fromLatin1(name));
+  action->setShortcuts(keys);
+  action->setShortcutContext(Qt::WindowShortcut);
+  connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
+  addAction(action);
+  return action;
+}
+
+void TDeskForm::CreateMenus() {
+  QMenu* file = MenuBar->addMenu(QStringLiteral("&Fil"));
+  AddAction(file, "fileOpen", QStringLiteral("&Åpne..."), {QKeySequence(Qt::CTRL | Qt::Key_O)},
+            [this] { form_.FileOpen(); });
+  RecentMenu = file->addMenu(QStringLiteral("&Siste filer"));
+  RecentMenu->setObjectName(QStringLiteral("recentMenu"));
+  connect(RecentMenu, &QMenu::aboutToShow, this, &TDeskForm::FillRecentMenu);
+  file->addSeparator();
+  AddAction(file, "exportCsv", QStringLiteral("Eksporter listen som &CSV..."), {},
+            [this] { form_.ExportList(ExportFormat::kCsv); });
+  AddAction(file, "exportJson", QStringLiteral("Eksporter listen som &JSON..."), {},
+            [this] { form_.ExportList(ExportFormat::kJson); });
+  AddAction(file, "checkDatabase", QStringLiteral("Sj&ekk databasen..."), {},
+            [this] { form_.CheckDatabase(); });
+  file->addSeparator();
+  AddAction(file, "quit", QStringLiteral("A&vslutt"), {QKeySequence(Qt::CTRL | Qt::Key_Q)},
+            [this] { close(); });
+
+  QMenu* edit = MenuBar->addMenu(QStringLiteral("&Rediger"));
+  AddAction(edit, "copyRow", QStringLiteral("&Kopier rad"), {QKeySequence(Qt::CTRL | Qt::Key_C)},
+            [this] { form_.CopyRow(); });
+  AddAction(edit, "copyValue", QStringLiteral("Kopier &verdi"), {}, [this] { form_.CopyValue(); });
+  edit->addSeparator();
+  AddAction(edit, "find", QStringLiteral("&Finn..."), {QKeySequence(Qt::CTRL | Qt::Key_F)},
+            [this] { OpenFind(); });
+  AddAction(edit, "findNext", QStringLiteral("Finn &neste"), {QKeySequence(Qt::Key_F3)}, [this] {
+    if (form_.FindText().empty()) {
+      OpenFind();
+    } else {
+      form_.FindNext();
+    }
+  });
+  AddAction(edit, "findPrevious", QStringLiteral("Finn &forrige"),
+            {QKeySequence(Qt::SHIFT | Qt::Key_F3)}, [this] { form_.FindPrevious(); });
+
+  QMenu* view = MenuBar->addMenu(QStringLiteral("&Vis"));
+  QAction* details = AddAction(view, "details", QStringLiteral("&Detaljer"), {}, [] {});
+  details->setCheckable(true);
+  connect(details, &QAction::toggled, this, &TDeskForm::ShowDetailsPane);
+  view->addSeparator();
+  AddAction(view, "zoomIn", QStringLiteral("&Større tekst"),
+            {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+            [this] { form_.ZoomIn(); });
+  AddAction(view, "zoomOut", QStringLiteral("&Mindre tekst"),
+            {QKeySequence(Qt::CTRL | Qt::Key_Minus)}, [this] { form_.ZoomOut(); });
+  AddAction(view, "zoomReset", QStringLiteral("&Vanlig størrelse"),
+            {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { form_.ZoomReset(); });
+
+  QMenu* help = MenuBar->addMenu(QStringLiteral("&Hjelp"));
+  AddAction(help, "keys", QStringLiteral("&Taster"), {}, [this] { form_.ShowKeys(); });
+  AddAction(help, "about", QStringLiteral("&Om latview"), {}, [this] { form_.ShowAbout(); });
+}
+
+// Rebuilt each time it opens, so that a file deleted meanwhile is no longer offered.
+void TDeskForm::FillRecentMenu() {
+  RecentMenu->clear();
+  const std::vector<Text> files = form_.RecentFiles();
+  for (size_t i = 0; i < files.size(); ++i) {
+    // No control byte reaches the menu, and "&" is no mnemonic.
+    QString text = QString::fromUtf8(ToUtf8(files[i], true));
+    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    QAction* action =
+        RecentMenu->addAction(QStringLiteral("&%1 %2").arg(static_cast<int>(i) + 1).arg(text));
+    connect(action, &QAction::triggered, this, [this, i] { form_.OpenRecent(i); });
+  }
+  if (files.empty()) RecentMenu->addAction(QStringLiteral("(ingen)"))->setEnabled(false);
+}
+
+// The window grows by the pane and shrinks again, so that the list keeps its size.
+void TDeskForm::ShowDetailsPane(bool shown) {
+  if (shown == Details->isVisible()) return;
+  // The pane's contents may have taken some of the list meanwhile: it gets back what it had.
+  if (shown) list_width_ = ListArea->width();
+  const int list_width = list_width_;
+  const int pane_width = std::max(kDetailsWidth, Details->minimumSizeHint().width());
+  Details->setVisible(shown);
+  resize(list_width + (shown ? pane_width + Splitter->handleWidth() : 0), height());
+  if (shown) Splitter->setSizes({list_width, pane_width});
+  form_.SetDetailsShown(shown);
 }
 
 void TDeskForm::Invalidate() {
@@ -224,30 +389,53 @@ std::optional<Text> TDeskForm::AskForDatabase() {
       this, QStringLiteral("Åpne database"), QString(),
       QStringLiteral("Lattisan-databaser (*.pdb *.PDB);;Alle filer (*)"));
   if (chosen.isEmpty()) return std::nullopt;
-  return W(chosen.toStdString());
+  return FromPlatform(chosen.toStdString());
 }
 
 std::optional<Text> TDeskForm::AskForNewFile(std::string_view caption, std::string_view suggested,
                                              std::string_view extension) {
   const QString ext = ToQString(extension);
   const QString chosen = QFileDialog::getSaveFileName(
-      this, ToQString(caption), ToQString(suggested),
+      this, ToQString(caption), QString::fromStdString(ToPlatform(suggested)),
       ext.toUpper() + QStringLiteral(" (*.") + ext + QStringLiteral(")"));
   if (chosen.isEmpty()) return std::nullopt;
-  return W(chosen.toStdString());
+  return FromPlatform(chosen.toStdString());
 }
 
 std::unique_ptr<FormProgress> TDeskForm::StartProgress(std::string_view label, int64_t total) {
   return std::make_unique<QtProgress>(this, label, total);
 }
 
+void TDeskForm::SetTextSize(int32_t pixels) {
+  canvas_.SetFont(ViewerFont(pixels));
+}
+
+void TDeskForm::ShowDetails(const RecordDetails& details) {
+  Details->Show(details);
+}
+
+void TDeskForm::dragEnterEvent(QDragEnterEvent* event) {
+  for (const QUrl& url : event->mimeData()->urls()) {
+    if (url.isLocalFile()) {
+      event->acceptProposedAction();
+      return;
+    }
+  }
+}
+
+void TDeskForm::dropEvent(QDropEvent* event) {
+  std::vector<Text> files;
+  for (const QUrl& url : event->mimeData()->urls()) {
+    if (url.isLocalFile()) files.push_back(FromPlatform(url.toLocalFile().toStdString()));
+  }
+  if (files.empty()) return;
+  event->acceptProposedAction();
+  form_.DropFiles(files);
+}
+
 // While the find input is open the keys are its own.
 bool TDeskForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
   if (FindEdit->isVisible()) return false;
-  if (key == Qt::Key_F && modifiers.testFlag(Qt::ControlModifier)) {
-    OpenFind();
-    return true;
-  }
   if ((key == Qt::Key_Left && modifiers.testFlag(Qt::AltModifier)) || key == Qt::Key_Back) {
     form_.GoBack();
     return true;
@@ -274,7 +462,7 @@ void TDeskForm::OpenFind() {
 bool TDeskForm::FindEditKeyDown(int key) {
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
     CloseFind();
-    form_.FindRecordNamed(FindEdit->text().toStdString());
+    form_.Find(FindEdit->text().toStdString());
     return true;
   }
   if (key == Qt::Key_Escape) CloseFind();
@@ -312,6 +500,20 @@ bool TDeskForm::eventFilter(QObject* watched, QEvent* event) {
     form_.PaintBox1Wheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
     return true;
   }
+  if (watched == PaintBox1 && event->type() == QEvent::MouseMove) {
+    const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+    form_.PaintBox1MouseMove(at.x(), at.y());
+  }
+  if (watched == PaintBox1 && event->type() == QEvent::ToolTip) {
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const Text tip = form_.ToolTipAt(help->pos().x(), help->pos().y());
+    if (tip.empty()) {
+      QToolTip::hideText();
+    } else {
+      QToolTip::showText(help->globalPos(), QString::fromUtf8(ToUtf8(tip, true)), PaintBox1);
+    }
+    return true;
+  }
   if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
     form_.FormPaint();
   }
@@ -322,9 +524,9 @@ void TDeskForm::keyPressEvent(QKeyEvent* event) {
   if (!FormKeyDown(event->key(), event->modifiers())) QWidget::keyPressEvent(event);
 }
 
+// The list area's own resize tells the form.
 void TDeskForm::resizeEvent(QResizeEvent*) {
   AlignComponents();
-  form_.FormResize();
 }
 
 }  // namespace lat

@@ -1,18 +1,24 @@
 // deskunit: the viewer's main window in Qt. TDeskForm is a shell around DeskForm: it lays out
 // the components, turns Qt's events into the form's events and shows what the form painted.
-// PaintBox1 shows the rows, ScrollBar1 sits in the right-hand skrollpanel.
+// PaintBox1 shows the rows, ScrollBar1 sits in the right-hand skrollpanel; the menu bar is
+// above them, the details pane right of them and the status line below.
 #ifndef LAT_VIEWER_WINDOW_DESKUNIT_H_
 #define LAT_VIEWER_WINDOW_DESKUNIT_H_
 
+#include <QAction>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QWidget>
 #include <functional>
 
 #include "viewer/form/desk_form.h"
 #include "viewer/form/form_shell.h"
+#include "viewer/window/details_pane.h"
 #include "viewer/window/qt_canvas.h"
 
 namespace lat {
@@ -28,16 +34,18 @@ constexpr int kScrollBarWidth = 16;  // wider than its panel, which clips it
 constexpr int kScrollBarHeight = 433;
 // Below the design-time client area, so that the paint box keeps its size.
 constexpr int kStatusHeight = 18;
+// The window grows by the details pane, so that the list keeps its width.
+constexpr int kDetailsWidth = 420;
 constexpr int kWheelNotch = DeskForm::kWheelNotch;
 
-// A plain drawing area. Its image keeps what was drawn on it, at any time; its paint event
-// only shows that image.
+// A plain drawing area. Its image keeps what was drawn on it, at any time, at the screen's
+// device pixel ratio; its paint event only shows that image.
 class PaintBox : public QWidget {
  public:
   explicit PaintBox(QWidget* parent);
 
   QImage& Image() { return image_; }
-  // Gives the image the widget's size; a new image is white.
+  // Gives the image the widget's size in device pixels; a new image is white.
   void FitImage();
   void SetMouseDown(std::function<void(int x, int y)> handler) { mouse_down_ = std::move(handler); }
 
@@ -56,24 +64,34 @@ class TDeskForm : public QWidget, private FormShell {
   // Creates the components and runs FormCreate.
   explicit TDeskForm(QWidget* parent = nullptr);
 
+  QMenuBar* const MenuBar;
+  QSplitter* const Splitter;
+  QWidget* const ListArea;  // the paint box and the scroll bar, left in the splitter
   PaintBox* const PaintBox1;
   QWidget* const skrollpanel;
   QScrollBar* const ScrollBar1;
+  DetailsPane* const Details;
   // The current record's position, content kind and file, or the answer to a find or a back.
   QLabel* const StatusLine;
-  // The name to find, shown over the foot of the paint box by Ctrl+F.
+  // The text to find, shown over the foot of the paint box by Ctrl+F.
   QLineEdit* const FindEdit;
+  QMenu* RecentMenu = nullptr;
 
   DeskForm& Form() { return form_; }
+  // An action of the menus by its object name ("fileOpen", "copyRow", "details", ...).
+  QAction* Action(const char* name) const;
   void PaintBox1Wheel(int angle_delta) { form_.PaintBox1Wheel(angle_delta); }
-  // The keys of ViewKey, Ctrl+F to find and Alt+Left to go back; false for any other key.
+  // The keys of ViewKey and Alt+Left to go back; false for any other key (the menus' keys
+  // are their actions' shortcuts).
   bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
   void OpenFind();
 
-  // On a display the status line is shown below the rows; without one (snapshots, tests) the
-  // window keeps exactly its design-time client area. Either way the paint box keeps its size.
+  // On a display the menu bar is shown above the rows and the status line below them; without
+  // one (snapshots, tests) the window keeps exactly its design-time client area. Either way
+  // the paint box keeps its size.
   void SetStatusLineShown(bool shown);
   bool StatusLineShown() const { return status_shown_; }
+  void SetMenuBarShown(bool shown);
 
   DatabaseFile& Database() { return form_.Database(); }
   ViewState& View() { return form_.View(); }
@@ -83,6 +101,8 @@ class TDeskForm : public QWidget, private FormShell {
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // FormShell
@@ -98,17 +118,29 @@ class TDeskForm : public QWidget, private FormShell {
   std::optional<Text> AskForNewFile(std::string_view caption, std::string_view suggested,
                                     std::string_view extension) override;
   std::unique_ptr<FormProgress> StartProgress(std::string_view label, int64_t total) override;
+  void SetTextSize(int32_t pixels) override;
+  void ShowDetails(const RecordDetails& details) override;
 
-  // The paint box takes the client area left of the right-aligned panel.
+  QAction* AddAction(QMenu* menu, const char* name, const QString& text,
+                     const QList<QKeySequence>& keys, std::function<void()> run);
+  void CreateMenus();
+  void FillRecentMenu();
+  void ShowDetailsPane(bool shown);
+  // The menu bar, the splitter and the status line share the client area.
   void AlignComponents();
-  // Return finds the name typed, Escape closes the input.
+  // The paint box takes the list area left of the right-aligned panel.
+  void AlignList();
+  // Return finds the text typed, Escape closes the input.
   bool FindEditKeyDown(int key);
   void CloseFind();
+  int MenuHeight() const;
 
   QtCanvas canvas_;
   DeskForm form_;
   bool watching_window_ = false;
   bool status_shown_ = false;
+  bool menu_shown_ = false;
+  int list_width_ = 0;  // of the list area when the details pane opened
 };
 
 }  // namespace lat

@@ -22,9 +22,9 @@ QFont Emboldened(QFont font) {
 
 }  // namespace
 
-QFont ViewerFont() {
+QFont ViewerFont(int pixels) {
   QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPixelSize(11);
+  font.setPixelSize(pixels);
   font.setStyleHint(QFont::SansSerif);
   return font;
 }
@@ -35,6 +35,13 @@ QtCanvas::QtCanvas(QImage* image, const QFont& font)
       bold_font_(Emboldened(font)),
       metrics_(font_),
       bold_metrics_(bold_font_) {}
+
+void QtCanvas::SetFont(const QFont& font) {
+  font_ = font;
+  bold_font_ = Emboldened(font);
+  metrics_ = QFontMetrics(font_);
+  bold_metrics_ = QFontMetrics(bold_font_);
+}
 
 int32_t QtCanvas::TextWidth(std::string_view text) {
   return Metrics().horizontalAdvance(ToQString(text));
@@ -79,7 +86,8 @@ void QtCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 }
 
 Rect QtCanvas::ClipRect() {
-  return Rect{0, 0, image_->width(), image_->height()};
+  const QSize size = image_->deviceIndependentSize().toSize();
+  return Rect{0, 0, size.width(), size.height()};
 }
 
 }  // namespace lat

@@ -13,13 +13,18 @@
 namespace lat {
 
 // The window's font: the design-time 11-pixel sans serif, here DejaVu Sans at 11 pixels, whose
-// metrics (row height 13, "0" 7 wide) match those the layout was made for.
-QFont ViewerFont();
+// metrics (row height 13, "0" 7 wide) match those the layout was made for; other sizes for
+// larger or smaller text.
+QFont ViewerFont(int pixels = 11);
 
 class QtCanvas : public Canvas {
  public:
-  // Draws into *image, which its owner may replace (on a resize) between calls.
+  // Draws into *image, which its owner may replace (on a resize) between calls. The image may
+  // have a device pixel ratio: the canvas then draws in its device-independent units.
   QtCanvas(QImage* image, const QFont& font);
+
+  // Texts are measured and drawn in this font from now on.
+  void SetFont(const QFont& font);
 
   int32_t TextWidth(std::string_view text) override;
   int32_t TextHeight(std::string_view text) override;

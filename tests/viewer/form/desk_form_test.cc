@@ -149,6 +149,32 @@ TEST_F(DeskFormTest, RelativeLinkIsFollowedFromTheFolderOfTheDatabase) {
   EXPECT_EQ(CursorPos(), pos[1]);
 }
 
+// The layout follows the font: bigger text, fewer rows.
+TEST_F(DeskFormTest, TextSizeStepsChangeTheRowsThatFit) {
+  struct Case {
+    void (DeskForm::*step)();
+    int32_t size;
+    int32_t rows;  // 472 / (size + 2) - 1
+  };
+  const Case steps[] = {
+      {&DeskForm::ZoomIn, 12, 32},    {&DeskForm::ZoomIn, 14, 28},  {&DeskForm::ZoomOut, 12, 32},
+      {&DeskForm::ZoomReset, 11, 35}, {&DeskForm::ZoomOut, 10, 38},
+  };
+  MakeDatabase("long.pdb", DataList(50));
+  Start({"long.pdb"});
+  for (const Case& c : steps) {
+    (form_.get()->*c.step)();
+    EXPECT_EQ(form_->TextSize(), c.size);
+    EXPECT_EQ(shell_.text_size, c.size);
+    EXPECT_EQ(View().VisibleRows, c.rows) << c.size;
+    EXPECT_EQ(shell_.bar.maximum, 50 - c.rows);
+  }
+  for (int i = 0; i < 20; ++i) form_->ZoomOut();
+  EXPECT_EQ(form_->TextSize(), DeskForm::kTextSizes[0]);
+  for (int i = 0; i < 20; ++i) form_->ZoomIn();
+  EXPECT_EQ(form_->TextSize(), 32);
+}
+
 TEST(OpenFailureTextTest, NamesTheFileAndTheReason) {
   struct Case {
     int32_t last_error;
@@ -171,9 +197,9 @@ TEST(OpenFailureTextTest, NamesTheFileAndTheReason) {
 TEST_F(DeskFormTest, FindAndBackSayWhenThereIsNothingToShow) {
   auto pos = MakeDatabase("t.pdb", "Data\n  A\n  B\n");
   Start({"t.pdb"});
-  form_->FindRecordNamed("Dyp\xe4\xb8\x80");  // no record can hold that character
+  form_->Find("Dyp\xe4\xb8\x80");  // no record can hold that character
   EXPECT_EQ(shell_.status, W("Fant ikke «Dyp?»"));
-  form_->FindRecordNamed("B");
+  form_->Find("B");
   EXPECT_EQ(CursorPos(), pos[2]);
   EXPECT_EQ(View().SelectedRow, 1);
   form_->GoBack();

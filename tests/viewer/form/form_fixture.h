@@ -44,6 +44,12 @@ class FakeShell : public FormShell {
     return Next(chosen_files);
   }
   std::unique_ptr<FormProgress> StartProgress(std::string_view label, int64_t total) override;
+  // Characters and lines grow with the text as the window's font does, about.
+  void SetTextSize(int32_t pixels) override {
+    text_size = pixels;
+    canvas.SetTextMetrics((pixels * 7 + 5) / 11, pixels + 2);
+  }
+  void ShowDetails(const RecordDetails& details) override { details_title = details.title; }
 
   RecordingCanvas canvas;
   int invalidated = 0;
@@ -60,6 +66,8 @@ class FakeShell : public FormShell {
   std::vector<Text> progress_labels;
   std::vector<int64_t> progress_values;
   int64_t cancel_after = -1;
+  int32_t text_size = 11;
+  Text details_title;
 
  private:
   static std::optional<Text> Next(std::deque<std::optional<Text>>& answers);

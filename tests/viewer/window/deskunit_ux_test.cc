@@ -159,7 +159,7 @@ TEST_F(DeskFormUxTest, FindOfAMissingNameSaysSoAndTheViewStays) {
   Start({"t.pdb"});
   Key(Qt::Key_Down);
   const QImage shown = form_->PaintBox1->Image().copy();
-  for (const QString& name : {QString("dyp"), QString::fromUtf8("Dyp\u4e00")}) {
+  for (const QString& name : {QString("dypt"), QString::fromUtf8("Dyp\u4e00")}) {
     Find(name);
     EXPECT_EQ(CursorPos(), pos[kB]);
     EXPECT_TRUE(form_->PaintBox1->Image() == shown);

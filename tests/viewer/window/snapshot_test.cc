@@ -79,12 +79,13 @@ class SnapshotProgramTest : public ::testing::Test {
   }
 
   // The exit status; what the program wrote to stdout is in out_.
-  int RunLatview(const std::string& switches, const std::string& file = "demo.pdb") {
-    const std::string command =
-        "cd " + folder_.path().string() +
-        " && env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY APPDATA=" +
-        folder_.File("appdata") + " " + LATVIEW_PROGRAM + " " + file + " " + switches +
-        " >out.txt 2>/dev/null";
+  int RunLatview(const std::string& switches, const std::string& file = "demo.pdb",
+                 const std::string& environment = "") {
+    const std::string command = "cd " + folder_.path().string() +
+                                " && env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY " +
+                                environment + " APPDATA=" + folder_.File("appdata") + " " +
+                                LATVIEW_PROGRAM + " " + file + " " + switches +
+                                " >out.txt 2>/dev/null";
     const int status = std::system(command.c_str());
     std::ifstream in(folder_.File("out.txt"));
     out_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -104,6 +105,36 @@ TEST_F(SnapshotProgramTest, WritesThePictureOfTheWindowAfterTheClicks) {
   EXPECT_EQ(shot.pixelColor(500, 19), QColor(255, 255, 255));  // Anne, no longer selected
   EXPECT_EQ(shot.pixelColor(500, 32), QColor(255, 255, 0));    // Berit, clicked
   EXPECT_EQ(shot.pixelColor(20, 32), QColor(0, 0, 128));       // and her sub-list's disc
+}
+
+// A 2x2 block of pixels that are not all alike: an image enlarged from half its size has none.
+int FineDetail(const QImage& image, QRect area) {
+  int blocks = 0;
+  for (int y = area.top(); y < area.bottom(); y += 2) {
+    for (int x = area.left(); x < area.right(); x += 2) {
+      const QRgb p = image.pixel(x, y);
+      if (image.pixel(x + 1, y) != p || image.pixel(x, y + 1) != p ||
+          image.pixel(x + 1, y + 1) != p) {
+        ++blocks;
+      }
+    }
+  }
+  return blocks;
+}
+
+// At a display scale of 2 the rows are drawn at that scale, not drawn at 1 and enlarged.
+TEST_F(SnapshotProgramTest, AtScaleTwoTheTextIsDrawnAtTwiceTheResolution) {
+  ASSERT_EQ(RunLatview("--snapshot one.png --click 200,32"), 0);
+  ASSERT_EQ(RunLatview("--snapshot two.png --click 200,32", "demo.pdb", "QT_SCALE_FACTOR=2"), 0);
+  const QImage one(QString::fromStdString(folder_.File("one.png")));
+  const QImage two(QString::fromStdString(folder_.File("two.png")));
+  ASSERT_EQ(two.size(), one.size() * 2);
+  for (QPoint at : {QPoint(500, 6), QPoint(500, 19), QPoint(500, 32), QPoint(20, 32)}) {
+    EXPECT_EQ(two.pixelColor(at * 2 + QPoint(1, 1)), one.pixelColor(at)) << at.x() << "," << at.y();
+  }
+  const QRect text(28 * 2, 13 * 2, 200 * 2, 3 * 13 * 2);  // the names of the three rows
+  EXPECT_GT(FineDetail(two, text), 50);
+  EXPECT_EQ(FineDetail(one.scaled(one.size() * 2), text), 0);  // what enlarging would give
 }
 
 TEST_F(SnapshotProgramTest, FailsWhenThePictureCannotBeWritten) {

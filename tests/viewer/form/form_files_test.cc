@@ -1,0 +1,148 @@
+// Opening other databases from the window, the recent files, and the long tasks over the file:
+// export and check, each with a progress that can stop it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "latapi/database_file.h"
+#include "ls_reg/settings.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/test_db.h"
+#include "tests/viewer/form/form_fixture.h"
+#include "viewer/cli/export.h"
+#include "viewer/form/desk_form.h"
+#include "viewer/form/recent_files.h"
+
+namespace lat {
+namespace {
+
+using testing::DataList;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+class FormFilesTest : public testing::FormTest {
+ protected:
+  std::string ReadBack(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+
+  testing::TempFolder out_;
+};
+
+TEST_F(FormFilesTest, TheDialogTheRecentListAndADropOpenAsTheCommandLineWould) {
+  MakeDatabase("/data/a.pdb", "Data\n  A1\n");
+  auto b = MakeDatabase("/data/b.pdb", "Data\n  B1\n  B2\n");
+  Start({"/data/a.pdb"});
+  shell_.chosen_files = {std::nullopt, Text("/data/b")};
+  form_->FileOpen();  // cancelled
+  EXPECT_EQ(form_->Database().FileName, "/data/a.pdb");
+  form_->FileOpen();
+  EXPECT_EQ(form_->Database().FileName, "/data/b.pdb");  // the suffix found as for an argument
+  EXPECT_EQ(shell_.caption, "Korvella Lattisan Viewer(/data/b.pdb)");
+  EXPECT_EQ(CursorPos(), b[1]);
+  EXPECT_EQ(View().RowCount, 2);
+  form_->DropFiles({"/data/a.pdb", "/data/b.pdb"});  // the first
+  EXPECT_EQ(form_->Database().FileName, "/data/a.pdb");
+  EXPECT_THAT(form_->RecentFiles(), ElementsAre("/data/a.pdb", "/data/b.pdb"));
+  form_->OpenRecent(1);
+  EXPECT_EQ(form_->Database().FileName, "/data/b.pdb");
+  EXPECT_THAT(form_->RecentFiles(), ElementsAre("/data/b.pdb", "/data/a.pdb"));
+
+  form_->DropFiles({"/data/gone.pdb"});  // not opened: not remembered
+  EXPECT_FALSE(form_->Database().IsOpen());
+  EXPECT_THAT(shell_.canvas.Texts().back().text, HasSubstr("gone.pdb: Filen fins ikke"));
+  form_->paintbox1MouseDown(200, RowY(1));  // nothing to click
+  EXPECT_THAT(form_->RecentFiles(), ElementsAre("/data/b.pdb", "/data/a.pdb"));
+}
+
+// The settings file may come from anywhere: what it lists is only offered when it is a file.
+TEST_F(FormFilesTest, TheRecentListIsBoundedAndOffersOnlyFilesThatAreThere) {
+  for (int i = 0; i < 10; ++i) MakeDatabase("/d/" + Dec(i) + ".pdb", "Data\n");
+  for (int i = 0; i < 10; ++i) RememberRecentFile("/d/" + Dec(i) + ".pdb");
+  std::vector<Text> recent = ReadRecentFiles();
+  ASSERT_EQ(recent.size(), static_cast<size_t>(kMaxRecentFiles));
+  EXPECT_EQ(recent.front(), "/d/9.pdb");
+  EXPECT_EQ(recent.back(), "/d/2.pdb");
+  fs_.Remove("/d/8.pdb");
+  SelectSection(kRecentSection);
+  IniWriteString("Fil2", "/d/1.pdb\x1b[2J");  // no name the window wrote
+  IniWriteString("Fil3", "/d/9.pdb");         // twice
+  ResetSection();
+  EXPECT_THAT(ReadRecentFiles(),
+              ElementsAre("/d/9.pdb", "/d/6.pdb", "/d/5.pdb", "/d/4.pdb", "/d/3.pdb", "/d/2.pdb"));
+  EXPECT_EQ(CurrentSection(), "STANDARD");
+}
+
+TEST_F(FormFilesTest, ExportWritesWhatLattisanExportWrites) {
+  MakeDatabase("/data/a.pdb", DataList(40));
+  Start({"/data/a.pdb"});
+  form_->PressViewKey(ViewKey::kDown);
+  const std::string csv = out_.File("a.csv");
+  shell_.chosen_files = {Text(csv)};
+  form_->ExportList(ExportFormat::kCsv);
+  EXPECT_EQ(shell_.suggested_names.back(), "a.csv");
+  std::ostringstream expected, ignored;
+  ExportCommand({"/data/a.pdb"}, expected, ignored);
+  EXPECT_EQ(ReadBack(csv), expected.str());
+  EXPECT_EQ(shell_.status, W("Listen er eksportert til ") + csv);
+  EXPECT_EQ(View().SelectedRow, 1);  // the view as it was
+  EXPECT_EQ(form_->ScrollBar().position, 0);
+
+  const std::string database = fs_.Contents("/data/a.pdb");
+  shell_.chosen_files = {Text("/data/a.pdb")};  // never over the database
+  form_->ExportList(ExportFormat::kJson);
+  ASSERT_EQ(shell_.messages.size(), 1u);
+  EXPECT_EQ(fs_.Contents("/data/a.pdb"), database);
+}
+
+TEST_F(FormFilesTest, StoppedTasksLeaveNoHalfTableAndTheViewAsItWas) {
+  auto pos = MakeDatabase("/data/a.pdb", DataList(600));
+  Start({"/data/a.pdb"});
+  form_->PressViewKey(ViewKey::kEnd);
+  const ViewState before = View();
+  shell_.cancel_after = 1;
+  const std::string csv = out_.File("a.csv");
+  shell_.chosen_files = {Text(csv)};
+  form_->ExportList(ExportFormat::kCsv);
+  EXPECT_FALSE(std::filesystem::exists(csv));
+  EXPECT_EQ(shell_.status, W("Eksporten ble avbrutt"));
+  form_->CheckDatabase();
+  EXPECT_EQ(shell_.status, W("Sjekken ble avbrutt"));
+  form_->Find("R1");
+  EXPECT_EQ(shell_.status, W("Søket ble avbrutt"));
+  EXPECT_THAT(shell_.progress_labels,
+              ElementsAre(W("Eksporterer listen ..."), W("Sjekker databasen ..."),
+                          W("Søker etter «R1» ...")));
+  EXPECT_EQ(CursorPos(), pos[600]);
+  EXPECT_EQ(View().TopRow, before.TopRow);
+  EXPECT_EQ(View().SelectedRow, before.SelectedRow);
+  EXPECT_TRUE(shell_.messages.empty());
+  EXPECT_FALSE(form_->TaskRunning());
+}
+
+TEST_F(FormFilesTest, CheckSaysWhatLattisanCheckSays) {
+  auto pos = MakeDatabase("/data/a.pdb", "Data\n  A\n  B\n");
+  Start({"/data/a.pdb"});
+  form_->CheckDatabase();
+  ASSERT_EQ(shell_.messages.size(), 1u);
+  EXPECT_EQ(shell_.messages[0], "Sjekk databasen: Sjekket 4 poster: ingen problemer funnet.");
+  {
+    DatabaseFile db;
+    ASSERT_TRUE(testing::AttachExistingDatabase(db, "/data/a.pdb"));
+    db.Datapointer.Load(pos[2]);
+    db.Datapointer.Current.SetDataLink(1 << 30);
+    db.Datapointer.Save();
+  }
+  form_->CheckDatabase();
+  ASSERT_EQ(shell_.messages.size(), 2u);
+  EXPECT_THAT(shell_.messages[1], HasSubstr("1 problem funnet."));
+  EXPECT_THAT(shell_.messages[1], HasSubstr("\n" + Dec(pos[2]) + ": DataLink"));
+}
+
+}  // namespace
+}  // namespace lat

@@ -1,0 +1,188 @@
+// The selected record in detail, its row copied, tooltips, and finding records by what they
+// show.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "latapi/database_file.h"
+#include "latapi/record_builder.h"
+#include "tests/support/test_db.h"
+#include "tests/viewer/form/form_fixture.h"
+#include "viewer/form/desk_form.h"
+#include "viewer/form/record_details.h"
+
+namespace lat {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+// "Data" holding two customers of the definition "Kunde" (a name cut to 5 characters and a
+// number), then a record named "Ærlig", then a sub-list.
+class FormRecordsTest : public testing::FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    DatabaseFile db;
+    ASSERT_TRUE(testing::AttachNewDatabase(db, "k.pdb"));
+    std::vector<int32_t> made = testing::BuildTree(db, "Definitions\nData\n");
+    kunde_ =
+        AddDefinition(db, "Kunde", {Field("Navn", kString, 21, 5), Field("Nr", kInteger, 4, 6)});
+    db.Datapointer.Load(made[1]);
+    first_ = AddDataRecord(db, kRight, kunde_, Values().String("Kristiansand", 21).Integer(99));
+    second_ = AddDataRecord(db, kDown, kunde_, Values().String(W("Øystein"), 21).Integer(-3));
+    named_ = testing::AddBelow(db, W("Ærlig"));
+    testing::AddRight(db, "Under");
+  }
+
+  int32_t kunde_ = 0, first_ = 0, second_ = 0, named_ = 0;
+};
+
+TEST_F(FormRecordsTest, DetailsShowTheFieldsTheirBytesAndThePointerRecord) {
+  Start({"k.pdb"});
+  form_->SetDetailsShown(true);
+  const RecordDetails& d = form_->Details();
+  ASSERT_TRUE(d.shown);
+  EXPECT_EQ(d.title, "Post " + Dec(first_));
+  ASSERT_EQ(d.fields.size(), 2u);
+  EXPECT_EQ(d.fields[0].name, "Navn");
+  EXPECT_EQ(d.fields[0].value, "Kristiansand");  // whole, though the row shows 5 characters
+  EXPECT_EQ(d.fields[0].type, "Tekst (16)");
+  EXPECT_EQ(d.fields[1].value, "99");
+  // The bytes of each field, where the hex view marks them.
+  EXPECT_EQ(d.data.bytes.substr(d.fields[0].offset, d.fields[0].length),
+            Values().String("Kristiansand", 21).bytes());
+  EXPECT_EQ(d.data.bytes.substr(d.fields[1].offset, d.fields[1].length), std::string("c\0\0\0", 4));
+  EXPECT_EQ(d.pointer.bytes.size(), 256u);
+  EXPECT_EQ(d.pointer.position, first_);
+  EXPECT_TRUE(d.problems.empty());
+  std::vector<std::string> names;
+  for (const DetailField& field : d.record) names.push_back(field.name);
+  EXPECT_THAT(names,
+              ::testing::IsSupersetOf({"Up", "Down", "Left", "Right", "ContentKind", "HeaderLink",
+                                       "DataLink", "DefinitionLink", "Created", "Modified"}));
+  for (const DetailField& field : d.record) {
+    if (field.name == "ContentKind") {
+      EXPECT_EQ(field.value, "Data (2)");
+    } else if (field.name == "DefinitionLink") {
+      EXPECT_EQ(field.value, Dec(kunde_));
+    }
+  }
+  EXPECT_THAT(HexDumpText(d.pointer), HasSubstr("|N-POINTER-RECORD|"));
+
+  form_->PressViewKey(ViewKey::kDown);  // the details follow the selection
+  EXPECT_EQ(form_->Details().fields[0].value, W("Øystein"));
+  form_->PressViewKey(ViewKey::kDown);
+  EXPECT_EQ(form_->Details().title, W("Post ") + Dec(named_) + W(": Ærlig"));
+  EXPECT_TRUE(form_->Details().fields.empty());
+}
+
+TEST_F(FormRecordsTest, DetailsOfADamagedRecordSayWhatCannotBeRead) {
+  {
+    DatabaseFile db;
+    ASSERT_TRUE(testing::AttachExistingDatabase(db, "k.pdb"));
+    db.Datapointer.Load(second_);
+    db.Datapointer.Current.SetDataLink(1 << 30);
+    db.Datapointer.Current.SetHeaderLink(1 << 29);
+    db.Datapointer.Save();
+    db.Datapointer.Load(first_);
+    db.Datapointer.Current.SetDefinitionLink(named_);  // no definition of that name
+    db.Datapointer.Save();
+    db.Datapointer.Load(named_);
+    db.Datapointer.Current.SetDefinitionLink(1 << 28);
+    db.Datapointer.Save();
+  }
+  Start({"k.pdb"});
+  form_->SetDetailsShown(true);
+  EXPECT_THAT(form_->Details().problems, ElementsAre(HasSubstr("Definisjonen (DefinitionLink " +
+                                                               Dec(named_) + ") kan ikke hentes")));
+  EXPECT_FALSE(form_->Details().data.bytes.empty());  // the block itself is sound
+  form_->PressViewKey(ViewKey::kDown);
+  const RecordDetails& d = form_->Details();
+  EXPECT_THAT(d.problems,
+              ElementsAre(HasSubstr(W("Overskriften på 536870912 ligger utenfor filen")),
+                          HasSubstr(W("Datablokken på 1073741824 ligger utenfor"))));
+  EXPECT_TRUE(d.data.bytes.empty());
+  EXPECT_TRUE(d.fields.empty());
+  EXPECT_EQ(d.pointer.bytes.size(), 256u);  // what can be read is shown
+  form_->Find("rlig");  // the paint ends at the unreadable row: the rows below are not shown
+  EXPECT_EQ(CursorPos(), named_);
+  EXPECT_THAT(form_->Details().problems,
+              ElementsAre(HasSubstr(W("Definisjonen på 268435456 ligger utenfor filen"))));
+  EXPECT_EQ(form_->Details().title, W("Post ") + Dec(named_) + W(": Ærlig"));
+}
+
+TEST_F(FormRecordsTest, CopyAndTooltipsGiveWholeValues) {
+  Start({"k.pdb"});
+  form_->CopyRow();
+  EXPECT_EQ(shell_.clipboard, "Kristiansand\t99");
+  form_->PressViewKey(ViewKey::kDown);
+  form_->CopyRow();
+  EXPECT_EQ(shell_.clipboard, "Øystein\t-3");  // UTF-8
+  // Margin 28, Navn 5 x 7 wide, Nr 6 x 7.
+  form_->PaintBox1MouseMove(30, RowY(1));
+  form_->CopyValue();
+  EXPECT_EQ(shell_.clipboard, "Kristiansand");
+  EXPECT_EQ(form_->ToolTipAt(64, RowY(2)), "Nr: -3");
+  EXPECT_EQ(form_->ToolTipAt(30, RowY(0)), "Navn\nTekst (16), 5 tegn, 21 byte");
+  EXPECT_EQ(form_->ToolTipAt(30, RowY(3)), W("Ærlig"));
+  EXPECT_EQ(form_->ToolTipAt(10, RowY(1)), "");  // the margin
+  EXPECT_EQ(form_->ToolTipAt(30, RowY(9)), "");  // below the rows
+  form_->PaintBox1MouseMove(30, RowY(9));
+  shell_.clipboard.clear();
+  form_->CopyValue();
+  EXPECT_EQ(shell_.clipboard, "");
+  EXPECT_EQ(shell_.status, W("Ingen verdi under musen"));
+}
+
+TEST_F(FormRecordsTest, FindWalksTheTreeFromTheSelectionAndWrapsOnce) {
+  struct Case {
+    const char* typed;  // empty: find the same again
+    FindDirection direction;
+    int32_t* at;
+    const char* status;  // empty: the record's own status
+  };
+  int32_t under = 0;
+  const Case steps[] = {
+      {"ØYS", FindDirection::kNext, &second_, ""},  // a value, folded as upper case
+      {"ærl", FindDirection::kNext, &named_, ""},   // a name
+      {"", FindDirection::kNext, &named_, "Søket fortsatte fra begynnelsen"},  // itself, round
+      {"krist", FindDirection::kNext, &first_, "Søket fortsatte fra begynnelsen"},
+      {"", FindDirection::kPrevious, &first_, "Søket fortsatte fra slutten"},
+      {"e", FindDirection::kNext, &second_, ""},
+      {"", FindDirection::kNext, &under, ""},  // "Under", in the sub-list after Ærlig
+      {"", FindDirection::kPrevious, &second_, ""},
+  };
+  Start({"k.pdb"});
+  for (const Case& c : steps) {
+    if (*c.typed) {
+      form_->Find(c.typed);
+    } else if (c.direction == FindDirection::kNext) {
+      form_->FindNext();
+    } else {
+      form_->FindPrevious();
+    }
+    if (c.at == &under) {
+      EXPECT_EQ(form_->Database().Datapointer.ReadHeader(), "Under");
+    } else {
+      EXPECT_EQ(CursorPos(), *c.at) << c.typed;
+    }
+    if (*c.status) {
+      EXPECT_EQ(shell_.status, W(c.status)) << c.typed;
+    } else {
+      EXPECT_THAT(shell_.status, ::testing::StartsWith("Posisjon ")) << c.typed;
+    }
+  }
+}
+
+TEST_F(FormRecordsTest, FindThatFindsNothingLeavesTheView) {
+  Start({"k.pdb"});
+  form_->PressViewKey(ViewKey::kDown);
+  form_->Find("finnes ikke");
+  EXPECT_EQ(shell_.status, W("Fant ikke «finnes ikke»"));
+  EXPECT_EQ(CursorPos(), second_);
+  EXPECT_EQ(View().SelectedRow, 1);
+  EXPECT_FALSE(form_->TaskRunning());
+}
+
+}  // namespace
+}  // namespace lat

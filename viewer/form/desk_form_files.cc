@@ -1,0 +1,172 @@
+// The window's file menu: opening another database (by the dialog, the recent list or a drop),
+// exporting the shown list and checking the file, each long task with a progress that can be
+// stopped.
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "latapi/open.h"
+#include "viewer/cli/check.h"
+#include "viewer/cli/command_line.h"
+#include "viewer/cli/export.h"
+#include "viewer/cli/file_check.h"
+#include "viewer/cli/tree_walk.h"
+#include "viewer/form/desk_form.h"
+#include "viewer/form/recent_files.h"
+
+namespace lat {
+namespace {
+
+// Progress is shown, and the user's stop seen, every this many records.
+constexpr int64_t kProgressEvery = 256;
+// Problems a check shows in its message; the summary counts them all.
+constexpr size_t kShownProblems = 20;
+
+// The name of the file without its folder and suffix: the start of an export's name.
+Text StemOf(const Text& file) {
+  const size_t slash = file.rfind('/');
+  Text stem = slash == Text::npos ? file : file.substr(slash + 1);
+  const size_t point = stem.rfind('.');
+  if (point != Text::npos && point > 0) stem.resize(point);
+  return stem;
+}
+
+// What the subcommands write for a terminal (UTF-8) as a text of the system.
+Text FromCommand(std::string_view utf8) {
+  return W(utf8);
+}
+
+}  // namespace
+
+// The cursor goes back where it was, and the next paint loads the definition of the rows again,
+// since the task may have loaded others.
+DeskForm::Task::Task(DeskForm& form) : form_(form), position_(form.db_.Datapointer.Current.Pos()) {
+  form_.task_running_ = true;
+}
+
+DeskForm::Task::~Task() {
+  if (form_.db_.IsOpen()) {
+    form_.db_.Datapointer.Load(position_);
+    form_.view_.ShownDefinition = ~form_.db_.Datapointer.Current.DefinitionLink();
+  }
+  form_.task_running_ = false;
+  if (form_.layout_pending_) {
+    form_.layout_pending_ = false;
+    form_.vis();
+  }
+}
+
+void DeskForm::OpenDatabase(std::string_view given) {
+  if (task_running_) return;
+  if (db_.IsOpen()) Close(db_);
+  const Text name = DatabaseFileName(given);  // a name too long is refused whole by Open
+  Open(db_, name);
+  history_ = LinkHistory{};
+  message_.clear();
+  shell_.SetCaption("Korvella Lattisan Viewer(" + name + ")", name);
+  if (db_.IsOpen()) RememberRecentFile(name);
+  vis();
+}
+
+void DeskForm::FileOpen() {
+  if (task_running_) return;
+  if (const std::optional<Text> chosen = shell_.AskForDatabase()) OpenDatabase(*chosen);
+}
+
+std::vector<Text> DeskForm::RecentFiles() const {
+  return ReadRecentFiles();
+}
+
+void DeskForm::OpenRecent(size_t index) {
+  const std::vector<Text> files = ReadRecentFiles();
+  if (index < files.size()) OpenDatabase(files[index]);
+}
+
+void DeskForm::DropFiles(const std::vector<Text>& files) {
+  if (!files.empty()) OpenDatabase(files.front());
+}
+
+void DeskForm::ExportList(ExportFormat format) {
+  if (task_running_ || !db_.IsOpen()) return;
+  const Text caption = W("Eksporter listen");
+  const std::string_view extension = format == ExportFormat::kJson ? "json" : "csv";
+  const std::optional<Text> chosen =
+      shell_.AskForNewFile(caption, StemOf(db_.FileName) + "." + Text(extension), extension);
+  if (!chosen) return;
+  if (const std::string_view refused = ProtectedOutput(*chosen, db_.FileName); !refused.empty()) {
+    shell_.ShowMessage(caption, FromCommand(refused));
+    return;
+  }
+  std::ofstream file(ToPlatform(*chosen), std::ios::binary | std::ios::trunc);
+  if (!file) {
+    shell_.ShowMessage(caption, W("Kan ikke skrive til ") + *chosen);
+    return;
+  }
+  TableEnd end;
+  {
+    Task task(*this);
+    std::unique_ptr<FormProgress> progress =
+        shell_.StartProgress(W("Eksporterer listen ..."), 2 * int64_t{view_.RowCount});
+    end = WriteListTable(db_, db_.Datapointer.Current.Pos(), format, file, [&](int64_t done) {
+      return done % kProgressEvery != 0 || progress->Advance(done);
+    });
+    file.close();
+  }
+  if (end == TableEnd::kStopped || !file) {
+    std::error_code ignored;
+    std::filesystem::remove(ToPlatform(*chosen), ignored);  // no half a table left behind
+  }
+  if (end == TableEnd::kStopped) {
+    message_ = W("Eksporten ble avbrutt");
+  } else if (!file) {
+    shell_.ShowMessage(caption, W("Skrivingen til ") + *chosen + W(" mislyktes"));
+  } else if (end == TableEnd::kListCut) {
+    shell_.ShowMessage(caption, W("Listen kunne ikke leses hel; tabellen i ") + *chosen +
+                                    W(" slutter der (se Sjekk databasen)"));
+  } else {
+    message_ = W("Listen er eksportert til ") + *chosen;
+  }
+  Shown();
+}
+
+void DeskForm::CheckDatabase() {
+  if (task_running_ || !db_.IsOpen()) return;
+  std::vector<std::string> shown;
+  int64_t problems = 0;
+  int64_t visited = 0;
+  bool stopped = false;
+  {
+    Task task(*this);
+    std::unique_ptr<FormProgress> progress =
+        shell_.StartProgress(W("Sjekker databasen ..."), db_.RecordLimit());
+    FileCheck check(db_, [&](const std::string& line) {
+      if (shown.size() < kShownProblems) shown.push_back(line);
+    });
+    if (check.Start()) {
+      TreeWalk walk(db_, 0);
+      walk.OnRefused([&](const RefusedLink& link) { check.Refused(link); });
+      for (int64_t n = 1; !stopped && walk.Next(); ++n) {
+        check.Visit(walk.record(), walk.arrival());
+        stopped = n % kProgressEvery == 0 && !progress->Advance(n);
+      }
+    }
+    if (!stopped) check.Finish();
+    problems = check.problems();
+    visited = check.visited();
+  }
+  if (stopped) {
+    message_ = W("Sjekken ble avbrutt");
+    Shown();
+    return;
+  }
+  Text text = FromCommand(CheckSummary(visited, problems));
+  for (const std::string& line : shown) text += "\n" + FromCommand(line);
+  if (problems > static_cast<int64_t>(shown.size())) {
+    text += W("\n... og ") + Dec(problems - static_cast<int64_t>(shown.size())) +
+            W(" til (se lattisan check)");
+  }
+  shell_.ShowMessage(W("Sjekk databasen"), text);
+  Shown();
+}
+
+}  // namespace lat

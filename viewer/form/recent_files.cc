@@ -1,0 +1,74 @@
+#include "viewer/form/recent_files.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "latapi/file_system.h"
+#include "ls_reg/settings.h"
+
+namespace lat {
+namespace {
+
+constexpr size_t kMaxName = 255;
+
+Text Key(int i) {
+  return "Fil" + Dec(i + 1);
+}
+
+bool Acceptable(const Text& name) {
+  if (name.empty() || name.size() > kMaxName) return false;
+  return std::none_of(name.begin(), name.end(),
+                      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
+
+// The working directory in front of a relative name, so that the list means the same files
+// from wherever the next run starts.
+Text Absolute(const Text& name) {
+  if (name.empty() || name.front() == '/') return name;
+  std::error_code error;
+  const std::filesystem::path here = std::filesystem::current_path(error);
+  if (error) return name;
+  return FromPlatform(here.string()) + "/" + name;
+}
+
+// Runs in the recent files' section and selects again the section that was current.
+template <typename Action>
+void InSection(Action&& action) {
+  const Text before = CurrentSection();
+  SelectSection(kRecentSection);
+  action();
+  SelectSection(before);
+}
+
+}  // namespace
+
+std::vector<Text> ReadRecentFiles() {
+  std::vector<Text> files;
+  InSection([&] {
+    for (int i = 0; i < kMaxRecentFiles; ++i) {
+      const Text name = IniReadString(Key(i));
+      if (!Acceptable(name) || std::find(files.begin(), files.end(), name) != files.end()) {
+        continue;
+      }
+      if (Files().FileExists(name)) files.push_back(name);
+    }
+  });
+  return files;
+}
+
+void RememberRecentFile(const Text& file) {
+  const Text name = Absolute(file);
+  if (!Acceptable(name)) return;
+  std::vector<Text> files = ReadRecentFiles();
+  files.erase(std::remove(files.begin(), files.end(), name), files.end());
+  files.insert(files.begin(), name);
+  if (files.size() > kMaxRecentFiles) files.resize(kMaxRecentFiles);
+  InSection([&] {
+    for (int i = 0; i < kMaxRecentFiles; ++i) {
+      IniWriteString(Key(i), static_cast<size_t>(i) < files.size() ? files[i] : Text());
+    }
+  });
+}
+
+}  // namespace lat

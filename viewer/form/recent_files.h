@@ -1,0 +1,27 @@
+// The databases the window opened last, newest first, kept in the settings file so that the
+// next run offers them again.
+#ifndef LAT_VIEWER_FORM_RECENT_FILES_H_
+#define LAT_VIEWER_FORM_RECENT_FILES_H_
+
+#include <string_view>
+#include <vector>
+
+#include "common/text.h"
+
+namespace lat {
+
+// Section "LATVIEW", keys "Fil1" (the newest) to "Fil8".
+inline constexpr std::string_view kRecentSection = "LATVIEW";
+inline constexpr int kMaxRecentFiles = 8;
+
+// The names of the settings that are still files, each once, at most kMaxRecentFiles. A value
+// with a control byte, or longer than a file name can be, is no name the window wrote: it is
+// passed over.
+std::vector<Text> ReadRecentFiles();
+// Puts file first, as an absolute name, and writes the list back without the files that are
+// gone.
+void RememberRecentFile(const Text& file);
+
+}  // namespace lat
+
+#endif  // LAT_VIEWER_FORM_RECENT_FILES_H_

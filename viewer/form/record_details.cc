@@ -1,0 +1,257 @@
+#include "viewer/form/record_details.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "common/felles.h"
+#include "latapi/coding.h"
+#include "latapi/database_file.h"
+#include "latapi/definitions.h"
+#include "latapi/records.h"
+#include "latapi/value_walk.h"
+#include "latapi/values.h"
+#include "viewer/content_kind.h"
+
+namespace lat {
+namespace {
+
+constexpr int32_t kBytesPerLine = 16;
+constexpr int32_t kHexColumn = 10;  // after "00000000  "
+constexpr int32_t kCharColumn = kHexColumn + 3 * kBytesPerLine + 1;
+
+enum class Coding : uint8_t { kU32, kI32, kLink, kKind, kTime, kText };
+
+struct RecordField {
+  const char* name;
+  Coding coding;
+  int32_t offset;
+  int32_t length;
+};
+
+// The pointer record as it lies in the file.
+constexpr RecordField kRecordFields[] = {
+    {"Length", Coding::kU32, 0, 4},
+    {"Pos", Coding::kI32, 4, 4},
+    {"Up", Coding::kLink, 8, 4},
+    {"Down", Coding::kLink, 12, 4},
+    {"Left", Coding::kLink, 16, 4},
+    {"Right", Coding::kLink, 20, 4},
+    {"PrefixLink", Coding::kLink, 32, 4},
+    {"DataLink", Coding::kLink, 40, 4},
+    {"SourceLink", Coding::kLink, 44, 4},
+    {"DefinitionLink", Coding::kLink, 52, 4},
+    {"ContentKind", Coding::kKind, 64, 4},
+    {"HeaderLink", Coding::kLink, 68, 4},
+    {"Created", Coding::kTime, 72, 8},
+    {"Modified", Coding::kTime, 80, 8},
+    {"AltHeaderLink", Coding::kLink, 100, 4},
+    {"Magic", Coding::kText, 104, 32},
+};
+
+Text CodingName(Coding coding) {
+  switch (coding) {
+    case Coding::kU32:
+      return "u32";
+    case Coding::kTime:
+      return W("dato og tid (f64)");
+    case Coding::kText:
+      return W("tekst");
+    default:
+      return "i32";
+  }
+}
+
+Text RecordFieldValue(const PointerRecord& record, const RecordField& field) {
+  const uint8_t* at = record.data() + field.offset;
+  switch (field.coding) {
+    case Coding::kU32:
+      return Dec(DecodeFixed32(at));
+    case Coding::kI32:
+      return Dec(static_cast<int32_t>(DecodeFixed32(at)));
+    case Coding::kLink: {
+      const int32_t link = static_cast<int32_t>(DecodeFixed32(at));
+      return link == 0 ? W("0 (ingen)") : Dec(link);
+    }
+    case Coding::kKind:
+      return ContentKindName(record.ContentKind());
+    case Coding::kTime: {
+      const Text text = DateTimeText(DecodeDouble(at));
+      return text.empty() ? W("(ingen)") : text;
+    }
+    case Coding::kText:
+      return record.Magic();
+  }
+  return {};
+}
+
+// Reads [position, position + n) of the file, which must lie inside it.
+std::string ReadAt(DatabaseFile& db, int32_t position, int32_t n) {
+  std::string bytes(static_cast<size_t>(n), '\0');
+  if (n > 0 && db.SeekPos(position) >= 0) db.ReadBytes(bytes.data(), n);
+  return bytes;
+}
+
+// The header name, or why there is none.
+Text HeaderName(DatabaseFile& db, int32_t size, RecordDetails& details) {
+  const int32_t link = db.Datapointer.Current.HeaderLink();
+  if (link == 0) return {};
+  if (link < 0 || int64_t{link} + kHeaderRecordSize > size) {
+    details.problems.push_back(W("Overskriften på ") + Dec(link) + W(" ligger utenfor filen (") +
+                               Dec(size) + W(" byte)"));
+    return {};
+  }
+  return db.Datapointer.ReadHeader();
+}
+
+// The data block's bytes, as far as the block and the file go.
+void ReadDataBlock(DatabaseFile& db, int32_t size, RecordDetails& details) {
+  const int32_t link = db.Datapointer.Current.DataLink();
+  if (link == 0) return;
+  if (link < 0 || int64_t{link} + kBlockHeaderSize > size) {
+    details.problems.push_back(W("Datablokken på ") + Dec(link) + W(" ligger utenfor filen (") +
+                               Dec(size) + W(" byte)"));
+    return;
+  }
+  const uint32_t length =
+      DecodeFixed32(reinterpret_cast<const uint8_t*>(ReadAt(db, link, kBlockHeaderSize).data()));
+  int64_t end = int64_t{link} + length;
+  if (length < static_cast<uint32_t>(kBlockHeaderSize) || end > size) {
+    details.problems.push_back(W("Datablokken på ") + Dec(link) + W(" er oppgitt til ") +
+                               Dec(length) + W(" byte, men filen slutter etter ") + Dec(size));
+    end = size;
+  }
+  const int64_t shown = std::min<int64_t>(end - link, ByteBlock::kMaxShown);
+  details.data.position = link;
+  details.data.bytes = ReadAt(db, link, static_cast<int32_t>(shown));
+  details.data.cut = end - link > shown;
+}
+
+Text WidthText(const FieldDefinition& entry) {
+  return Dec(ColumnWidth(entry)) + W(" tegn, ") + Dec(entry.StorageLength()) + W(" byte");
+}
+
+// Every entry of the loaded definition that has a type, hidden ones too, with its value as the
+// row shows it.
+void DescribeValues(DatabaseFile& db, RecordDetails& details) {
+  const ValueLayout layout = LayoutOfLoaded(db);
+  const int32_t data_size = static_cast<int32_t>(details.data.bytes.size());
+  bool beyond = false;
+  ValueWalk walk(db, layout);
+  const std::vector<FieldDefinition>& entries = walk.fields();
+  for (const ValueLayout::Value& value : layout.values()) {
+    const FieldDefinition& entry = entries[value.index];
+    const uint8_t* bytes = walk.View(value);
+    DetailField field{entry.FieldName(),
+                      FieldTypeName(entry.FieldType()),
+                      WidthText(entry),
+                      {},
+                      DetailBlock::kData};
+    field.offset = kBlockHeaderSize + static_cast<int32_t>(value.offset);
+    const int32_t past = field.offset + value.length - data_size;
+    field.length = past > 0 ? 0 : value.length;
+    if (past > 0 && !details.data.cut) beyond = true;
+    if (!value.shown) {
+      field.value = W("(skjult)");
+    } else {
+      AppendValueText(value.type, entry, bytes, &field.value);
+    }
+    details.fields.push_back(std::move(field));
+  }
+  walk.Finish();
+  if (beyond) details.problems.push_back(W("Verdiene går forbi slutten av datablokken"));
+}
+
+}  // namespace
+
+Text FieldTypeName(uint16_t type) {
+  const char* name = "Ukjent";
+  if (type >= 1 && type <= 6) {
+    name = "Heltall";
+  } else if (type >= 7 && type <= 9) {
+    name = "Desimaltall";
+  } else if ((type >= 16 && type <= 27) || type == 29 || type == 30) {
+    name = "Tekst";
+  } else if (type == 28) {
+    name = "Passord";
+  } else if (type == 31) {
+    name = "Tekst (DOS)";
+  } else if (type == 32) {
+    name = "Ja/Nei";
+  } else if (type == 36) {
+    name = "Tekstreferanse";
+  } else if (type == 40) {
+    name = "Pakket dato";
+  } else if (type == 43) {
+    name = "Dato";
+  }
+  return W(name) + " (" + Dec(type) + ")";
+}
+
+RecordDetails DescribeCurrentRecord(DatabaseFile& db) {
+  RecordDetails details;
+  if (!db.IsOpen()) return details;
+  details.shown = true;
+  const PointerRecord record = db.Datapointer.Current;
+  const int32_t size = db.AppendPos();
+  details.pointer.position = record.Pos();
+  details.pointer.bytes.assign(reinterpret_cast<const char*>(record.data()), record.size());
+  for (const RecordField& field : kRecordFields) {
+    details.record.push_back({W(field.name), CodingName(field.coding), Dec(field.length) + " byte",
+                              RecordFieldValue(record, field), DetailBlock::kPointer, field.offset,
+                              field.length});
+  }
+  const Text name = HeaderName(db, size, details);
+  details.title = W("Post ") + Dec(record.Pos()) + (name.empty() ? Text() : ": " + name);
+  ReadDataBlock(db, size, details);
+  const int32_t definition = record.DefinitionLink();
+  if (definition == 0) return details;
+  if (definition < 0 || int64_t{definition} + kPointerRecordSize > size) {
+    details.problems.push_back(W("Definisjonen på ") + Dec(definition) +
+                               W(" ligger utenfor filen (") + Dec(size) + W(" byte)"));
+    return details;
+  }
+  LoadDefinitionOfCurrent(db);
+  if (!db.DefinitionBuffer.DefinitionsLoaded) {
+    details.problems.push_back(W("Definisjonen (DefinitionLink ") + Dec(record.DefinitionLink()) +
+                               W(") kan ikke hentes"));
+    return details;
+  }
+  if (record.DataLink() > 0 && !details.data.bytes.empty()) DescribeValues(db, details);
+  return details;
+}
+
+std::string HexDumpText(const ByteBlock& block) {
+  std::string text;
+  const int32_t n = static_cast<int32_t>(block.bytes.size());
+  char piece[16];
+  for (int32_t line = 0; line * kBytesPerLine < n; ++line) {
+    std::snprintf(piece, sizeof piece, "%08x  ",
+                  static_cast<unsigned>(block.position + line * kBytesPerLine));
+    text += piece;
+    std::string chars;
+    for (int32_t k = 0; k < kBytesPerLine; ++k) {
+      const int32_t i = line * kBytesPerLine + k;
+      if (i >= n) {
+        text += "   ";
+        continue;
+      }
+      const auto byte = static_cast<unsigned char>(block.bytes[static_cast<size_t>(i)]);
+      std::snprintf(piece, sizeof piece, "%02x ", byte);
+      text += piece;
+      chars += byte >= 0x20 && byte < 0x7f ? static_cast<char>(byte) : '.';
+    }
+    text += "|" + chars + "|\n";
+  }
+  if (block.cut) text += "...\n";
+  return text;
+}
+
+HexPlace HexPlaceOf(int32_t index) {
+  return {index / kBytesPerLine, kHexColumn + 3 * (index % kBytesPerLine)};
+}
+
+int32_t HexCharColumn(int32_t index) {
+  return kCharColumn + index % kBytesPerLine;
+}
+
+}  // namespace lat

@@ -1,0 +1,128 @@
+#include "viewer/window/details_pane.h"
+
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+#include "common/text.h"
+
+namespace lat {
+namespace {
+
+constexpr int kBlockRole = Qt::UserRole;
+constexpr int kOffsetRole = Qt::UserRole + 1;
+constexpr int kLengthRole = Qt::UserRole + 2;
+
+// Texts of the system as the pane shows them: no control byte reaches a widget.
+QString Shown(std::string_view cp1252) {
+  return QString::fromUtf8(ToUtf8(cp1252, true));
+}
+
+QPlainTextEdit* NewHexView(QWidget* parent) {
+  auto* view = new QPlainTextEdit(parent);
+  view->setReadOnly(true);
+  view->setLineWrapMode(QPlainTextEdit::NoWrap);
+  view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  return view;
+}
+
+QTreeWidgetItem* AddGroup(QTreeWidget* tree, const QString& name,
+                          const std::vector<DetailField>& fields) {
+  auto* group = new QTreeWidgetItem(tree, {name});
+  for (const DetailField& field : fields) {
+    auto* item = new QTreeWidgetItem(
+        group, {Shown(field.name), Shown(field.type), Shown(field.width), Shown(field.value)});
+    item->setData(0, kBlockRole, static_cast<int>(field.block));
+    item->setData(0, kOffsetRole, field.offset);
+    item->setData(0, kLengthRole, field.length);
+    item->setToolTip(3, Shown(field.value));
+  }
+  group->setExpanded(true);
+  return group;
+}
+
+// The selections of bytes [offset, offset + length) in a hex dump: the hex digits and the
+// characters, line by line.
+QList<QTextEdit::ExtraSelection> MarkBytes(QPlainTextEdit* view, int offset, int length) {
+  QList<QTextEdit::ExtraSelection> marks;
+  QTextCharFormat format;
+  format.setBackground(QColor(255, 220, 120));
+  for (int i = offset; i < offset + length; ++i) {
+    const HexPlace place = HexPlaceOf(i);
+    const QTextBlock line = view->document()->findBlockByNumber(place.line);
+    if (!line.isValid()) break;
+    for (auto [column, width] : {std::pair{place.column, 2}, std::pair{HexCharColumn(i), 1}}) {
+      QTextCursor cursor(line);
+      cursor.setPosition(line.position() + column);
+      cursor.setPosition(line.position() + column + width, QTextCursor::KeepAnchor);
+      marks.push_back({cursor, format});
+    }
+  }
+  return marks;
+}
+
+}  // namespace
+
+DetailsPane::DetailsPane(QWidget* parent)
+    : QWidget(parent),
+      Title(new QLabel(this)),
+      Fields(new QTreeWidget(this)),
+      Problems(new QLabel(this)),
+      PointerBytes(NewHexView(this)),
+      DataBytes(NewHexView(this)) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+  Title->setTextFormat(Qt::PlainText);
+  QFont bold = Title->font();
+  bold.setBold(true);
+  Title->setFont(bold);
+  Fields->setHeaderLabels({QStringLiteral("Felt"), QStringLiteral("Type"), QStringLiteral("Bredde"),
+                           QStringLiteral("Verdi")});
+  Fields->setMouseTracking(true);
+  Fields->setRootIsDecorated(true);
+  Fields->header()->setStretchLastSection(true);
+  Problems->setTextFormat(Qt::PlainText);
+  Problems->setWordWrap(true);
+  Problems->setStyleSheet(QStringLiteral("color: #b00000"));
+  layout->addWidget(Title);
+  layout->addWidget(Fields, 3);
+  layout->addWidget(Problems);
+  layout->addWidget(new QLabel(QStringLiteral("Pekerposten"), this));
+  layout->addWidget(PointerBytes, 2);
+  layout->addWidget(new QLabel(QStringLiteral("Datablokken"), this));
+  layout->addWidget(DataBytes, 2);
+  connect(Fields, &QTreeWidget::itemEntered, this, &DetailsPane::MarkField);
+  connect(Fields, &QTreeWidget::currentItemChanged, this,
+          [this](QTreeWidgetItem* item) { MarkField(item); });
+}
+
+void DetailsPane::Show(const RecordDetails& details) {
+  Fields->clear();
+  Title->setText(details.shown ? Shown(details.title) : QStringLiteral("Ingen post"));
+  if (!details.fields.empty()) AddGroup(Fields, QStringLiteral("Felter"), details.fields);
+  if (details.shown) AddGroup(Fields, QStringLiteral("Pekerpost"), details.record);
+  for (int c = 0; c < 3; ++c) Fields->resizeColumnToContents(c);
+  QStringList problems;
+  for (const Text& problem : details.problems) problems << Shown(problem);
+  Problems->setText(problems.join(QLatin1Char('\n')));
+  Problems->setVisible(!problems.isEmpty());
+  PointerBytes->setPlainText(QString::fromLatin1(HexDumpText(details.pointer)));
+  DataBytes->setPlainText(QString::fromLatin1(HexDumpText(details.data)));
+}
+
+QPlainTextEdit* DetailsPane::BytesOf(DetailBlock block) const {
+  return block == DetailBlock::kData ? DataBytes : PointerBytes;
+}
+
+void DetailsPane::MarkField(QTreeWidgetItem* item) {
+  PointerBytes->setExtraSelections({});
+  DataBytes->setExtraSelections({});
+  if (item == nullptr || !item->data(0, kLengthRole).isValid()) return;
+  QPlainTextEdit* view = BytesOf(static_cast<DetailBlock>(item->data(0, kBlockRole).toInt()));
+  view->setExtraSelections(
+      MarkBytes(view, item->data(0, kOffsetRole).toInt(), item->data(0, kLengthRole).toInt()));
+}
+
+}  // namespace lat

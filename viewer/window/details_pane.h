@@ -1,0 +1,35 @@
+// The details pane of the window: the selected record's fields in a tree, what could not be
+// read, and its bytes as hex, with the bytes of the field under the mouse marked.
+#ifndef LAT_VIEWER_WINDOW_DETAILS_PANE_H_
+#define LAT_VIEWER_WINDOW_DETAILS_PANE_H_
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
+#include <QWidget>
+
+#include "viewer/form/record_details.h"
+
+namespace lat {
+
+class DetailsPane : public QWidget {
+ public:
+  explicit DetailsPane(QWidget* parent);
+
+  void Show(const RecordDetails& details);
+  // Marks the bytes of the field of that tree item; nothing for another item.
+  void MarkField(QTreeWidgetItem* item);
+
+  QLabel* const Title;
+  QTreeWidget* const Fields;
+  QLabel* const Problems;
+  QPlainTextEdit* const PointerBytes;
+  QPlainTextEdit* const DataBytes;
+
+ private:
+  QPlainTextEdit* BytesOf(DetailBlock block) const;
+};
+
+}  // namespace lat
+
+#endif  // LAT_VIEWER_WINDOW_DETAILS_PANE_H_
