@@ -5,13 +5,9 @@
 
 #include "common/textfil.h"
 #include "latapi/io_errors.h"
+#include "latapi/options.h"
 
 namespace lat {
-
-bool& ReadOnlyDatabase() {
-  static bool read_only = false;
-  return read_only;
-}
 
 DatabaseFile::DatabaseFile() {
   HeaderBuffer.Owner = this;

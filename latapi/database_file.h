@@ -12,13 +12,10 @@
 #include "latapi/definition_buffer.h"
 #include "latapi/file_system.h"
 #include "latapi/header_buffer.h"
-#include "latapi/open.h"
+#include "latapi/options.h"
 #include "latapi/position_stack.h"
 
 namespace lat {
-
-// Process-wide: while true, every WriteBytes of every DatabaseFile is refused.
-bool& ReadOnlyDatabase();
 
 class DatabaseFile {
  public:

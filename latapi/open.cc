@@ -185,11 +185,6 @@ bool CopyPieces(DatabaseFile& db, File& source, File& backup) {
 
 }  // namespace
 
-EngineOptions& Options() {
-  static EngineOptions options;
-  return options;
-}
-
 void Open(DatabaseFile& db, std::string_view name, OpenPolicy policy) {
   SelectSection("LATTISAN-SERVER");
   Verbose("LATAPI: Verbose logging enabled.");

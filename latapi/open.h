@@ -7,24 +7,11 @@
 #include <string_view>
 
 #include "common/text.h"
+#include "latapi/options.h"
 
 namespace lat {
 
 class DatabaseFile;
-
-// The engine's settings, re-read from "LATTISAN-SERVER" by every Open. ReadOnlyDatabase lives
-// in database_file.h since every write consults it. Each holds what the last Open put in force.
-struct EngineOptions {
-  bool CreateBackup = false;
-  bool AutoCreateDatabase = false;
-  int32_t AutoCreateRecords = 0;
-};
-EngineOptions& Options();
-
-// What an Open may do besides what the settings say. A name found inside a database (a link)
-// is outside input: opening it never creates a database and never writes a backup. A view-only
-// open (the command-line viewer) also refuses every write.
-enum class OpenPolicy { kAsSettingsSay, kExistingOnly, kViewOnly };
 
 // The longest file name a database can be opened by: what a link stores and the window takes.
 inline constexpr size_t kMaxFileNameLength = 255;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "latapi/database_file.h"
+#include "latapi/open.h"
 #include "latapi/position_stack.h"
 #include "latapi/records.h"
 #include "latapi/scan.h"

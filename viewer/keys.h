@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "common/text.h"
-#include "latapi/open.h"
+#include "latapi/options.h"
 #include "viewer/canvas.h"
 #include "viewer/painter.h"
 

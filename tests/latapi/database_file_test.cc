@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "common/textfil.h"
+#include "latapi/options.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_db.h"
 

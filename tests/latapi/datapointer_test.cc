@@ -6,6 +6,7 @@
 #include "common/felles.h"
 #include "common/textfil.h"
 #include "latapi/database_file.h"
+#include "latapi/options.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_db.h"
 

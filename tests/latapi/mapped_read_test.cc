@@ -12,6 +12,7 @@
 
 #include "common/textfil.h"
 #include "latapi/database_file.h"
+#include "latapi/options.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_db.h"
 

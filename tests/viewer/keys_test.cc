@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "latapi/database_file.h"
+#include "latapi/open.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/test_db.h"
 #include "tests/viewer/viewer_util.h"

@@ -2,6 +2,7 @@
 
 #include "common/textfil.h"
 #include "latapi/database_file.h"
+#include "latapi/options.h"
 #include "latapi/record_builder.h"
 #include "latapi/values.h"
 #include "ls_reg/environment.h"

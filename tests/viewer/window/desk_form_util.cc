@@ -3,6 +3,7 @@
 
 #include "common/textfil.h"
 #include "latapi/database_file.h"
+#include "latapi/options.h"
 #include "latapi/record_builder.h"
 #include "ls_reg/environment.h"
 #include "ls_reg/platform.h"
