@@ -8,6 +8,11 @@
 #include "latapi/options.h"
 
 namespace lat {
+namespace {
+
+constexpr int32_t kDiskFull = 39;
+
+}  // namespace
 
 DatabaseFile::DatabaseFile() {
   HeaderBuffer.Owner = this;
@@ -58,7 +63,11 @@ int32_t DatabaseFile::WriteBytes(const void* src, int32_t n) {
     return -1;
   }
   int32_t done = 0;
-  int32_t code = position_valid_ ? file_->Write(position_, src, n, &done) : -1;
+  int32_t code = -1;
+  if (position_valid_) {
+    // Positions are 32-bit: bytes past the last one could never be reached again.
+    code = position_ + n <= kMaxFileSize ? file_->Write(position_, src, n, &done) : kDiskFull;
+  }
   return Complete(code, done, n, 9, "write file");
 }
 
@@ -93,7 +102,12 @@ int32_t DatabaseFile::AppendPos() {
     }
     return -1;
   }
-  return SeekTo(size);
+  return SeekTo(std::min(size, kMaxFileSize));
+}
+
+int64_t DatabaseFile::FileSize() {
+  int64_t size = 0;
+  return file_ && file_->Size(&size) == 0 ? size : -1;
 }
 
 int32_t DatabaseFile::ReportError(int32_t code_position, std::string_view task) {

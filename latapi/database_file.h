@@ -42,10 +42,17 @@ class DatabaseFile {
   int32_t SeekPos(int32_t p);
   // BytesDone - n. Bytes of dst past those read keep their contents.
   int32_t ReadBytes(void* dst, int32_t n);
-  // BytesDone - n; -1 when refused because the database is read-only or WritesRefused.
+  // BytesDone - n; -1 when refused because the database is read-only or WritesRefused. A write
+  // that would reach past kMaxFileSize fails as on a full disk (39), writing nothing.
   int32_t WriteBytes(const void* src, int32_t n);
-  // The file size, with the file positioned there.
+  // The file size, with the file positioned there; kMaxFileSize for a file larger than that,
+  // since no position reaches further.
   int32_t AppendPos();
+  // The size of the file as the system tells it, larger than kMaxFileSize for a file that is
+  // TooLarge; -1 when it cannot be told.
+  int64_t FileSize();
+  // A file longer than positions reach: only its first kMaxFileSize bytes can be read.
+  bool TooLarge() { return FileSize() > kMaxFileSize; }
   // Logs the outcome of the last operation; returns LastError.
   int32_t ReportError(int32_t code_position, std::string_view task);
 

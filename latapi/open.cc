@@ -202,6 +202,12 @@ void Open(DatabaseFile& db, std::string_view name, OpenPolicy policy) {
   // Anything at the name, a dangling link too, is opened or refused, never created anew.
   bool opened = Files().NameTaken(db.FileName) ? OpenExistingFile(db) : CreateDatabaseFile(db);
   if (!opened) return;
+  if (const int64_t size = db.FileSize(); size > kMaxFileSize) {
+    ++Log().WarningCount;
+    WriteLog("LATAPI: WARNING: " + db.FileName + " holds " + Dec(size) +
+             " bytes, more than positions reach; only the first " + Dec(kMaxFileSize) +
+             " are read");
+  }
   db.Datapointer.Init(&db);
   SettleWrites(db);
   if (WantsSkeleton(db)) BuildSkeleton(db, Options().AutoCreateRecords == 0);
@@ -264,6 +270,12 @@ void MakeBackup(DatabaseFile& db) {
   if (code == 0) code = Files().Rename(fresh_name, backup_name);
   if (code != 0) Files().Remove(fresh_name);
   Step(db, code, 4, "closing file");
+}
+
+Text TooLargeText(const Text& name, int64_t size) {
+  return W("Databasen ") + name + W(" er på ") + Dec(size) +
+         W(" byte, mer enn formatet tillater (posisjonene er 32-biters); bare de første ") +
+         Dec(kMaxFileSize) + W(" byte leses");
 }
 
 Text LocalFileName(std::string_view stored) {

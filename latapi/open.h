@@ -34,6 +34,10 @@ int32_t FollowLink(DatabaseFile& db);
 // Copies the database file to FileName + ".backup" in pieces of 8193 bytes.
 void MakeBackup(DatabaseFile& db);
 
+// What a user is told of a database that is TooLarge: its size, and that only the first
+// kMaxFileSize bytes are read.
+Text TooLargeText(const Text& name, int64_t size);
+
 // A file name stored in a database, as this system's file names are written ("\" becomes "/").
 Text LocalFileName(std::string_view stored);
 // The file a link stored in the database `holder` names: a relative name is looked for in the

@@ -1,7 +1,9 @@
 #include "latapi/database_file.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cerrno>
+#include <memory>
 
 #include "common/textfil.h"
 #include "latapi/options.h"
@@ -253,6 +255,72 @@ TEST(PosixFileSystemTest, RealFilesThroughTheSeam) {
   EXPECT_EQ(std::string(buf + 2, 4), "abcd");
   EXPECT_EQ(file->Write(0, "x", 1, &done), 6);  // not open for writing
   EXPECT_EQ(done, 0);
+}
+
+// A file of any size that holds a root and nothing else: the bytes past the root read as zeros,
+// and every write is counted, never stored.
+class SparseFile : public File {
+ public:
+  explicit SparseFile(int64_t size) : size_(size) {}
+  int32_t Read(int64_t pos, void* dst, int32_t n, int32_t* done) override {
+    *done = static_cast<int32_t>(std::clamp<int64_t>(size_ - pos, 0, n));
+    auto* bytes = static_cast<uint8_t*>(dst);
+    const PointerRecord root = RootRecordImage();
+    for (int32_t i = 0; i < *done; ++i) {
+      bytes[i] = pos + i < kPointerRecordSize ? root.data()[pos + i] : 0;
+    }
+    return 0;
+  }
+  int32_t Write(int64_t, const void*, int32_t, int32_t* done) override {
+    ++writes;
+    *done = 0;
+    return 0;
+  }
+  int32_t Size(int64_t* size) override {
+    *size = size_;
+    return 0;
+  }
+  int32_t Close() override { return 0; }
+
+  int32_t writes = 0;
+
+ private:
+  int64_t size_;
+};
+
+TEST(DatabaseFileLimitTest, NothingIsWrittenPastTheLastPositionAndALargerFileEndsThere) {
+  const struct {
+    int64_t size;
+    int32_t append_pos;
+    bool too_large;
+  } cases[] = {
+      {kMaxFileSize - 256, static_cast<int32_t>(kMaxFileSize - 256), false},
+      {kMaxFileSize - 255, static_cast<int32_t>(kMaxFileSize - 255), false},
+      {kMaxFileSize, static_cast<int32_t>(kMaxFileSize), false},
+      {kMaxFileSize + 1, static_cast<int32_t>(kMaxFileSize), true},
+      {int64_t{5} << 31, static_cast<int32_t>(kMaxFileSize), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    auto owned = std::make_unique<SparseFile>(c.size);
+    SparseFile* file = owned.get();
+    DatabaseFile db;
+    db.Attach(std::move(owned));
+    EXPECT_EQ(db.FileSize(), c.size);
+    EXPECT_EQ(db.TooLarge(), c.too_large);
+    ASSERT_EQ(db.AppendPos(), c.append_pos);
+    // A record appended where the file ends: it fits only when its last byte has a position.
+    const bool fits = int64_t{c.append_pos} + kPointerRecordSize <= kMaxFileSize;
+    const PointerRecord record = RootRecordImage();
+    db.WriteBytes(record.data(), kPointerRecordSize);
+    EXPECT_EQ(file->writes, fits ? 1 : 0);
+    EXPECT_EQ(db.LastError, fits ? 0 : 39);  // as a full disk
+    // What lies within the first 2 GiB still reads.
+    ASSERT_EQ(db.SeekPos(0), 0);
+    PointerRecord root;
+    EXPECT_EQ(db.ReadBytes(root.data(), kPointerRecordSize), 0);
+    EXPECT_TRUE(root.HasMagic());
+  }
 }
 
 }  // namespace

@@ -162,9 +162,12 @@ int HandleCommandLine(const CommandSpec& spec, const std::vector<Text>& args, Co
 
 bool OpenForReading(DatabaseFile& db, const Text& file, std::ostream& err) {
   Open(db, file, OpenPolicy::kViewOnly);
-  if (db.IsOpen()) return true;
-  ReportCannotOpen(db, err);
-  return false;
+  if (!db.IsOpen()) {
+    ReportCannotOpen(db, err);
+    return false;
+  }
+  if (db.TooLarge()) err << "lattisan: " << Shown(TooLargeText(db.FileName, db.FileSize())) << "\n";
+  return true;
 }
 
 void ReportCannotOpen(const DatabaseFile& db, std::ostream& err) {

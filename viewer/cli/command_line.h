@@ -60,7 +60,8 @@ int UsageError(const CommandSpec& spec, std::string_view message, std::ostream& 
 // A whole number, all of text.
 bool ParseNumber(std::string_view text, int32_t* value);
 
-// Opens the file with writes refused. False, with the reason on err, when it cannot be opened.
+// Opens the file with writes refused. False, with the reason on err, when it cannot be opened;
+// a file larger than positions reach is opened, and said so on err.
 bool OpenForReading(DatabaseFile& db, const Text& file, std::ostream& err);
 // Why db's file (db.FileName) could not be opened, on err.
 void ReportCannotOpen(const DatabaseFile& db, std::ostream& err);

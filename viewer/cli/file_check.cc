@@ -36,6 +36,12 @@ class FileCheck::Impl {
       : db_(db), report_(std::move(report)), size_(db.AppendPos()) {}
 
   bool Start() {
+    if (db_.TooLarge()) {
+      Report(0, "", 0,
+             "filen er på " + std::to_string(db_.FileSize()) +
+                 " byte, mer enn formatet tillater (posisjonene er 32-biters); bare de første " +
+                 std::to_string(kMaxFileSize) + " byte er sjekket");
+    }
     if (size_ < kPointerRecordSize) {
       Report(0, "", 0, "filen er for kort for roten (" + std::to_string(size_) + " byte)");
       return false;

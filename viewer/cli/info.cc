@@ -76,7 +76,10 @@ int InfoCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& 
   }
   out << "Versjon:\n";
   for (const Text& line : VersionLines(db)) out << "  " << Shown(line) << '\n';
-  out << "Størrelse: " << db.AppendPos() << " byte\n";
+  out << "Størrelse: " << db.FileSize() << " byte"
+      << (db.TooLarge() ? " (mer enn formatet tillater; bare de første " +
+                              std::to_string(kMaxFileSize) + " byte leses)\n"
+                        : "\n");
   const Counts counts = CountTree(db, out);
   out << "Pekerposter: " << counts.records << '\n';
   out << "Lister: " << counts.lists << '\n';

@@ -92,6 +92,9 @@ void DeskForm::FormCreate() {
   const Text name = DatabaseName();
   Open(db_, name);
   shell_.SetCaption("Korvella Lattisan Viewer(" + name + ")", name);
+  if (db_.IsOpen() && db_.TooLarge()) {
+    shell_.ShowMessage(W("Korvella Lattisan Viewer"), TooLargeText(db_.FileName, db_.FileSize()));
+  }
   vis();
 }
 

@@ -140,6 +140,35 @@ TEST_F(CliProgramsTest, WhatIsNoRegularFileIsNamedForWhatItIs) {
   }
 }
 
+TEST_F(CliProgramsTest, AFileLargerThanPositionsReachIsSaidToBeSoAndReadWithinThem) {
+  // The demo with a hole up to past 2 GiB: no disk space taken.
+  constexpr uintmax_t kSize = (uintmax_t{1} << 31) + 256;
+  std::filesystem::copy_file(File("demo.pdb"), File("big.pdb"));
+  std::filesystem::resize_file(File("big.pdb"), kSize);
+  const std::string notice =
+      "lattisan: Databasen big.pdb er på 2147483904 byte, mer enn formatet tillater "
+      "(posisjonene er 32-biters); bare de første 2147483647 byte leses\n";
+  for (const char* command : {"tree", "export", "show"}) {
+    const Outcome big = Run("lattisan", std::string(command) + " big.pdb");
+    const Outcome demo = Run("lattisan", std::string(command) + " demo.pdb");
+    EXPECT_EQ(big.status, 0) << command;
+    EXPECT_EQ(big.err, notice) << command;
+    EXPECT_EQ(big.out, demo.out) << command;
+  }
+  const Outcome info = Run("lattisan", "info big.pdb");
+  EXPECT_EQ(info.status, 0);
+  EXPECT_EQ(info.err, notice);
+  EXPECT_THAT(info.out, HasSubstr("\nStørrelse: 2147483904 byte (mer enn formatet tillater; bare "
+                                  "de første 2147483647 byte leses)\n"));
+  const Outcome check = Run("lattisan", "check big.pdb");
+  EXPECT_EQ(check.status, 1);
+  EXPECT_THAT(check.out, StartsWith("0: filen er på 2147483904 byte, mer enn formatet tillater "
+                                    "(posisjonene er 32-biters); bare de første 2147483647 byte "
+                                    "er sjekket\n"));
+  EXPECT_THAT(check.out, HasSubstr(": 1 problem funnet.\n"));
+  EXPECT_EQ(std::filesystem::file_size(File("big.pdb")), kSize);
+}
+
 TEST_F(CliProgramsTest, HelpForEachCommand) {
   const Outcome all = Run("lattisan", "--help");
   EXPECT_EQ(all.status, 0);

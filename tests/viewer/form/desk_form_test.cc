@@ -2,8 +2,12 @@
 #include "viewer/form/desk_form.h"
 
 #include <gtest/gtest.h>
+#include <filesystem>
 
+#include "latapi/file_system.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/memory_file_system.h"
+#include "tests/support/test_db.h"
 #include "tests/viewer/form/form_fixture.h"
 #include "viewer/content_kind.h"
 
@@ -11,6 +15,7 @@ namespace lat {
 namespace {
 
 using testing::DataList;
+using testing::TempFolder;
 
 class DeskFormTest : public testing::FormTest {};
 
@@ -173,6 +178,29 @@ TEST_F(DeskFormTest, TextSizeStepsChangeTheRowsThatFit) {
   EXPECT_EQ(form_->TextSize(), DeskForm::kTextSizes[0]);
   for (int i = 0; i < 20; ++i) form_->ZoomIn();
   EXPECT_EQ(form_->TextSize(), 32);
+}
+
+TEST_F(DeskFormTest, AFileLargerThanPositionsReachIsSaidToBeSoAndShownWithinThem) {
+  TempFolder folder;
+  const Text path = folder.File("big.pdb");
+  SetFileSystemForTesting(nullptr);  // a real file with a hole up to past 2 GiB
+  std::vector<int32_t> pos;
+  {
+    DatabaseFile db;
+    ASSERT_TRUE(testing::AttachNewDatabase(db, path));
+    pos = testing::BuildTree(db, "Data\n  A\n");
+  }
+  constexpr uintmax_t kSize = (uintmax_t{1} << 31) + 256;
+  std::filesystem::resize_file(path, kSize);
+  Start({path});
+  ASSERT_EQ(shell_.messages.size(), 1u);
+  EXPECT_EQ(shell_.messages[0], W("Korvella Lattisan Viewer: Databasen ") + path +
+                                    W(" er på 2147483904 byte, mer enn formatet tillater "
+                                      "(posisjonene er 32-biters); bare de første 2147483647 "
+                                      "byte leses"));
+  EXPECT_EQ(CursorPos(), pos[1]);
+  form_.reset();
+  EXPECT_EQ(std::filesystem::file_size(path), kSize);
 }
 
 TEST(OpenFailureTextTest, NamesTheFileAndTheReason) {
