@@ -82,6 +82,35 @@ TEST_F(FoldersTest, EmptyShortNameIsTheBaseAndWritesNothing) {
   EXPECT_FALSE(fs::exists(Base(appdata_)));
 }
 
+// A folder record ends in one separator and is cut to 255 characters; whatever section the
+// caller had selected is current again afterwards, and nothing is written to disk.
+TEST_F(FoldersTest, RecordsAreCutAndTheCallersSectionRestored) {
+  const fs::path ini = SettingsHere();
+  struct Case {
+    const char* short_name;
+    std::string path;
+    std::string stored;
+  } cases[] = {
+      {"a", "/x/y", "/x/y/"},
+      {"b", "/x/y/", "/x/y/"},
+      {"c", "", ""},
+      {"d", "/" + std::string(253, 'p'), "/" + std::string(253, 'p') + "/"},
+      {"e", "/" + std::string(254, 'p'), "/" + std::string(254, 'p')},
+      {"f", "/" + std::string(299, 'p'), "/" + std::string(254, 'p')},
+  };
+  for (const Case& c : cases) {
+    SelectSection("LATTISAN-SERVER");
+    SetFolder(c.short_name, c.path);
+    EXPECT_EQ(CurrentSection(), "LATTISAN-SERVER") << c.short_name;
+    SelectSection("FOLDERS");
+    EXPECT_EQ(IniReadString(std::string(c.short_name) + "_folder"), c.stored) << c.short_name;
+  }
+  ResetSection();
+  SetFolder("g", "/z");
+  EXPECT_EQ(CurrentSection(), "STANDARD");
+  EXPECT_FALSE(fs::exists(ini));
+}
+
 TEST_F(FoldersTest, LogFolderFallsBackToThePerUserDefault) {
   SettingsHere();
   SetFolder("log", (root_ / "gone" / "log").string());

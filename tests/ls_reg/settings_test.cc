@@ -108,6 +108,23 @@ TEST_F(SettingsTest, SectionNamesAreCutTo63Characters) {
   EXPECT_EQ(IniReadString("Key"), "");
 }
 
+// Keys and values are texts of at most 255 characters, read from the file or written.
+TEST_F(SettingsTest, KeysAndValuesAreCutTo255Characters) {
+  const std::string k255(255, 'k');
+  Write(root_ / "KORVELLA.INI", "[STANDARD]\nlang=" + std::string(300, 'w') + "\n");
+  SettingsHere();
+  EXPECT_EQ(IniReadString("lang"), std::string(255, 'w'));
+  IniWriteString("skrevet", std::string(300, 'v'));
+  EXPECT_EQ(IniReadString("skrevet"), std::string(255, 'v'));
+  IniWriteString(k255 + "overskudd", "x");
+  EXPECT_EQ(IniReadString(k255), "x");
+  EXPECT_EQ(IniReadString(k255 + "annet"), "x");
+  SaveSettings();
+  const std::string saved = Read(root_ / "KORVELLA.INI");
+  EXPECT_NE(saved.find("skrevet=" + std::string(255, 'v') + "\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\n" + k255 + "=x\n"), std::string::npos) << saved;
+}
+
 TEST_F(SettingsTest, SaveKeepsTheFileItsModeAndALinkToIt) {
   fs::path real = root_ / "real.ini";
   Write(real, "; keep me\r\n[STANDARD]\r\nLogToFile=0\r\n");
