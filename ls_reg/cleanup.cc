@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <optional>
@@ -21,6 +22,20 @@ namespace {
 BusyCursorHook& Hook() {
   static BusyCursorHook hook;
   return hook;
+}
+
+int& RemovalFault() {
+  static int fault = 0;
+  return fault;
+}
+
+// unlinkat, or the fault a test asked for.
+int RemoveAt(int parent_fd, const char* name, int flags) {
+  if (RemovalFault() != 0) {
+    errno = RemovalFault();
+    return -1;
+  }
+  return ::unlinkat(parent_fd, name, flags);
 }
 
 class BusyCursor {
@@ -73,14 +88,14 @@ void DeleteFolder(int parent_fd, const std::string& name, const std::string& fol
     DeleteBelow(fd, folder);
     ::close(fd);
   }
-  if (::unlinkat(parent_fd, name.c_str(), AT_REMOVEDIR) != 0) {
+  if (RemoveAt(parent_fd, name.c_str(), AT_REMOVEDIR) != 0) {
     WriteLog("FEIL: kan ikke slette mappen " + FromPlatform(folder));
   }
 }
 
 void DeleteFile(int parent_fd, const std::string& name, const std::string& path) {
   if (Log().VerboseLogging) WriteLog("Sletter " + FromPlatform(path));
-  if (::unlinkat(parent_fd, name.c_str(), 0) != 0) {
+  if (RemoveAt(parent_fd, name.c_str(), 0) != 0) {
     WriteLog("FEIL: kan ikke slette filen " + FromPlatform(path));
   }
 }
@@ -147,7 +162,7 @@ void DeleteTree(std::string_view folder_view, std::string_view root_view) {
   if (fd < 0) return;
   DeleteBelow(fd, folder);
   ::close(fd);
-  if (folder != ToPlatform(root_view) && ::rmdir(folder.c_str()) != 0) {
+  if (folder != ToPlatform(root_view) && RemoveAt(AT_FDCWD, folder.c_str(), AT_REMOVEDIR) != 0) {
     WriteLog("FEIL: kan ikke slette mappen " + Text(folder_view));
   }
 }
@@ -185,6 +200,10 @@ void CleanTemporaryFiles(bool system) {
 
 void SetBusyCursorHook(BusyCursorHook hook) {
   Hook() = std::move(hook);
+}
+
+void SetRemovalFaultForTesting(int error_number) {
+  RemovalFault() = error_number;
 }
 
 }  // namespace lat

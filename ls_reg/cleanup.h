@@ -22,6 +22,10 @@ void DeleteTree(std::string_view folder, std::string_view root);
 using BusyCursorHook = std::function<void(bool busy)>;
 void SetBusyCursorHook(BusyCursorHook hook);
 
+// Every removal of the clean-up fails with error_number (0: none fail), as a file in use or a
+// read-only medium would make it.
+void SetRemovalFaultForTesting(int error_number);
+
 }  // namespace lat
 
 #endif  // LAT_LS_REG_CLEANUP_H_

@@ -169,6 +169,7 @@ void ResetEnvironmentForTesting() {
   ResetSystemInfoForTesting();
   ResetPlatformForTesting();
   SetBusyCursorHook({});
+  SetRemovalFaultForTesting(0);
 }
 
 }  // namespace lat

@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "common/textfil.h"
 #include "ls_reg/folders.h"
@@ -60,6 +63,57 @@ TEST_F(CleanupTest, EmptiesTheTmpTreeAndNeverFollowsALink) {
                                     "Sletter " + tmp + "dangling"};
   EXPECT_EQ(rest, expected);
   EXPECT_EQ(Log().ErrorCount, 0);
+}
+
+// What cannot be removed is logged as an error, once for each entry, and the clean-up goes on
+// with the rest; a folder that keeps an entry cannot go either.
+TEST_F(CleanupTest, WhatCannotBeRemovedIsLoggedAndCounted) {
+  SettingsHere();
+  const std::string tmp = korvellapath("tmp");
+  const fs::path log = LogHere();
+  Write(tmp + "a.txt", "a");
+  Write(tmp + "sub/b.txt", "b");
+  SetRemovalFaultForTesting(EBUSY);
+  CleanTemporaryFiles(false);
+  std::vector<std::string> lines = LogMessages(log);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "Sletter midlertidige filer opprettet av Korvella programmer");
+  EXPECT_EQ(std::multiset<std::string>(lines.begin() + 1, lines.end()),
+            (std::multiset<std::string>{"FEIL: kan ikke slette filen " + tmp + "a.txt",
+                                        "FEIL: kan ikke slette filen " + tmp + "sub/b.txt",
+                                        "FEIL: kan ikke slette mappen " + tmp + "sub/"}));
+  EXPECT_EQ(Log().ErrorCount, 3);
+  EXPECT_EQ(Read(tmp + "sub/b.txt"), "b");
+
+  // A folder below the root given to DeleteTree is removed by its path.
+  fs::remove(log);
+  DeleteTree(tmp + "sub/", tmp);
+  EXPECT_EQ(LogMessages(log),
+            (std::vector<std::string>{"FEIL: kan ikke slette filen " + tmp + "sub/b.txt",
+                                      "FEIL: kan ikke slette mappen " + tmp + "sub/"}));
+  EXPECT_EQ(Log().ErrorCount, 5);
+  SetRemovalFaultForTesting(0);
+  DeleteTree(tmp + "sub/", tmp);
+  EXPECT_FALSE(fs::exists(tmp + "sub"));
+}
+
+// The lines that say which folders are cleaned are written without verbose logging; the
+// lines for each folder and file are not.
+TEST_F(CleanupTest, InformationLinesWithoutVerboseLogging) {
+  SettingsHere();
+  const std::string tmp = korvellapath("tmp");
+  const fs::path log = LogHere();
+  const fs::path temp = root_ / "Temp";
+  SetEnv("TEMP", temp.string());
+  SetEnv("WINDIR", std::nullopt);
+  Write(tmp + "a.txt", "a");
+  Write(temp / "b.txt", "b");
+  CleanTemporaryFiles(true);
+  EXPECT_EQ(LogMessages(log),
+            (std::vector<std::string>{"Sletter midlertidige filer opprettet av Korvella programmer",
+                                      "Sletter midlertidige filer i Windows"}));
+  EXPECT_TRUE(fs::is_empty(tmp));
+  EXPECT_TRUE(fs::is_empty(temp));
 }
 
 // Relative folders, so that the place the tests run in cannot satisfy a guard by its name: the

@@ -63,6 +63,9 @@ TEST_F(EnvironmentTest, SettingsFileOfTheWorkingDirectoryWins) {
   EXPECT_EQ(FilesInUse(), (std::vector<Text>{work_.string() + "/KORVELLA.INI",
                                              appdata_.string() + "/Korvella/log/latview.log"}));
   EnvironmentStop();
+  // "etc" names the folder of the file in use, not the per-user one.
+  EXPECT_EQ(IniFile::Parse(Read(work_ / "KORVELLA.INI")).Find("FOLDERS", "etc_folder"),
+            work_.string() + "/");
   EXPECT_TRUE(FilesInUse().empty());
   EXPECT_EQ(IniFileName(), "");
   EXPECT_EQ(IniFolder(), "");
@@ -217,6 +220,49 @@ TEST_F(EnvironmentTest, StartClearsTheLogAndCleansOnlyWhenAsked) {
               c.cleaned ? W(" LOGGFIL TØMT (TextFile.ClearLog).").substr(1) : "FEIL: old");
     EnvironmentStop();
   }
+}
+
+// The log is cleared before the clean-up, whose line therefore stays, and the clean-up runs
+// before the settings' VerboseLogging is applied: it writes no line per folder or file.
+TEST_F(EnvironmentTest, CleanUpAfterClearLogAndBeforeTheSettingsVerbosity) {
+  const fs::path tmp = appdata_ / "Korvella" / "tmp";
+  const fs::path log = appdata_ / "Korvella" / "log" / "latview.log";
+  Write(tmp / "old.txt", "x");
+  Write(log, "24.12.2026 13:04:05 FEIL: old\r\n");
+  const fs::path ini = work_ / "KORVELLA.INI";
+  Write(ini,
+        "[STANDARD]\r\nLogToFile=1\r\nClearLogFileOnStartup=1\r\nDeleteTemporaryFiles=1\r\n"
+        "VerboseLogging=1\r\n");
+  Start({"--user", "ola"});
+  EXPECT_TRUE(Log().VerboseLogging);
+  EXPECT_FALSE(fs::exists(tmp / "old.txt"));
+  EXPECT_EQ(LogMessages(log), (std::vector<std::string>{
+                                  W(" LOGGFIL TØMT (TextFile.ClearLog).").substr(1),
+                                  "Sletter midlertidige filer opprettet av Korvella programmer",
+                                  "START: " + program_.string(),
+                                  "INIFIL: " + ini.string(),
+                                  "BRUKER: OLA",
+                                  "LOGIN: kari  node: node1. IP:",
+                              }));
+  EnvironmentStop();
+}
+
+// A settings file gone by the end of the run is not made again, and is warned about as a
+// file that cannot be written.
+TEST_F(EnvironmentTest, SettingsFileGoneAtTheEndIsNotRecreated) {
+  const fs::path ini = appdata_ / "Korvella" / "etc" / "KORVELLA.INI";
+  Write(ini, "[STANDARD]\r\nLogToFile=1\r\nVerboseLogging=1\r\n");
+  Start({});
+  ASSERT_EQ(IniFileName(), ini.string());
+  IniWriteString("FulltNavn", "Kari");
+  fs::remove(ini);
+  EnvironmentStop();
+  EXPECT_FALSE(fs::exists(ini));
+  const std::vector<std::string> lines = LogMessages(appdata_ / "Korvella" / "log" / "latview.log");
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2],
+            "ADVARSEL: " + ini.string() + " er skrivebeskyttet og vil ikke bli lagret.");
+  EXPECT_EQ(lines.back(), "AVSLUTTER PROGRAM. 0 feilmeldinger og 1 advarsler");
 }
 
 // A database may come with anything named KORVELLA.INI beside it; only the user's own regular
