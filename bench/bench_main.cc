@@ -100,12 +100,15 @@ std::string Table(const std::map<std::string, Figure>& figures) {
   }
   auto convert = figures.find("lattisan convert/engine");
   auto import = figures.find("lattisan convert/baseline");
-  if (convert != figures.end() && import != figures.end() && import->second.ms > 0) {
-    table += "\nlattisan convert of the list: " + WithRange(convert->second) +
-             "; the sqlite3 shell's .import of the CSV export writes for it: " +
-             WithRange(import->second) + "; ratio " +
-             Format("%.2f", convert->second.ms / import->second.ms) +
-             " (median over median; range of the repetitions in brackets).\n";
+  if (convert != figures.end() && import != figures.end() && import->second.min_ms > 0) {
+    const Figure& c = convert->second;
+    const Figure& i = import->second;
+    table += "\nlattisan convert of the list: " + WithRange(c) +
+             "; the sqlite3 shell's .import of the CSV export writes of it: " + WithRange(i) +
+             "; ratio " + Format("%.2f", c.ms / i.ms) + " (" + Format("%.2f", c.min_ms / i.max_ms) +
+             "-" + Format("%.2f", c.max_ms / i.min_ms) +
+             ": median over median; in brackets the repetitions' range of each, and the ratio's "
+             "from fastest over slowest to slowest over fastest).\n";
   }
   auto layout = figures.find("LayoutRows/engine");
   if (layout == figures.end() || layout->second.ms <= 0) return table;
