@@ -2,6 +2,7 @@
 #ifndef LAT_LATAPI_VALUE_WALK_H_
 #define LAT_LATAPI_VALUE_WALK_H_
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -95,6 +96,9 @@ class ValueWalk {
   void Finish();
   // The entries of the loaded definition.
   const std::vector<FieldDefinition>& fields() const;
+  // The values read in one piece, the layout's held_length() bytes followed by kReadWidth zeros;
+  // null when they are read one by one.
+  const uint8_t* held() const { return held_ ? bytes_.data() : nullptr; }
 
  private:
   static constexpr size_t kHeldSize = 2 * kValueBufferSize;
@@ -123,6 +127,24 @@ void VisitShownValues(DatabaseFile& db, const ValueLayout& layout, Visit&& visit
     if (value.shown) visit(fields[value.index], value, bytes);
   }
   values.Finish();
+}
+
+// VisitShownValues over values held in memory as ValueWalk::held gives them, with the entries
+// of the definition the layout was made of; needs no database file.
+template <typename Visit>
+void VisitHeldValues(const ValueLayout& layout, const std::vector<FieldDefinition>& fields,
+                     const uint8_t* held, Visit&& visit) {
+  std::array<uint8_t, ValueLayout::kReadWidth> padded;
+  for (const ValueLayout::Value& value : layout.values()) {
+    if (!value.shown) continue;
+    const uint8_t* bytes = held + value.offset;
+    if (value.padded) {  // its formatter reads past it: zeros there, as ValueWalk gives it
+      padded.fill(0);
+      std::copy_n(bytes, value.length, padded.data());
+      bytes = padded.data();
+    }
+    visit(fields[value.index], value, bytes);
+  }
 }
 
 // Calls visit(entry, value) for the same entries of db's loaded definition, with ValueBuffer

@@ -31,6 +31,28 @@ Text LinkTarget(const DatabaseLink& link) {
   }
 }
 
+// A summary, a string[255] built in place: room for a full text, a separator and one more
+// value.
+class SummaryText {
+ public:
+  void Add(const FieldDefinition& entry, const ValueLayout::Value& value, const uint8_t* bytes) {
+    if (at_ == full_) return;  // whatever follows is cut off
+    char* const mark = at_;
+    if (!first_) at_ = std::copy(kSeparator.begin(), kSeparator.end(), at_);
+    first_ = false;  // every value after the first has a separator, even after one not taken
+    bool taken = false;
+    at_ = WriteValueText(value.type, entry, bytes, at_, &taken);
+    at_ = taken ? std::min(at_, full_) : mark;
+  }
+  void AppendTo(Text* out) const { out->append(text_, static_cast<size_t>(at_ - text_)); }
+
+ private:
+  char text_[2 * kMaxValueText + kSeparator.size()];
+  char* const full_ = text_ + kMaxValueText;
+  char* at_ = text_;
+  bool first_ = true;
+};
+
 }  // namespace
 
 Text FormatShownValue(const FieldDefinition& entry, const ValueLayout::Value& value,
@@ -47,23 +69,20 @@ void AppendLoadedSummary(DatabaseFile& db, Text* out) {
 }
 
 void AppendLoadedSummary(DatabaseFile& db, const ValueLayout& layout, Text* out) {
-  // A string[255], built in place: room for a full text, a separator and one more value.
-  char text[2 * kMaxValueText + kSeparator.size()];
-  char* const full = text + kMaxValueText;
-  char* at = text;
-  bool first = true;  // every value after the first has a separator, even after one not taken
-  VisitShownValues(
-      db, layout,
-      [&](const FieldDefinition& entry, const ValueLayout::Value& value, const uint8_t* bytes) {
-        if (at == full) return;  // whatever follows is cut off
-        char* const mark = at;
-        if (!first) at = std::copy(kSeparator.begin(), kSeparator.end(), at);
-        first = false;
-        bool taken = false;
-        at = WriteValueText(value.type, entry, bytes, at, &taken);
-        at = taken ? std::min(at, full) : mark;
-      });
-  out->append(text, at);
+  SummaryText summary;
+  VisitShownValues(db, layout,
+                   [&](const FieldDefinition& entry, const ValueLayout::Value& value,
+                       const uint8_t* bytes) { summary.Add(entry, value, bytes); });
+  summary.AppendTo(out);
+}
+
+void AppendHeldSummary(const ValueLayout& layout, const std::vector<FieldDefinition>& fields,
+                       const uint8_t* held, Text* out) {
+  SummaryText summary;
+  VisitHeldValues(layout, fields, held,
+                  [&](const FieldDefinition& entry, const ValueLayout::Value& value,
+                      const uint8_t* bytes) { summary.Add(entry, value, bytes); });
+  summary.AppendTo(out);
 }
 
 Text RecordSummary(DatabaseFile& db) {

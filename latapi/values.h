@@ -56,6 +56,10 @@ constexpr std::string_view kSummaryNotLoaded = "** DEFINISJON-DATA IKKE HENTET *
 void AppendLoadedSummary(DatabaseFile& db, Text* out);
 // The same with the layout of the loaded definition worked out already.
 void AppendLoadedSummary(DatabaseFile& db, const ValueLayout& layout, Text* out);
+// The same from values held in memory as ValueWalk::held gives them, with the entries of the
+// definition the layout was made of; needs no database file.
+void AppendHeldSummary(const ValueLayout& layout, const std::vector<FieldDefinition>& fields,
+                       const uint8_t* held, Text* out);
 // The one-line summary of the current record's values; loads its definition.
 Text RecordSummary(DatabaseFile& db);
 // The caption of the current record, chosen by its ContentKind.

@@ -15,16 +15,29 @@ bool DefinitionCache::Select(DatabaseFile& db) {
   if (auto kept = kept_.find(link); kept != kept_.end()) {
     buffer = kept->second.definition;  // copies into the storage the buffer holds already
     layout_ = &kept->second.layout;
+    kept_fields_ = &kept->second.definition.Fields;
     return buffer.DefinitionsLoaded;
   }
   LoadDefinitionOfCurrent(db);
   if (kept_.size() < kCapacity) {
-    layout_ = &kept_.emplace(link, Kept{buffer, ValueLayout(buffer)}).first->second.layout;
+    Kept& kept = kept_.emplace(link, Kept{buffer, ValueLayout(buffer)}).first->second;
+    layout_ = &kept.layout;
+    kept_fields_ = &kept.definition.Fields;
   } else {
     unkept_ = ValueLayout(buffer);
     layout_ = &unkept_;
+    kept_fields_ = nullptr;
   }
   return buffer.DefinitionsLoaded;
+}
+
+bool CopyHeldValues(DatabaseFile& db, const DefinitionCache& definitions, std::string* bytes) {
+  if (definitions.kept_fields() == nullptr) return false;
+  const ValueWalk values(db, definitions.layout());
+  if (values.held() == nullptr) return false;
+  bytes->append(reinterpret_cast<const char*>(values.held()),
+                definitions.layout().held_length() + ValueLayout::kReadWidth);
+  return true;
 }
 
 void AppendViewerCaption(DatabaseFile& db, DefinitionCache& definitions, Text* out) {

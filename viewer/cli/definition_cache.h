@@ -4,6 +4,7 @@
 #define LAT_VIEWER_CLI_DEFINITION_CACHE_H_
 
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 
 #include "common/text.h"
@@ -24,6 +25,9 @@ class DefinitionCache {
   bool Select(DatabaseFile& db);
   // The layout of the definition Select put into db.
   const ValueLayout& layout() const { return *layout_; }
+  // The entries of that definition while it is kept (they stay where they are for the life of
+  // the cache, so other threads may read them); null for one past kCapacity.
+  const std::vector<FieldDefinition>* kept_fields() const { return kept_fields_; }
 
  private:
   struct Kept {
@@ -34,8 +38,14 @@ class DefinitionCache {
   int32_t selected_ = 0;                    // the DefinitionLink whose definition db holds; 0 none
   ValueLayout unkept_{DefinitionBuffer{}};  // the layout of a definition past kCapacity
   const ValueLayout* layout_ = &unkept_;
+  const std::vector<FieldDefinition>* kept_fields_ = nullptr;
   std::unordered_map<int32_t, Kept> kept_;
 };
+
+// For formatting the cursor's record on another thread: when Select has put a kept definition
+// into db and the record's values can be read in one piece, appends them to *bytes (the
+// layout's held_length() bytes and ValueLayout::kReadWidth zeros) and returns true.
+bool CopyHeldValues(DatabaseFile& db, const DefinitionCache& definitions, std::string* bytes);
 
 // The caption the viewer gives the cursor's record: the field summary for a record with a
 // definition, "[START]" for the root, otherwise RecordCaption.

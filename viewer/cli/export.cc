@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "viewer/cli/definition_cache.h"
 #include "viewer/cli/exit_status.h"
 #include "viewer/cli/export_writer.h"
+#include "viewer/cli/ordered_work.h"
 #include "viewer/cli/progress.h"
 #include "viewer/cli/tree_walk.h"
 
@@ -127,38 +129,119 @@ bool ReadRequest(const CommandLine& line, ExportRequest* request, std::string* e
   return true;
 }
 
-// The cells of the cursor's record.
-void FillRow(DatabaseFile& db, DefinitionCache& definitions, const ExportTable& table,
-             ExportFormat format, std::vector<Cell>& cells) {
-  for (Cell& cell : cells) cell.kind = CellKind::kAbsent;
-  const int32_t caption = table.caption_column();
-  const std::vector<int32_t>* layout = nullptr;
-  if (definitions.Select(db)) layout = table.LayoutOf(db.Datapointer.Current.DefinitionLink());
+// Rows of the table as the walk collects them, formatted on another thread.
+struct RowChunk {
+  static constexpr size_t kRows = 4096;
+
+  struct Row {
+    int32_t pos;
+    // The columns of the values, which are bytes[from, to); null: texts[from, to) is the row
+    // written already, or, with caption, the text of that column.
+    const std::vector<int32_t>* columns;
+    const ValueLayout* layout;
+    const std::vector<FieldDefinition>* fields;
+    bool caption;
+    size_t from;
+    size_t to;
+  };
+
+  // Set by the walk for each chunk.
+  ExportFormat format = ExportFormat::kCsv;
+  const std::vector<std::string>* names = nullptr;
+  int32_t caption_column = -1;
+  bool first = false;  // holds the table's first row
+
+  std::vector<Row> rows;
+  std::string bytes;
+  std::string texts;
+  std::string out;
+  std::optional<RowText> row;  // made on the thread that formats
+
+  void Clear() {
+    rows.clear();
+    bytes.clear();
+    texts.clear();
+  }
+};
+
+// The cells of the cursor's record, read through db.
+void FillRow(DatabaseFile& db, DefinitionCache& definitions, const std::vector<int32_t>* layout,
+             int32_t caption, RowText& row) {
+  row.Start();
   if (layout == nullptr) {
     if (caption < 0) return;
-    Cell& cell = cells[static_cast<size_t>(caption)];
-    cell.kind = CellKind::kString;
-    cell.text.clear();
-    AppendViewerCaption(db, definitions, &cell.text);
-    ConvertToUtf8(&cell.text, false);
+    std::string text;
+    AppendViewerCaption(db, definitions, &text);
+    ConvertToUtf8(&text, false);
+    row.Text(caption, text);
     return;
   }
   size_t k = 0;
   VisitShownValues(
       db, definitions.layout(),
       [&](const FieldDefinition& entry, const ValueLayout::Value& value, const uint8_t* bytes) {
-        if (k >= layout->size()) return;
-        Cell& cell = cells[static_cast<size_t>((*layout)[k++])];
-        if (format == ExportFormat::kJson) {
-          JsonValue(entry, value, bytes, &cell);
-        } else {
-          CsvValue(entry, value, bytes, &cell);
-        }
+        if (k < layout->size()) row.Value((*layout)[k++], entry, value, bytes);
       });
 }
 
-// Two passes over the list: the columns first, then the rows. False when the list could not
-// be read whole.
+// The cursor's record into the chunk: its values when another thread can format them, else its
+// row or its caption.
+void Collect(DatabaseFile& db, DefinitionCache& definitions, const ExportTable& table,
+             RowText& here, RowChunk& chunk) {
+  const int32_t pos = db.Datapointer.Current.Pos();
+  const std::vector<int32_t>* layout = nullptr;
+  if (definitions.Select(db)) layout = table.LayoutOf(db.Datapointer.Current.DefinitionLink());
+  RowChunk::Row row{pos, layout, nullptr, nullptr, false, chunk.bytes.size(), 0};
+  if (layout != nullptr && CopyHeldValues(db, definitions, &chunk.bytes)) {
+    row.layout = &definitions.layout();
+    row.fields = definitions.kept_fields();
+    row.to = chunk.bytes.size();
+  } else if (layout == nullptr && table.caption_column() >= 0) {
+    row.from = chunk.texts.size();
+    AppendViewerCaption(db, definitions, &chunk.texts);
+    ConvertToUtf8(&chunk.texts, false, row.from);
+    row.caption = true;
+    row.to = chunk.texts.size();
+  } else {
+    row.columns = nullptr;
+    row.from = chunk.texts.size();
+    FillRow(db, definitions, layout, table.caption_column(), here);
+    here.Write(pos, chunk.first && chunk.rows.empty(), &chunk.texts);
+    row.to = chunk.texts.size();
+  }
+  chunk.rows.push_back(row);
+}
+
+void Format(RowChunk& chunk) {
+  if (!chunk.row) chunk.row.emplace(chunk.format, *chunk.names);
+  RowText& row = *chunk.row;
+  chunk.out.clear();
+  bool first = chunk.first;
+  for (const RowChunk::Row& r : chunk.rows) {
+    const auto texts = [&] { return std::string_view(chunk.texts).substr(r.from, r.to - r.from); };
+    if (r.columns == nullptr && !r.caption) {
+      chunk.out += texts();
+    } else {
+      row.Start();
+      if (r.caption) {
+        row.Text(chunk.caption_column, texts());
+      } else {
+        const auto* held = reinterpret_cast<const uint8_t*>(chunk.bytes.data()) + r.from;
+        size_t k = 0;
+        VisitHeldValues(*r.layout, *r.fields, held,
+                        [&](const FieldDefinition& entry, const ValueLayout::Value& value,
+                            const uint8_t* bytes) {
+                          if (k < r.columns->size())
+                            row.Value((*r.columns)[k++], entry, value, bytes);
+                        });
+      }
+      row.Write(r.pos, first, &chunk.out);
+    }
+    first = false;
+  }
+}
+
+// Two passes over the list: the columns first, then the rows.
 TableEnd WriteTable(DatabaseFile& db, int32_t pos, ExportFormat format, std::ostream& sink,
                     bool to_output, const std::function<bool(int64_t)>& tick) {
   DefinitionCache definitions;
@@ -171,20 +254,41 @@ TableEnd WriteTable(DatabaseFile& db, int32_t pos, ExportFormat format, std::ost
     table.Add(db, definitions);
   }
   const std::vector<std::string> names = table.Names();
-  BatchedOutput output(to_output ? &progress : nullptr, sink);
-  std::unique_ptr<ExportWriter> writer = NewExportWriter(format, output);
-  writer->Begin(names);
-  std::vector<Cell> cells(names.size());
+  auto write = [&](std::string_view text) {
+    if (to_output) progress.BeforeOutput();
+    sink.write(text.data(), static_cast<std::streamsize>(text.size()));
+  };
+  write(TableHead(format, names));
   progress.NextPass("lattisan export (2/2)", progress.count());
+  RowText here(format, names);
+  int64_t rows = 0;
   ListWalk list(db, pos);
-  while (list.Next()) {
-    progress.Tick();
-    if (tick && !tick(++records)) return TableEnd::kStopped;
-    const int32_t at = db.Datapointer.Current.Pos();
-    FillRow(db, definitions, table, format, cells);
-    writer->Row(at, cells);
+  bool stopped = false;
+  {
+    OrderedWork<RowChunk> work(FormatThreads(), Format, [&](RowChunk& chunk) { write(chunk.out); });
+    bool more = true;
+    while (more && !stopped) {
+      RowChunk& chunk = work.Next();
+      chunk.Clear();
+      chunk.format = format;
+      chunk.names = &names;
+      chunk.caption_column = table.caption_column();
+      chunk.first = rows == 0;
+      while (chunk.rows.size() < RowChunk::kRows && (more = list.Next())) {
+        progress.Tick();
+        // The rows before a stop are written, as far as the table got.
+        if (tick && !tick(++records)) {
+          stopped = true;
+          break;
+        }
+        Collect(db, definitions, table, here, chunk);
+      }
+      rows += static_cast<int64_t>(chunk.rows.size());
+      work.Submit();
+    }
   }
-  writer->End();
+  if (stopped) return TableEnd::kStopped;
+  write(TableTail(format, rows));
   return list.whole() ? TableEnd::kWhole : TableEnd::kListCut;
 }
 

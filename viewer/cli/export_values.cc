@@ -43,34 +43,30 @@ std::string ShortestText(const RealValue& real) {
   return ec == std::errc() ? std::string(buffer, end) : std::string();
 }
 
-void StripPadding(std::string* shown) {
-  shown->erase(0, std::min(shown->find_first_not_of(' '), shown->size()));
+// The blanks that pad a shown value to its Width, from text[from] on.
+void StripPadding(std::string* text, size_t from) {
+  const size_t blanks = text->find_first_not_of(' ', from);
+  text->erase(from, (blanks == std::string::npos ? text->size() : blanks) - from);
 }
 
-// The shown real in *text becomes the real with the entry's decimals and without the blanks
-// that pad it to its Width; empty for NaN and infinities, which are no numbers.
-void MakeRealText(const FieldDefinition& entry, const RealValue& real, std::string* text) {
+// The shown real in text[from, end) becomes the real with the entry's decimals and without the
+// blanks that pad it to its Width; empty for NaN and infinities, which are no numbers.
+void MakeRealText(const FieldDefinition& entry, const RealValue& real, std::string* text,
+                  size_t from) {
   if (real.Class != RealValue::kFinite) {
-    text->clear();
-  } else if (text->size() < kMaxValueText) {
-    StripPadding(text);
-  } else if (*text = FixedPointText(real, entry.Decimals(), 0); text->size() >= kMaxValueText) {
-    // A text of the full 255 characters may have been cut: it would be another number.
-    *text = entry.FieldType() == 9 ? ShortestText<long double>(real) : ShortestText<double>(real);
+    text->resize(from);
+  } else if (text->size() - from < kMaxValueText) {
+    StripPadding(text, from);
+  } else {
+    text->resize(from);
+    AppendFixedPointText(real, entry.Decimals(), 0, text);
+    if (text->size() - from >= kMaxValueText) {
+      // A text of the full 255 characters may have been cut: it would be another number.
+      text->resize(from);
+      text->append(entry.FieldType() == 9 ? ShortestText<long double>(real)
+                                          : ShortestText<double>(real));
+    }
   }
-}
-
-void Set(Cell* cell, CellKind kind, std::string_view text = {}) {
-  cell->kind = kind;
-  cell->text.assign(text);
-}
-
-// The viewer's text of the value, Windows-1252, as a string cell.
-void SetShownBytes(const FieldDefinition& entry, const ValueLayout::Value& value,
-                   const uint8_t* bytes, Cell* cell) {
-  cell->kind = CellKind::kString;
-  cell->text.clear();
-  AppendValueText(value.type, entry, bytes, &cell->text);
 }
 
 int DaysInMonth(int year, int month) {
@@ -97,12 +93,11 @@ std::string IsoText(int year, int month, int day) {
   return text;
 }
 
-void JsonDate(Cell* cell, const std::optional<std::string>& date) {
-  if (date) {
-    Set(cell, CellKind::kString, *date);
-  } else {
-    Set(cell, CellKind::kNull);
-  }
+// A date as JSON: the text, or null.
+CellKind AppendDate(const std::optional<std::string>& date, std::string* out) {
+  if (!date) return CellKind::kNull;
+  out->append(*date);
+  return CellKind::kString;
 }
 
 }  // namespace
@@ -123,48 +118,69 @@ std::optional<std::string> IsoPackedDate(uint32_t value) {
   return IsoText(year, month, day);
 }
 
-void CsvValue(const FieldDefinition& entry, const ValueLayout::Value& value, const uint8_t* bytes,
-              Cell* cell) {
-  SetShownBytes(entry, value, bytes, cell);
+CellKind AppendCsvText(const FieldDefinition& entry, const ValueLayout::Value& value,
+                       const uint8_t* bytes, std::string* out) {
+  const size_t from = out->size();
+  AppendValueText(value.type, entry, bytes, out);
   const uint16_t type = value.type;
   if (IsReal(type)) {
     const RealValue real = StoredReal(type, bytes);
     if (real.Class == RealValue::kFinite) {
-      MakeRealText(entry, real, &cell->text);
+      MakeRealText(entry, real, out, from);
     } else {
-      StripPadding(&cell->text);
+      StripPadding(out, from);
     }
   } else if (type == kPackedDate && DecodeFixed32(bytes) == 0) {
-    cell->text.clear();
+    out->resize(from);
   } else if (IsString(type)) {  // the other texts are ASCII
-    ConvertToUtf8(&cell->text, false);
+    ConvertToUtf8(out, false, from);
   }
+  return CellKind::kString;
+}
+
+CellKind AppendJsonText(const FieldDefinition& entry, const ValueLayout::Value& value,
+                        const uint8_t* bytes, std::string* out) {
+  const size_t from = out->size();
+  const uint16_t type = value.type;
+  // The mask is a text; a text too long to be held is shown empty.
+  if (IsString(type != 0 ? type : entry.FieldType())) {
+    AppendValueText(type, entry, bytes, out);
+    ConvertToUtf8(out, false, from);
+    return CellKind::kString;
+  }
+  if (IsInteger(type)) {
+    AppendValueText(type, entry, bytes, out);
+    return CellKind::kNumber;
+  }
+  if (IsReal(type)) {
+    AppendValueText(type, entry, bytes, out);
+    MakeRealText(entry, StoredReal(type, bytes), out, from);
+    return out->size() == from ? CellKind::kNull : CellKind::kNumber;
+  }
+  if (type == kYesNo) return bytes[0] != 0 ? CellKind::kTrue : CellKind::kFalse;
+  if (type == kDateTime) return AppendDate(IsoDate(DecodeDouble(bytes)), out);
+  if (type == kPackedDate) {
+    const uint32_t packed = DecodeFixed32(bytes);
+    const std::optional<std::string> date = IsoPackedDate(packed);
+    if (packed == 0 || date) return AppendDate(date, out);
+    // Bytes that make no date keep the viewer's text rather than being lost.
+    AppendValueText(type, entry, bytes, out);
+    ConvertToUtf8(out, false, from);
+    return CellKind::kString;
+  }
+  return CellKind::kNull;
+}
+
+void CsvValue(const FieldDefinition& entry, const ValueLayout::Value& value, const uint8_t* bytes,
+              Cell* cell) {
+  cell->text.clear();
+  cell->kind = AppendCsvText(entry, value, bytes, &cell->text);
 }
 
 void JsonValue(const FieldDefinition& entry, const ValueLayout::Value& value, const uint8_t* bytes,
                Cell* cell) {
-  SetShownBytes(entry, value, bytes, cell);
-  const uint16_t type = value.type;
-  // The mask is a text; a text too long to be held is shown empty.
-  if (IsString(type != 0 ? type : entry.FieldType())) {
-    ConvertToUtf8(&cell->text, false);
-  } else if (IsInteger(type)) {
-    cell->kind = CellKind::kNumber;
-  } else if (IsReal(type)) {
-    MakeRealText(entry, StoredReal(type, bytes), &cell->text);
-    cell->kind = cell->text.empty() ? CellKind::kNull : CellKind::kNumber;
-  } else if (type == kYesNo) {
-    Set(cell, bytes[0] != 0 ? CellKind::kTrue : CellKind::kFalse);
-  } else if (type == kDateTime) {
-    JsonDate(cell, IsoDate(DecodeDouble(bytes)));
-  } else if (type == kPackedDate) {
-    const uint32_t packed = DecodeFixed32(bytes);
-    // Bytes that make no date keep the viewer's text rather than being lost.
-    if (packed != 0 && !IsoPackedDate(packed)) return ConvertToUtf8(&cell->text, false);
-    JsonDate(cell, IsoPackedDate(packed));
-  } else {
-    Set(cell, CellKind::kNull);
-  }
+  cell->text.clear();
+  cell->kind = AppendJsonText(entry, value, bytes, &cell->text);
 }
 
 }  // namespace lat

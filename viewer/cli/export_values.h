@@ -20,6 +20,13 @@ struct Cell {
   std::string text;
 };
 
+// The text of CsvValue appended to *out; the kind of the cell.
+CellKind AppendCsvText(const FieldDefinition& entry, const ValueLayout::Value& value,
+                       const uint8_t* bytes, std::string* out);
+// The text of JsonValue appended to *out (nothing for true, false and null); the kind.
+CellKind AppendJsonText(const FieldDefinition& entry, const ValueLayout::Value& value,
+                        const uint8_t* bytes, std::string* out);
+
 // A shown value of a record, as VisitShownValues gives it, as the viewer formats it but whole:
 // a real without the blanks that pad it to its Width, and an empty cell for a packed date of 0
 // (no date stored; the viewer shows today's date there).

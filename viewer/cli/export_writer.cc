@@ -7,101 +7,6 @@
 namespace lat {
 namespace {
 
-class CsvWriter : public ExportWriter {
- public:
-  explicit CsvWriter(BatchedOutput& out) : out_(out), text_(out.text()) {}
-
-  void Begin(const std::vector<std::string>& names) override {
-    Start();
-    for (const std::string& name : names) Field(name);
-    Finish();
-  }
-  void Row(int32_t, const std::vector<Cell>& cells) override {
-    Start();
-    for (const Cell& cell : cells) Field(cell.kind == CellKind::kAbsent ? "" : cell.text);
-    Finish();
-  }
-  void End() override { out_.Flush(); }
-
- private:
-  void Start() {
-    start_ = text_.size();
-    fields_ = 0;
-  }
-  void Field(std::string_view text) {
-    if (fields_++ > 0) text_ += ',';
-    AppendCsvField(text, &text_);
-  }
-  void Finish() {
-    if (text_.size() == start_) text_ += "\"\"";  // a blank line would read as no field at all
-    text_ += "\r\n";
-    out_.LineDone();
-  }
-
-  BatchedOutput& out_;
-  std::string& text_;
-  size_t start_ = 0;
-  size_t fields_ = 0;
-};
-
-class JsonWriter : public ExportWriter {
- public:
-  explicit JsonWriter(BatchedOutput& out) : out_(out), text_(out.text()) {}
-
-  void Begin(const std::vector<std::string>& names) override {
-    keys_.clear();
-    for (const std::string& name : names) {
-      std::string key;
-      AppendJsonString(name, &key);
-      keys_.push_back(key + ": ");
-    }
-    text_ += '[';
-  }
-  void Row(int32_t pos, const std::vector<Cell>& cells) override {
-    text_ += rows_++ == 0 ? "\n" : ",\n";
-    text_ += "  {\"pos\": ";
-    char digits[16];
-    text_.append(digits, std::to_chars(digits, digits + sizeof digits, pos).ptr);
-    for (size_t i = 0; i < cells.size(); ++i) {
-      if (cells[i].kind == CellKind::kAbsent) continue;
-      text_ += ", ";
-      text_ += keys_[i];
-      Value(cells[i]);
-    }
-    text_ += '}';
-    out_.LineDone();
-  }
-  void End() override {
-    text_ += rows_ == 0 ? "]\n" : "\n]\n";
-    out_.Flush();
-  }
-
- private:
-  void Value(const Cell& cell) {
-    switch (cell.kind) {
-      case CellKind::kNumber:
-        text_ += cell.text;
-        break;
-      case CellKind::kTrue:
-        text_ += "true";
-        break;
-      case CellKind::kFalse:
-        text_ += "false";
-        break;
-      case CellKind::kString:
-        AppendJsonString(cell.text, &text_);
-        break;
-      default:
-        text_ += "null";
-    }
-  }
-
-  BatchedOutput& out_;
-  std::string& text_;
-  std::vector<std::string> keys_;
-  int64_t rows_ = 0;
-};
-
 const char* ShortEscape(char c) {
   switch (c) {
     case '\n':
@@ -121,9 +26,101 @@ const char* ShortEscape(char c) {
 
 }  // namespace
 
-std::unique_ptr<ExportWriter> NewExportWriter(ExportFormat format, BatchedOutput& out) {
-  if (format == ExportFormat::kJson) return std::make_unique<JsonWriter>(out);
-  return std::make_unique<CsvWriter>(out);
+std::string TableHead(ExportFormat format, const std::vector<std::string>& names) {
+  if (format == ExportFormat::kJson) return "[";
+  RowText header(format, names);
+  header.Start();
+  for (size_t i = 0; i < names.size(); ++i) header.Text(static_cast<int32_t>(i), names[i]);
+  std::string text;
+  header.Write(0, true, &text);
+  return text;
+}
+
+std::string TableTail(ExportFormat format, int64_t rows) {
+  if (format == ExportFormat::kCsv) return {};
+  return rows == 0 ? "]\n" : "\n]\n";
+}
+
+RowText::RowText(ExportFormat format, const std::vector<std::string>& names)
+    : format_(format), cells_(names.size()) {
+  if (format != ExportFormat::kJson) return;
+  for (const std::string& name : names) {
+    std::string key;
+    AppendJsonString(name, &key);
+    keys_.push_back(key + ": ");
+  }
+}
+
+void RowText::Start() {
+  for (Span& cell : cells_) cell.kind = CellKind::kAbsent;
+  texts_.clear();
+}
+
+void RowText::Value(int32_t column, const FieldDefinition& entry, const ValueLayout::Value& value,
+                    const uint8_t* bytes) {
+  const auto from = static_cast<uint32_t>(texts_.size());
+  const CellKind kind = format_ == ExportFormat::kJson
+                            ? AppendJsonText(entry, value, bytes, &texts_)
+                            : AppendCsvText(entry, value, bytes, &texts_);
+  cells_[static_cast<size_t>(column)] = {kind, from, static_cast<uint32_t>(texts_.size())};
+}
+
+void RowText::Text(int32_t column, std::string_view utf8) {
+  const auto from = static_cast<uint32_t>(texts_.size());
+  texts_.append(utf8);
+  cells_[static_cast<size_t>(column)] = {CellKind::kString, from,
+                                         static_cast<uint32_t>(texts_.size())};
+}
+
+void RowText::Write(int32_t pos, bool first, std::string* out) const {
+  if (format_ == ExportFormat::kJson) {
+    WriteJson(pos, first, out);
+  } else {
+    WriteCsv(out);
+  }
+}
+
+void RowText::WriteCsv(std::string* out) const {
+  const size_t start = out->size();
+  for (size_t i = 0; i < cells_.size(); ++i) {
+    if (i > 0) *out += ',';
+    const Span& cell = cells_[i];
+    if (cell.kind == CellKind::kAbsent) continue;
+    AppendCsvField(std::string_view(texts_).substr(cell.from, cell.to - cell.from), out);
+  }
+  if (out->size() == start) *out += "\"\"";  // a blank line would read as no field at all
+  *out += "\r\n";
+}
+
+void RowText::WriteJson(int32_t pos, bool first, std::string* out) const {
+  *out += first ? "\n" : ",\n";
+  *out += "  {\"pos\": ";
+  char digits[16];
+  out->append(digits, std::to_chars(digits, digits + sizeof digits, pos).ptr);
+  for (size_t i = 0; i < cells_.size(); ++i) {
+    const Span& cell = cells_[i];
+    if (cell.kind == CellKind::kAbsent) continue;
+    *out += ", ";
+    *out += keys_[i];
+    const std::string_view text = std::string_view(texts_).substr(cell.from, cell.to - cell.from);
+    switch (cell.kind) {
+      case CellKind::kNumber:
+        *out += text;
+        break;
+      case CellKind::kTrue:
+        *out += "true";
+        break;
+      case CellKind::kFalse:
+        *out += "false";
+        break;
+      case CellKind::kString:
+        AppendJsonString(text, out);
+        break;
+      default:
+        *out += "null";
+    }
+  }
+  *out += '}';
 }
 
 void AppendJsonString(std::string_view utf8, std::string* out) {

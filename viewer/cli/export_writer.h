@@ -9,24 +9,46 @@
 #include <vector>
 
 #include "viewer/cli/export_values.h"
-#include "viewer/cli/progress.h"
 
 namespace lat {
 
-class ExportWriter {
- public:
-  virtual ~ExportWriter() = default;
-  // The column names, UTF-8.
-  virtual void Begin(const std::vector<std::string>& names) = 0;
-  // One record: cells[i] belongs to column i; an absent cell is no part of this record.
-  virtual void Row(int32_t pos, const std::vector<Cell>& cells) = 0;
-  virtual void End() = 0;
-};
-
 enum class ExportFormat { kCsv, kJson };
 
-// The writer appends to out and flushes it at End.
-std::unique_ptr<ExportWriter> NewExportWriter(ExportFormat format, BatchedOutput& out);
+// The text of an exported table before its rows (the names are the columns, UTF-8), and after.
+std::string TableHead(ExportFormat format, const std::vector<std::string>& names);
+std::string TableTail(ExportFormat format, int64_t rows);
+
+// One row of the table at a time: its cells formatted one after another into one buffer, then
+// written in the order of the columns. Allocates nothing once its buffers have grown.
+class RowText {
+ public:
+  RowText(ExportFormat format, const std::vector<std::string>& names);
+
+  // A row of absent cells.
+  void Start();
+  // The value of a column, as VisitShownValues gives it.
+  void Value(int32_t column, const FieldDefinition& entry, const ValueLayout::Value& value,
+             const uint8_t* bytes);
+  // A column of text, UTF-8.
+  void Text(int32_t column, std::string_view utf8);
+  // Appends the row of the record at pos; `first` for the table's first row.
+  void Write(int32_t pos, bool first, std::string* out) const;
+
+ private:
+  struct Span {
+    CellKind kind;
+    uint32_t from;
+    uint32_t to;
+  };
+
+  void WriteCsv(std::string* out) const;
+  void WriteJson(int32_t pos, bool first, std::string* out) const;
+
+  ExportFormat format_;
+  std::vector<std::string> keys_;  // "name": for JSON
+  std::vector<Span> cells_;
+  std::string texts_;
+};
 
 // Appends text as a JSON string, quotes included.
 void AppendJsonString(std::string_view utf8, std::string* out);

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "latapi/database_file.h"
+#include "latapi/values.h"
 #include "viewer/cli/definition_cache.h"
 #include "viewer/cli/exit_status.h"
+#include "viewer/cli/ordered_work.h"
 #include "viewer/cli/progress.h"
 #include "viewer/cli/tree_walk.h"
 
@@ -38,13 +40,81 @@ int32_t ReadDepth(const CommandLine& line, bool* ok) {
 }
 
 // "<position> <content kind> ", in one piece: every line of the tree starts with it.
-void AppendHead(const PointerRecord& record, std::string* out) {
+void AppendHead(int32_t pos, int32_t kind, std::string* out) {
   char head[32];
-  char* end = std::to_chars(head, head + 12, record.Pos()).ptr;
+  char* end = std::to_chars(head, head + 12, pos).ptr;
   *end++ = ' ';
-  end = std::to_chars(end, end + 12, record.ContentKind()).ptr;
+  end = std::to_chars(end, end + 12, kind).ptr;
   *end++ = ' ';
   out->append(head, end);
+}
+
+// Lines of the tree as the walk collects them, formatted on another thread.
+struct TreeChunk {
+  static constexpr size_t kLines = 4096;
+
+  struct Line {
+    int32_t pos;
+    int32_t kind;
+    int32_t level;
+    const ValueLayout* layout;  // the values are bytes[from, to); null: the caption is texts[...]
+    const std::vector<FieldDefinition>* fields;
+    size_t from;
+    size_t to;
+  };
+
+  std::vector<Line> lines;
+  std::string bytes;  // values read in one piece
+  std::string texts;  // captions made by the walk, Windows-1252
+  std::string out;    // the formatted lines, UTF-8
+
+  void Clear() {
+    lines.clear();
+    bytes.clear();
+    texts.clear();
+  }
+};
+
+// The cursor's record (the walk's) into the chunk: its values when another thread can format
+// them, else its caption.
+void Collect(DatabaseFile& db, DefinitionCache& definitions, const TreeWalk& walk,
+             TreeChunk& chunk) {
+  const PointerRecord& record = walk.record();
+  TreeChunk::Line line{record.Pos(),
+                       record.ContentKind(),
+                       walk.arrival().level,
+                       nullptr,
+                       nullptr,
+                       chunk.bytes.size(),
+                       0};
+  if (record.DefinitionLink() != 0 && definitions.Select(db) &&
+      CopyHeldValues(db, definitions, &chunk.bytes)) {
+    line.layout = &definitions.layout();
+    line.fields = definitions.kept_fields();
+  } else {
+    line.from = chunk.texts.size();
+    AppendViewerCaption(db, definitions, &chunk.texts);
+  }
+  line.to = line.layout != nullptr ? chunk.bytes.size() : chunk.texts.size();
+  chunk.lines.push_back(line);
+}
+
+void Format(TreeChunk& chunk) {
+  std::string& text = chunk.out;
+  text.clear();
+  for (const TreeChunk::Line& line : chunk.lines) {
+    text.append(2 * static_cast<size_t>(line.level), ' ');
+    AppendHead(line.pos, line.kind, &text);
+    const size_t caption = text.size();
+    if (line.layout != nullptr) {
+      AppendHeldSummary(*line.layout, *line.fields,
+                        reinterpret_cast<const uint8_t*>(chunk.bytes.data()) + line.from, &text);
+    } else {
+      text.append(chunk.texts, line.from, line.to - line.from);
+    }
+    ConvertToUtf8(&text, true, caption);
+    text += '\n';
+  }
 }
 
 }  // namespace
@@ -70,20 +140,22 @@ int TreeCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& 
   walk.OnRefused([&](const RefusedLink&) { ++refused; });
   DefinitionCache definitions;
   ProgressLine progress("lattisan tree", out);
-  BatchedOutput output(&progress, out);
-  std::string& text = output.text();
+  OrderedWork<TreeChunk> work(FormatThreads(), Format, [&](TreeChunk& chunk) {
+    progress.BeforeOutput();
+    out.write(chunk.out.data(), static_cast<std::streamsize>(chunk.out.size()));
+  });
+  TreeChunk* chunk = &work.Next();
+  chunk->Clear();
   while (walk.Next()) {
     progress.Tick();
-    const PointerRecord& record = walk.record();
-    text.append(2 * static_cast<size_t>(walk.arrival().level), ' ');
-    AppendHead(record, &text);
-    const size_t caption = text.size();
-    AppendViewerCaption(db, definitions, &text);
-    ConvertToUtf8(&text, true, caption);
-    text += '\n';
-    output.LineDone();
+    Collect(db, definitions, walk, *chunk);
+    if (chunk->lines.size() < TreeChunk::kLines) continue;
+    work.Submit();
+    chunk = &work.Next();
+    chunk->Clear();
   }
-  output.Flush();
+  work.Submit();
+  work.Finish();
   if (refused == 0) return kExitOk;
   err << "lattisan tree: " << refused << (refused == 1 ? " lenke" : " lenker")
       << " kunne ikke følges; treet er ikke helt (se lattisan check)\n";

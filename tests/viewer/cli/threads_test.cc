@@ -1,0 +1,102 @@
+// The data commands format their records on several threads: whatever their number, the output
+// is the same bytes.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "common/text.h"
+#include "latapi/database_file.h"
+#include "tests/support/test_db.h"
+#include "tests/viewer/viewer_util.h"
+#include "viewer/cli/exit_status.h"
+#include "viewer/cli/export.h"
+#include "viewer/cli/ordered_work.h"
+#include "viewer/cli/tree.h"
+
+namespace lat {
+namespace {
+
+using Json = nlohmann::json;
+using testing::Field;
+using testing::Values;
+
+// More records than fit in a few chunks of work, of two definitions that order their shared
+// columns differently, with texts that must be quoted or escaped, values too long to be read
+// in one piece and records with no definition at all.
+class ThreadsTest : public ::testing::Test {
+ protected:
+  static constexpr int kRecords = 9500;
+
+  void SetUp() override {
+    fs_.Install();
+    DatabaseFile db;
+    ASSERT_TRUE(testing::AttachNewDatabase(db, "big.pdb"));
+    const std::vector<int32_t> made = testing::BuildTree(db, "Definitions\nData\n  Start\n");
+    const int32_t vare = testing::AddDefinition(
+        db, "Vare",
+        {Field("Nr", testing::kInteger, 4, 6), Field("Navn", testing::kString, 31, 12),
+         Field("Pris", testing::kReal, 8, 9, 2), Field("Aktiv", testing::kYesNo, 1, 6),
+         Field("Dato", testing::kDate, 8, 10)});
+    const int32_t omvendt = testing::AddDefinition(
+        db, "Omvendt",
+        {Field("Navn", testing::kString, 31, 12), Field("Nr", testing::kInteger, 4, 6),
+         Field("Lang", testing::kString, 5000, 8)});
+    db.Datapointer.Load(made[2]);
+    for (int i = 0; i < kRecords; ++i) {
+      const std::string name = i % 7 == 0 ? W("Øl, \"lys\"\nnr ") + Dec(i) : "Vare " + Dec(i);
+      if (i % 13 == 0) {
+        testing::AddBelow(db, "Merknad " + Dec(i));
+      } else if (i % 5 == 0) {
+        testing::AddData(db, kDown, omvendt,
+                         Values().String(name, 31).Integer(i).String("lang", 5000));
+      } else {
+        testing::AddData(db, kDown, vare,
+                         Values()
+                             .Integer(i)
+                             .String(name, 31)
+                             .Real(i * 0.37 - 900)
+                             .YesNo(i % 2 == 0)
+                             .Date(1990 + i % 40, 1 + i % 12, 1 + i % 28));
+      }
+    }
+    start_ = made[2];
+  }
+  void TearDown() override { SetFormatThreads(0); }
+
+  template <int (*Command)(const std::vector<Text>&, std::ostream&, std::ostream&)>
+  std::string Output(int threads, const std::vector<Text>& args) {
+    SetFormatThreads(threads);
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(Command(args, out, err), kExitOk) << err.str();
+    return out.str();
+  }
+
+  testing::MemoryFileSystem fs_;
+  int32_t start_ = 0;
+};
+
+TEST_F(ThreadsTest, OutputIsTheSameForAnyNumberOfThreads) {
+  const std::vector<std::vector<Text>> exports = {{"big.pdb", Dec(start_)},
+                                                  {"big.pdb", Dec(start_), "--format", "json"}};
+  for (const std::vector<Text>& args : exports) {
+    const std::string one = Output<ExportCommand>(1, args);
+    EXPECT_GT(one.size(), 30u * kRecords);
+    for (int threads : {2, 3, 8}) {
+      EXPECT_EQ(Output<ExportCommand>(threads, args), one) << args.size() << " " << threads;
+    }
+  }
+  // The rows of every chunk, joined as one table.
+  const Json table = Json::parse(Output<ExportCommand>(4, exports[1]));
+  ASSERT_EQ(table.size(), kRecords + 1u);
+  EXPECT_EQ(table[kRecords]["Nr"], kRecords - 1);
+  const std::string tree = Output<TreeCommand>(1, {"big.pdb"});
+  EXPECT_GT(tree.size(), 20u * kRecords);
+  for (int threads : {2, 8}) EXPECT_EQ(Output<TreeCommand>(threads, {"big.pdb"}), tree);
+}
+
+}  // namespace
+}  // namespace lat
