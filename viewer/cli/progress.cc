@@ -64,11 +64,4 @@ void ProgressLine::Erase() {
   width_ = 0;
 }
 
-void BatchedOutput::Flush() {
-  if (text_.empty()) return;
-  if (progress_ != nullptr) progress_->BeforeOutput();
-  out_ << text_;
-  text_.clear();
-}
-
 }  // namespace lat

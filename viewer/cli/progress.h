@@ -70,31 +70,6 @@ class ProgressLine {
   bool shown_ = false;
 };
 
-// The lines of a result, written to out in large pieces rather than line by line; the
-// progress line, if given, is erased before each piece.
-class BatchedOutput {
- public:
-  static constexpr size_t kPiece = 64 << 10;
-
-  BatchedOutput(ProgressLine* progress, std::ostream& out) : progress_(progress), out_(out) {}
-  ~BatchedOutput() { Flush(); }
-  BatchedOutput(const BatchedOutput&) = delete;
-  BatchedOutput& operator=(const BatchedOutput&) = delete;
-
-  // Where the next lines are appended.
-  std::string& text() { return text_; }
-  // Call after each whole line.
-  void LineDone() {
-    if (text_.size() >= kPiece) Flush();
-  }
-  void Flush();
-
- private:
-  ProgressLine* progress_;
-  std::ostream& out_;
-  std::string text_;
-};
-
 }  // namespace lat
 
 #endif  // LAT_VIEWER_CLI_PROGRESS_H_
