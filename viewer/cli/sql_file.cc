@@ -62,9 +62,10 @@ void SqlFile::Step(sqlite3_stmt* statement) {
 }
 
 void SqlFile::Finalize(sqlite3_stmt* statement) {
-  if (statement == nullptr) return;
-  statements_.erase(std::remove(statements_.begin(), statements_.end(), statement),
-                    statements_.end());
+  // One that Close has finalized already is no longer listed.
+  const auto found = std::find(statements_.begin(), statements_.end(), statement);
+  if (found == statements_.end()) return;
+  statements_.erase(found);
   sqlite3_finalize(statement);
 }
 

@@ -33,7 +33,7 @@ class SqlFile {
   sqlite3_stmt* Prepare(const std::string& sql);
   // Runs a prepared statement with the values bound to it; the next run binds them all again.
   void Step(sqlite3_stmt* statement);
-  // Finalizes a statement of Prepare before Close.
+  // Finalizes a statement of Prepare before Close; after Close, or twice, it does nothing.
   void Finalize(sqlite3_stmt* statement);
   // The most parameters one statement may take.
   int MaxParameters() const;
