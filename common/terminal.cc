@@ -1,6 +1,7 @@
 #include "common/terminal.h"
 
 #include <unistd.h>
+#include <array>
 #include <iostream>
 
 namespace lat {
@@ -53,46 +54,59 @@ int TerminalText::sync() {
   return sink_->pubsync();
 }
 
+// In pieces through a buffer of its own: a message of running out of memory must not need any.
 bool TerminalText::Put(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (char c : bytes) Take(static_cast<unsigned char>(c), &out);
-  const auto size = static_cast<std::streamsize>(out.size());
-  return sink_->sputn(out.data(), size) == size;
+  constexpr size_t kPiece = 512;
+  std::array<char, kPiece + 8> piece;
+  size_t used = 0;
+  for (char c : bytes) {
+    Take(static_cast<unsigned char>(c), piece.data(), &used);
+    if (used >= kPiece && !Send(piece.data(), &used)) return false;
+  }
+  return Send(piece.data(), &used);
 }
 
-void TerminalText::Take(unsigned char byte, std::string* out) {
+bool TerminalText::Send(const char* bytes, size_t* size) {
+  const auto count = static_cast<std::streamsize>(*size);
+  *size = 0;
+  return sink_->sputn(bytes, count) == count;
+}
+
+void TerminalText::Take(unsigned char byte, char* out, size_t* used) {
+  auto put = [&](std::string_view text) {
+    for (char c : text) out[(*used)++] = c;
+  };
   if (held_size_ == 1 && held_[0] == '\r') {
     held_size_ = 0;
     if (byte == '\n') {
-      out->append("\r\n");
+      put("\r\n");
       return;
     }
-    *out += kShownForControl;
+    out[(*used)++] = kShownForControl;
   } else if (held_size_ > 0) {
     if (IsContinuation(byte)) {
       held_[held_size_++] = static_cast<char>(byte);
       if (held_size_ < length_) return;
       const std::string_view character(held_, held_size_);
       if (Printable(character)) {
-        out->append(character);
+        put(character);
       } else {
-        *out += kShownForControl;
+        out[(*used)++] = kShownForControl;
       }
       held_size_ = 0;
       return;
     }
     held_size_ = 0;  // cut short: the next byte starts afresh
-    *out += kShownForControl;
+    out[(*used)++] = kShownForControl;
   }
   if ((byte >= 0x20 && byte < 0x7F) || byte == '\n' || byte == '\t') {
-    *out += static_cast<char>(byte);
+    out[(*used)++] = static_cast<char>(byte);
   } else if (const size_t length = byte == '\r' ? 1 : CharacterLength(byte); length != 0) {
     held_[0] = static_cast<char>(byte);
     held_size_ = 1;
     length_ = length;
   } else {
-    *out += kShownForControl;
+    out[(*used)++] = kShownForControl;
   }
 }
 

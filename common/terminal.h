@@ -27,8 +27,11 @@ class TerminalText : public std::streambuf {
 
  private:
   bool Put(std::string_view bytes);
-  // Appends to *out what the held bytes and the next byte come to.
-  void Take(unsigned char byte, std::string* out);
+  // Writes at out[*used] what the held bytes and the next byte come to: at most 4 bytes (a held
+  // character made whole).
+  void Take(unsigned char byte, char* out, size_t* used);
+  // Passes bytes[0, *size) on; *size becomes 0.
+  bool Send(const char* bytes, size_t* size);
 
   std::streambuf* sink_;
   // The start of a character, or a carriage return, that the next byte decides; length_ is the

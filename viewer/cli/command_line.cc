@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <new>
 
 #include "common/textfil.h"
 #include "latapi/database_file.h"
@@ -144,6 +146,18 @@ bool ParseCommandLine(const CommandSpec& spec, const std::vector<Text>& args, Co
   if (positionals == 0) return Fail(error, "FIL mangler");
   if (spec.takes_output && positionals == 1) return Fail(error, "UT mangler");
   return true;
+}
+
+int RunGuarded(std::string_view name, const std::function<int()>& run, std::ostream& err) {
+  // What the command held is released by the time the message is written.
+  try {
+    return run();
+  } catch (const std::bad_alloc&) {
+    err << "lattisan " << name << ": ikke nok internminne; kommandoen ble avbrutt\n";
+  } catch (const std::exception& e) {
+    err << "lattisan " << name << ": uventet feil: " << e.what() << "; kommandoen ble avbrutt\n";
+  }
+  return kExitDamaged;
 }
 
 int UsageError(const CommandSpec& spec, std::string_view message, std::ostream& err) {

@@ -54,6 +54,10 @@ bool ParseCommandLine(const CommandSpec& spec, const std::vector<Text>& args, Co
 int HandleCommandLine(const CommandSpec& spec, const std::vector<Text>& args, CommandLine* line,
                       std::ostream& out, std::ostream& err);
 
+// run(), the work of the subcommand `name`, ended by a message on err and kExitDamaged when it
+// runs out of memory or meets another exception, never by an exception left to end the process.
+int RunGuarded(std::string_view name, const std::function<int()>& run, std::ostream& err);
+
 // "lattisan NAME: message" and the usage line on err; kExitUsage.
 int UsageError(const CommandSpec& spec, std::string_view message, std::ostream& err);
 

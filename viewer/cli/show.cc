@@ -58,15 +58,41 @@ bool ParseShowArguments(const std::vector<Text>& args, ShowRequest* request, std
   return true;
 }
 
-void PaintWholeList(DatabaseFile& db, ViewState& view, GridCanvas& grid) {
-  LayoutRows(db, view, grid);  // counts the list
-  grid.SetLineCount(db.IsOpen() ? view.RowCount + 1 : 0);
-  LayoutRows(db, view, grid);
-  PaintRows(db, view, grid);
+void ListGrid::LayOut(DatabaseFile& db, ViewState& view) {
+  LayoutRows(db, view, *this);  // counts the list
+  lines_ = db.IsOpen() ? view.RowCount + 1 : 0;
+  LayoutRows(db, view, *this);
 }
 
-void PrintGrid(const GridCanvas& grid, std::ostream& out) {
-  for (int32_t y = 0; y < grid.LineCount(); ++y) out << ToUtf8(grid.Line(y), true) << '\n';
+// The steps of PaintRows, each row painted on line 1 of a grid of two lines and printed then.
+void PrintList(DatabaseFile& db, ViewState& view, std::ostream& out) {
+  if (!db.IsOpen()) return;
+  GridCanvas grid(2);
+  auto print = [&](int32_t line) {
+    out << ToUtf8(grid.Line(line), true) << '\n';
+    grid.SetLineCount(0);
+    grid.SetLineCount(2);
+  };
+  SavedCursor saved(db);
+  Datapointer& cursor = db.Datapointer;
+  PaintHeaderRow(db, view, grid);
+  print(0);
+  if (view.TopRow == view.LaidOutTopRow) {
+    cursor.Load(view.TopRecord);
+  } else {
+    cursor.GotoRow(view.TopRow + 1);
+  }
+  int32_t k = 0;
+  while (k < view.VisibleRows) {
+    view.PenY = view.RowHeight;
+    grid.SetBrushColor(view.TopRow + k == view.SelectedRow ? kYellow : kWhite);
+    const int32_t drawn = PaintRow(db, view, grid);
+    print(1);
+    ++k;
+    if (drawn == kRowUnreadable || cursor.MoveDown() != 0) break;
+  }
+  for (; k < view.VisibleRows; ++k) out << '\n';  // rows left blank, as on the screen
+  grid.SetBrushColor(kWhite);
 }
 
 int RunShow(const ShowRequest& request, std::ostream& out, std::ostream& err) {
@@ -75,23 +101,33 @@ int RunShow(const ShowRequest& request, std::ostream& out, std::ostream& err) {
   if (request.position && !LoadPosition(db, kShowCommand, *request.position, err)) {
     return kExitUsage;
   }
-  GridCanvas grid;
+  ListGrid grid;
   ViewState view;
-  PaintWholeList(db, view, grid);
+  grid.LayOut(db, view);
+  // A click or a key acts on the rows as painted (the positions each screen row shows); a list
+  // laid out anew is painted again only when another one follows.
+  bool painted = false;
+  auto act = [&](auto action) {
+    if (!painted) PaintRows(db, view, grid);
+    painted = true;
+    if (action() <= 0) return;
+    grid.LayOut(db, view);
+    painted = false;
+  };
   size_t next_key = 0;
   // The keys given before click n (all that are left when n is the number of clicks).
   auto press_keys_before = [&](size_t n) {
     for (; next_key < request.keys.size() && request.keys[next_key].after_clicks <= n; ++next_key) {
-      if (PressKey(db, view, grid, request.keys[next_key].key) > 0) PaintWholeList(db, view, grid);
+      act([&] { return PressKey(db, view, grid, request.keys[next_key].key); });
     }
   };
   for (size_t n = 0; n < request.clicks.size(); ++n) {
     press_keys_before(n);
     const GridClick& click = request.clicks[n];
-    if (NavigateClick(db, click.x, click.y, grid, view) > 0) PaintWholeList(db, view, grid);
+    act([&] { return NavigateClick(db, click.x, click.y, grid, view); });
   }
   press_keys_before(request.clicks.size());
-  PrintGrid(grid, out);
+  PrintList(db, view, out);
   if (db.IsOpen()) return kExitOk;
   ReportCannotOpen(db, err);  // a followed link led to a file that cannot be opened
   return kExitCannotOpen;

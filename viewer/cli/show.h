@@ -44,12 +44,33 @@ struct ShowRequest {
 // *error, on a usage error.
 bool ParseShowArguments(const std::vector<Text>& args, ShowRequest* request, std::string* error);
 
-// Lays out and paints the list that holds the cursor's record, the grid sized to show every
-// row under the header. A database that is not open leaves the grid without lines.
-void PaintWholeList(DatabaseFile& db, ViewState& view, GridCanvas& grid);
+// The grid of a list: one line per row under the header, as wide as a GridCanvas. Only its
+// geometry is kept, for the clicks and keys to act on; the rows are painted afresh, one at a
+// time, for the output, so that a list of millions of records needs no grid of its size.
+class ListGrid : public Canvas {
+ public:
+  int32_t TextWidth(std::string_view text) override { return static_cast<int32_t>(text.size()); }
+  int32_t TextHeight(std::string_view) override { return 1; }
+  void TextOut(int32_t, int32_t, std::string_view) override {}
+  void FillRect(const Rect&) override {}
+  void Ellipse(int32_t, int32_t, int32_t, int32_t) override {}
+  Rect ClipRect() override { return {0, 0, GridCanvas::kDefaultWidth, lines_}; }
+  void SetBrushColor(Color) override {}
+  void SetFontColor(Color) override {}
+  void SetBold(bool) override {}
 
-// Every line of the grid without its trailing blanks, in UTF-8.
-void PrintGrid(const GridCanvas& grid, std::ostream& out);
+  // Lays out the list that holds the cursor's record with every row in the grid. A database
+  // that is not open leaves the grid without lines.
+  void LayOut(DatabaseFile& db, ViewState& view);
+
+ private:
+  int32_t lines_ = 1;
+};
+
+// The list as PaintRows paints it on a GridCanvas of the ListGrid's lines, printed line by line
+// as it is painted: each line without its trailing blanks, in UTF-8. Nothing for a database
+// that is not open.
+void PrintList(DatabaseFile& db, ViewState& view, std::ostream& out);
 
 // Opens the file view-only, loads the requested record, paints, applies the clicks and the keys
 // in the order given and prints the grid. A failure to open (at the start, or of a followed link)

@@ -122,7 +122,8 @@ int main(int argc, char** argv) {
   lat::UseTerminalForProgress();
   lat::SetWritesNothing(true);
   lat::EnvironmentStart(argc, argv);
-  const int status = command->run(args, std::cout, std::cerr);
+  const int status = lat::RunGuarded(
+      first, [&] { return command->run(args, std::cout, std::cerr); }, std::cerr);
   lat::EnvironmentStop();
   return status;
 }
