@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <sstream>
 
@@ -146,6 +147,18 @@ TEST_F(LogTest, TextFileOperationsShowTheirFailures) {
     if (handle.file != nullptr) CloseText(handle);
   }
   EXPECT_EQ(Contents(), "a\r\n");
+}
+
+// Without a window's message box a message goes to stderr, caption first, in UTF-8.
+TEST_F(LogTest, MessagesWithoutABoxGoToStandardError) {
+  SetMessageHook({});
+  std::ostringstream err;
+  std::streambuf* saved = std::cerr.rdbuf(err.rdbuf());
+  TextFileHandle handle;
+  CloseText(handle);
+  ShowMessage(W("FEIL"), W("Kan ikke åpne ") + "\xD8l.pdb");
+  std::cerr.rdbuf(saved);
+  EXPECT_EQ(err.str(), "FEIL: Feil under lukking av fil\nFEIL: Kan ikke åpne Øl.pdb\n");
 }
 
 // A log that cannot be written, whatever the reason, gives one message and one error for the

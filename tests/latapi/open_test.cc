@@ -2,7 +2,10 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "latapi/database_file.h"
 #include "latapi/io_errors.h"
@@ -273,6 +276,50 @@ TEST_F(OpenTest, BackupOnlyOfAnExistingFileWithoutBackupInItsName) {
     if (c.copied) {
       EXPECT_EQ(fs_.Contents(Text(c.name) + ".backup"), before);
     }
+  }
+}
+
+// A backup that cannot be made whole is reported and counted, and leaves no copy of its own
+// behind: neither the fresh file it was written to nor anything at the backup's name.
+TEST_F(OpenTest, BackupThatFailsLeavesNoCopy) {
+  const Text fresh = "big.pdb.backup.~" + Dec(static_cast<int32_t>(::getpid()));
+  const std::string kReset = "LATAPI: FILENAME:big.pdb TASK:creating backupfile (reset)";
+  const std::string kRewrite = "LATAPI: FILENAME:big.pdb TASK:creating backupfile (rewrite)";
+  struct Case {
+    const char* what;
+    std::function<void(testing::MemoryFileSystem&)> fault;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"the copy cannot be created",
+       [&](testing::MemoryFileSystem& files) { files.DenyReadWrite(fresh); },
+       {kReset,
+        "LATAPI: ERROR 5 Ikke tilgang til fil/mappe FILENAME:big.pdb TASK:creating backupfile "
+        "(rewrite) CODE POSITION:2"}},
+      {"a piece cannot be written",
+       [](testing::MemoryFileSystem& files) { files.FailWrites(29); },
+       {kReset, kRewrite,
+        "LATAPI: ERROR 29 Skrivefeil FILENAME:big.pdb TASK:write error CODE POSITION:3"}},
+      {"the copy cannot be put in place",
+       [](testing::MemoryFileSystem& files) { files.SetSpecial("big.pdb.backup", kIsFolder); },
+       {kReset, kRewrite,
+        "LATAPI: ERROR 5 Ikke tilgang til fil/mappe FILENAME:big.pdb TASK:closing file CODE "
+        "POSITION:4"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::MemoryFileSystem files;  // installed for this case only
+    files.Install();
+    log_.emplace();
+    files.SetContents("big.pdb", std::string(20000, 'x'));
+    c.fault(files);
+    DatabaseFile db;
+    db.FileName = "big.pdb";
+    MakeBackup(db);
+    EXPECT_EQ(LogMessages(), std::vector<Text>(c.lines.begin(), c.lines.end()));
+    EXPECT_EQ(Log().ErrorCount, 1);
+    EXPECT_FALSE(files.Has(fresh));
+    EXPECT_FALSE(files.Has("big.pdb.backup"));
+    EXPECT_EQ(files.Contents("big.pdb"), std::string(20000, 'x'));
   }
 }
 
