@@ -124,6 +124,10 @@ class FileCheck::Impl {
       Report(0, "", 0,
              "roten er ikke en pekerpost (Length " + std::to_string(root.Length()) + ", Pos " +
                  std::to_string(root.Pos()) + ")");
+    } else if (!root.HasMagic()) {
+      Report(0, "", 0,
+             "roten mangler kjennetegnet " + std::string(kPointerMagic) +
+                 "; filen leses, men skrives aldri");
     }
     ++visited_;
     // No link leads to the root, so a link back to it reads 0.

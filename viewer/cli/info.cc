@@ -47,6 +47,13 @@ Counts CountTree(DatabaseFile& db, std::ostream& out) {
   return counts;
 }
 
+// Read past the cursor, which stays where the open put it.
+bool RootHasMagic(DatabaseFile& db) {
+  PointerRecord root;
+  return db.SeekPos(0) == 0 && db.ReadBytes(root.data(), kPointerRecordSize) == 0 &&
+         root.HasMagic();
+}
+
 }  // namespace
 
 std::vector<Text> VersionLines(DatabaseFile& db) {
@@ -73,6 +80,10 @@ int InfoCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& 
     err << "lattisan info: filen er ingen Lattisan-database: den begynner ikke med en rotpost "
            "(se lattisan check)\n";
     return kExitDamaged;
+  }
+  if (!RootHasMagic(db)) {
+    err << "lattisan info: roten mangler kjennetegnet " << kPointerMagic
+        << "; filen leses, men skrives aldri (se lattisan check)\n";
   }
   out << "Versjon:\n";
   for (const Text& line : VersionLines(db)) out << "  " << Shown(line) << '\n';

@@ -171,6 +171,13 @@ INSTANTIATE_TEST_SUITE_P(
                             ": fører til en post som alt er nådd (løkke)\n";
                    },
                    13},
+        DamageCase{"RootWithoutItsMagic", [](const Shop&, std::string& b) { b[110] ^= 1; },
+                   [](const Shop&) {
+                     return std::string(
+                         "0: roten mangler kjennetegnet LATTISAN-POINTER-RECORD-H050962; filen "
+                         "leses, men skrives aldri\n");
+                   },
+                   13},
         DamageCase{"RootWithoutItsLength",
                    [](const Shop&, std::string& b) { Put32(b, at::kLength, 0); },
                    [](const Shop&) {

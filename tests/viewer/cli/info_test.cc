@@ -74,6 +74,15 @@ TEST_F(InfoTest, AFileOfItsRootOnly) {
             "Versjon:\nStørrelse: 256 byte\nPekerposter: 1\nLister: 0\nDefinisjoner: 0\n");
 }
 
+TEST_F(InfoTest, ARootWithoutItsMagicIsReadAndSaidToBeNeverWritten) {
+  fs_.MutableContents("shop.pdb")[110] ^= 1;  // inside the magic at 104
+  EXPECT_EQ(Run({"shop.pdb"}), kExitOk);
+  EXPECT_EQ(out_.str().substr(0, 9), "Versjon:\n");
+  EXPECT_EQ(err_.str(),
+            "lattisan info: roten mangler kjennetegnet LATTISAN-POINTER-RECORD-H050962; filen "
+            "leses, men skrives aldri (se lattisan check)\n");
+}
+
 TEST_F(InfoTest, AFileWithoutARootIsNoDatabase) {
   std::string elf(4096, '\0');
   elf.replace(0, 4,
