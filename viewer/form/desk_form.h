@@ -104,7 +104,7 @@ class DeskForm {
   // The mouse over the paint box: tooltips and Kopier verdi read what lies under it.
   void PaintBox1MouseMove(int32_t x, int32_t y);
   // The field's name and its whole value for a row cell; name, type and width for a header
-  // cell; empty elsewhere.
+  // cell, in lines parted by "\n"; empty elsewhere.
   Text ToolTipAt(int32_t x, int32_t y);
 
   // The current record's position, content kind and file, or the answer to a find or a back.

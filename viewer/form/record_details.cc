@@ -254,4 +254,8 @@ int32_t HexCharColumn(int32_t index) {
   return kCharColumn + index % kBytesPerLine;
 }
 
+int32_t HexLineLength() {
+  return kCharColumn + kBytesPerLine + 1;
+}
+
 }  // namespace lat

@@ -63,6 +63,8 @@ struct HexPlace {
 HexPlace HexPlaceOf(int32_t index);
 // The column of the byte's character in the part right of "|".
 int32_t HexCharColumn(int32_t index);
+// The characters of a whole line of HexDumpText, without its line feed.
+int32_t HexLineLength();
 
 }  // namespace lat
 

@@ -30,6 +30,18 @@
 namespace lat {
 namespace {
 
+// Lines of the system's text as a widget shows them: each guarded against control bytes, the
+// line breaks kept.
+QString ShownLines(std::string_view text) {
+  QStringList lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string_view::npos; start = end + 1) {
+    lines << QString::fromUtf8(ToUtf8(text.substr(start, end - start), true));
+  }
+  lines << QString::fromUtf8(ToUtf8(text.substr(start), true));
+  return lines.join(QLatin1Char('\n'));
+}
+
 QString ToQString(std::string_view cp1252) {
   return QString::fromUtf8(ToUtf8(cp1252));
 }
@@ -338,7 +350,8 @@ void TDeskForm::ShowDetailsPane(bool shown) {
   // The pane's contents may have taken some of the list meanwhile: it gets back what it had.
   if (shown) list_width_ = ListArea->width();
   const int list_width = list_width_;
-  const int pane_width = std::max(kDetailsWidth, Details->minimumSizeHint().width());
+  const int pane_width =
+      std::max({kDetailsWidth, Details->PreferredWidth(), Details->minimumSizeHint().width()});
   Details->setVisible(shown);
   resize(list_width + (shown ? pane_width + Splitter->handleWidth() : 0), height());
   if (shown) Splitter->setSizes({list_width, pane_width});
@@ -359,7 +372,7 @@ void TDeskForm::SetScrollBar(const ScrollBarState& state) {
 }
 
 void TDeskForm::SetStatusText(std::string_view text) {
-  StatusLine->setText(ToQString(text));
+  StatusLine->setText(ShownLines(text));
 }
 
 void TDeskForm::SetCaption(std::string_view caption, std::string_view application_title) {
@@ -376,7 +389,10 @@ void TDeskForm::SetBusy(bool busy) {
 }
 
 void TDeskForm::ShowMessage(std::string_view caption, std::string_view text) {
-  QMessageBox box(QMessageBox::NoIcon, ToQString(caption), ToQString(text), QMessageBox::Ok, this);
+  // Plain text: a name from the file is never taken for markup.
+  QMessageBox box(QMessageBox::NoIcon, ShownLines(caption), ShownLines(text), QMessageBox::Ok,
+                  this);
+  box.setTextFormat(Qt::PlainText);
   box.exec();
 }
 
@@ -510,7 +526,7 @@ bool TDeskForm::eventFilter(QObject* watched, QEvent* event) {
     if (tip.empty()) {
       QToolTip::hideText();
     } else {
-      QToolTip::showText(help->globalPos(), QString::fromUtf8(ToUtf8(tip, true)), PaintBox1);
+      QToolTip::showText(help->globalPos(), ShownLines(tip), PaintBox1);
     }
     return true;
   }

@@ -2,6 +2,8 @@
 
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -63,6 +65,17 @@ QList<QTextEdit::ExtraSelection> MarkBytes(QPlainTextEdit* view, int offset, int
   return marks;
 }
 
+// A part of the pane with its caption above it.
+QWidget* Captioned(QWidget* parent, const QString& caption, QWidget* part) {
+  auto* box = new QWidget(parent);
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(0, 2, 0, 0);
+  layout->setSpacing(2);
+  layout->addWidget(new QLabel(caption, box));
+  layout->addWidget(part);
+  return box;
+}
+
 }  // namespace
 
 DetailsPane::DetailsPane(QWidget* parent)
@@ -86,16 +99,32 @@ DetailsPane::DetailsPane(QWidget* parent)
   Problems->setTextFormat(Qt::PlainText);
   Problems->setWordWrap(true);
   Problems->setStyleSheet(QStringLiteral("color: #b00000"));
+  // The fields, the pointer record and the data block share the height as the user drags it.
+  auto* parts = new QSplitter(Qt::Vertical, this);
+  parts->setChildrenCollapsible(false);
+  parts->addWidget(Fields);
+  parts->addWidget(Captioned(parts, QStringLiteral("Pekerposten"), PointerBytes));
+  parts->addWidget(Captioned(parts, QStringLiteral("Datablokken"), DataBytes));
+  parts->setStretchFactor(0, 3);
+  parts->setStretchFactor(1, 2);
+  parts->setStretchFactor(2, 2);
   layout->addWidget(Title);
-  layout->addWidget(Fields, 3);
   layout->addWidget(Problems);
-  layout->addWidget(new QLabel(QStringLiteral("Pekerposten"), this));
-  layout->addWidget(PointerBytes, 2);
-  layout->addWidget(new QLabel(QStringLiteral("Datablokken"), this));
-  layout->addWidget(DataBytes, 2);
+  layout->addWidget(parts, 1);
   connect(Fields, &QTreeWidget::itemEntered, this, &DetailsPane::MarkField);
   connect(Fields, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* item) { MarkField(item); });
+}
+
+// A whole line of the hex views, with their frame and scroll bar, and the pane's margins.
+int DetailsPane::PreferredWidth() const {
+  const QString line(static_cast<int>(HexLineLength()), QLatin1Char('0'));
+  const int text = QFontMetrics(PointerBytes->font()).horizontalAdvance(line);
+  const int frame =
+      2 * PointerBytes->frameWidth() + PointerBytes->verticalScrollBar()->sizeHint().width();
+  const QMargins margins = layout()->contentsMargins();
+  return text + frame + margins.left() + margins.right() +
+         2 * static_cast<int>(PointerBytes->document()->documentMargin()) + 2;
 }
 
 void DetailsPane::Show(const RecordDetails& details) {
@@ -110,6 +139,8 @@ void DetailsPane::Show(const RecordDetails& details) {
   Problems->setVisible(!problems.isEmpty());
   PointerBytes->setPlainText(QString::fromLatin1(HexDumpText(details.pointer)));
   DataBytes->setPlainText(QString::fromLatin1(HexDumpText(details.data)));
+  DataBytes->setPlaceholderText(details.shown ? QStringLiteral("Posten har ingen datablokk")
+                                              : QString());
 }
 
 QPlainTextEdit* DetailsPane::BytesOf(DetailBlock block) const {

@@ -19,6 +19,8 @@ class DetailsPane : public QWidget {
   void Show(const RecordDetails& details);
   // Marks the bytes of the field of that tree item; nothing for another item.
   void MarkField(QTreeWidgetItem* item);
+  // Wide enough for a whole line of the hex views.
+  int PreferredWidth() const;
 
   QLabel* const Title;
   QTreeWidget* const Fields;

@@ -20,6 +20,7 @@ QString ToQString(std::string_view cp1252) {
 void UseWindowDialogs() {
   SetMessageHook([](std::string_view caption, std::string_view text) {
     QMessageBox box(QMessageBox::NoIcon, ToQString(caption), ToQString(text), QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);  // a name from a file is never taken for markup
     box.exec();
   });
   SetBusyCursorHook([](bool busy) {

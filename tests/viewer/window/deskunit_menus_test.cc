@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QClipboard>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include "tests/viewer/window/desk_form_fixture.h"
@@ -103,6 +105,24 @@ TEST_F(DeskFormMenusTest, ADroppedFileIsOpened) {
   EXPECT_EQ(form_->Database().FileName, "/x/other.pdb");
   EXPECT_EQ(form_->View().RowCount, 5);
   EXPECT_EQ(form_->windowTitle(), QStringLiteral("Korvella Lattisan Viewer(/x/other.pdb)"));
+}
+
+// What the file says reaches the check's box as plain text.
+TEST_F(DeskFormMenusTest, TheCheckIsShownAsPlainText) {
+  MakeDatabase("t.pdb", "Data\n  <b>fet</b>\n");
+  Start({"t.pdb"});
+  QString text;
+  Qt::TextFormat format = Qt::AutoText;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    text = box->text();
+    format = box->textFormat();
+    box->accept();
+  });
+  Action("checkDatabase")->trigger();
+  EXPECT_TRUE(text.startsWith(QStringLiteral("Sjekket "))) << text.toStdString();
+  EXPECT_EQ(format, Qt::PlainText);
 }
 
 TEST_F(DeskFormMenusTest, TheDetailsPaneOpensBesideTheListAndMarksTheFieldsBytes) {
