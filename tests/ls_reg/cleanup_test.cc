@@ -231,7 +231,18 @@ TEST_F(CleanupTest, EntriesOfAnotherUserStayAsTheyAre) {
   Write(tmp + "sub/c.txt", "c");
   ::chmod((tmp + "sub").c_str(), 0555);
   SetRunningUserIdForTesting(::geteuid() + 1);
+  const fs::path log = LogHere();
+  Log().VerboseLogging = true;
   CleanTemporaryFiles(false);
+  Log().VerboseLogging = false;
+  const std::vector<std::string> lines = LogMessages(log);
+  EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()),
+            (std::set<std::string>{
+                "Sletter midlertidige filer opprettet av Korvella programmer",
+                "Sletter mappen " + tmp,
+                W("Sletter ikke ") + tmp + W("ro.txt (eies av en annen bruker)"),
+                W("Sletter ikke ") + tmp + W("sub (eies av en annen bruker)"),
+            }));
   EXPECT_EQ(Read(tmp + "ro.txt"), "r");
   EXPECT_EQ(Read(tmp + "sub/c.txt"), "c");
   EXPECT_EQ(fs::status(tmp + "ro.txt").permissions() & fs::perms::all,
