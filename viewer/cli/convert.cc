@@ -60,7 +60,8 @@ andre verktøy for SQL. Tabellene:
 
 Filen skrives først under et midlertidig navn ved siden av UT og får navnet UT
 først når den er ferdig. UT som finnes fra før, skrives ikke over uten --force;
-databasen selv, innstillingsfilen og loggen skrives aldri over.
+databasen selv, innstillingsfilen, loggen og det som ikke er en vanlig fil (en
+mappe, en FIFO, en enhet) skrives aldri over.
 
   --force   erstatter UT om den finnes.
 
@@ -680,7 +681,7 @@ class Converter {
       sql_.Step(s);
     };
     row("program", std::string("lattisan ") + kVersion);
-    row("source", source);
+    row("source", ToUtf8(source));
     row("size", std::to_string(size_));
     row("converted", UtcNow());
     for (const Text& line : VersionLines(db_)) row("version", ToUtf8(line));
@@ -737,6 +738,10 @@ int ConvertCommand(const std::vector<Text>& args, std::ostream& out, std::ostrea
   if (const std::string_view refused = ProtectedOutput(line.output, db.FileName);
       !refused.empty()) {
     return UsageError(kConvertCommand, refused, err);
+  }
+  if (const std::string why = NotReplaceable(line.output); !why.empty()) {
+    err << "lattisan convert: kan ikke skrive " << Shown(line.output) << ": " << why << "\n";
+    return kExitDamaged;
   }
   if (!force && PathTaken(line.output)) {
     return UsageError(kConvertCommand, "UT finnes fra før (--force erstatter den)", err);

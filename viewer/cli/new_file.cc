@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "latapi/io_errors.h"
+
 namespace lat {
 namespace {
 
@@ -33,8 +35,22 @@ int Rename(const std::string& from, const std::string& to, bool replace) {
 
 bool PathTaken(const Text& path) {
   struct stat info;
-  return lstat(path.c_str(), &info) == 0;
+  return lstat(ToPlatform(path).c_str(), &info) == 0;
 }
+
+std::string NotReplaceable(const Text& path) {
+  struct stat info;
+  if (lstat(ToPlatform(path).c_str(), &info) != 0) return {};
+  const mode_t mode = info.st_mode;
+  if (S_ISREG(mode) || S_ISLNK(mode)) return {};
+  const int32_t code = S_ISDIR(mode)    ? kIsFolder
+                       : S_ISFIFO(mode) ? kIsFifo
+                       : S_ISSOCK(mode) ? kIsSocket
+                                        : kIsDevice;
+  return ToUtf8(IoErrorTexts(code));
+}
+
+NewFile::NewFile(const Text& path, bool replace) : path_(ToPlatform(path)), replace_(replace) {}
 
 NewFile::~NewFile() {
   if (fd_ >= 0) close(fd_);
@@ -42,7 +58,11 @@ NewFile::~NewFile() {
 }
 
 bool NewFile::Fail(int error_number) {
-  error_ = std::strerror(error_number);
+  return Fail(std::string(std::strerror(error_number)));
+}
+
+bool NewFile::Fail(std::string reason) {
+  error_ = std::move(reason);
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   if (!temporary_.empty()) unlink(temporary_.c_str());
@@ -72,6 +92,10 @@ bool NewFile::Publish() {
   if (lstat(temporary_.c_str(), &named) != 0) return Fail(errno);
   if (made.st_dev != named.st_dev || made.st_ino != named.st_ino) return Fail(EEXIST);
   if (fsync(fd_) != 0) return Fail(errno);
+  // A device or FIFO at the name is the system's, not a file of the user's (/dev/null).
+  if (replace_) {
+    if (std::string why = NotReplaceable(FromPlatform(path_)); !why.empty()) return Fail(why);
+  }
   if (const int error = Rename(temporary_, path_, replace_); error != 0) return Fail(error);
   temporary_.clear();
   close(fd_);

@@ -12,11 +12,15 @@ namespace lat {
 
 // Whether anything, a dangling link included, stands at path.
 bool PathTaken(const Text& path);
+// Why what stands at path is no file a new one may replace: a folder, FIFO, device or socket,
+// in the words of the I/O errors. Empty when nothing stands there, or a regular file or a
+// symbolic link does (the link is replaced, not what it leads to).
+std::string NotReplaceable(const Text& path);
 
 class NewFile {
  public:
   // replace: the file may take the place of one that stands at the final name.
-  NewFile(const Text& path, bool replace) : path_(path), replace_(replace) {}
+  NewFile(const Text& path, bool replace);
   // Removes the temporary file unless it was published.
   ~NewFile();
   NewFile(const NewFile&) = delete;
@@ -34,8 +38,9 @@ class NewFile {
 
  private:
   bool Fail(int error_number);
+  bool Fail(std::string reason);
 
-  std::string path_;
+  std::string path_;  // the system's name
   bool replace_;
   std::string temporary_;
   int fd_ = -1;

@@ -425,6 +425,41 @@ TEST_F(ShopTest, TheOutputFileIsNeverHalfWrittenNorWrittenThrough) {
   EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
 }
 
+TEST_F(ShopTest, WhatIsNoFileOfTheUsersIsNeverReplaced) {
+  // A FIFO or a folder at UT (as a device such as /dev/null would be) stays, --force or not.
+  ASSERT_EQ(mkfifo(Out("fifo").c_str(), 0600), 0);
+  std::filesystem::create_directory(Out("folder"));
+  const std::pair<const char*, const char*> cases[] = {
+      {"fifo", "Er en FIFO, ikke en vanlig fil"}, {"folder", "Er en mappe, ikke en vanlig fil"}};
+  for (const auto& [name, why] : cases) {
+    SCOPED_TRACE(name);
+    for (const std::vector<Text>& more : {std::vector<Text>{}, std::vector<Text>{"--force"}}) {
+      std::vector<Text> args = {"shop.pdb", Out(name)};
+      args.insert(args.end(), more.begin(), more.end());
+      EXPECT_EQ(Run(args), kExitDamaged);
+      EXPECT_EQ(err_.str(), "lattisan convert: kan ikke skrive " + Out(name) + ": " + why + "\n");
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(Out("fifo")));
+  EXPECT_TRUE(std::filesystem::is_directory(Out("folder")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 2);
+}
+
+TEST_F(ConvertTest, NamesReachTheSystemAsUtf8AndTheFileAsUtf8) {
+  {
+    DatabaseFile db;
+    ASSERT_TRUE(testing::AttachNewDatabase(db, W("bøk.pdb")));
+  }
+  const Text out = W(Out("bø.sqlite"));
+  ASSERT_EQ(Run({W("bøk.pdb"), out}), kExitOk) << err_.str();
+  ASSERT_TRUE(std::filesystem::exists(Out("bø.sqlite")));
+  EXPECT_EQ(Converted(Out("bø.sqlite")).Meta("source"), std::vector<std::string>{"bøk.pdb"});
+  // Refused, then replaced with --force, by the same name.
+  EXPECT_EQ(Run({W("bøk.pdb"), out}), kExitUsage);
+  EXPECT_EQ(Run({W("bøk.pdb"), out, "--force"}), kExitOk) << err_.str();
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 1);
+}
+
 // Rows go to SQLite many at a time: full batches, a last short one, and a column that a value
 // asks for late, which the rows before it must not take.
 TEST_F(ConvertTest, RowsWrittenManyAtATimeKeepTheirPlaces) {
