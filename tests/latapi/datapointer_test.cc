@@ -189,21 +189,25 @@ TEST_F(DatapointerTest, InsertsLeaveTheDirectionOfTheirStepBack) {
   struct Case {
     const char* what;
     std::function<void()> setup;
-    int32_t (Datapointer::*insert)();
+    std::function<int32_t()> insert;
     uint8_t direction;  // LastDirection after the insert; kDown before it
     int32_t again;      // NewInDirection right after
-  } cases[] = {
-      {"down, far", below_with_far, &Datapointer::NewDown, kUp, -1},
-      {"right, far", right_with_far, &Datapointer::NewRight, kLeft, 0},
-      {"left, far", left_with_far, &Datapointer::NewLeft, kRight, 0},
-      {"down", alone, &Datapointer::NewDown, kDown, 0},
-      {"right", alone, &Datapointer::NewRight, kDown, 0},
-      {"left", alone, &Datapointer::NewLeft, kDown, 0},
+  };
+  auto down = [&] { return dp_.NewDown(); };
+  auto right = [&] { return dp_.NewRight(); };
+  auto left = [&] { return dp_.NewLeft(); };
+  const Case cases[] = {
+      {"down, far", below_with_far, down, kUp, -1},
+      {"right, far", right_with_far, right, kLeft, 0},
+      {"left, far", left_with_far, left, kRight, 0},
+      {"down", alone, down, kDown, 0},
+      {"right", alone, right, kDown, 0},
+      {"left", alone, left, kDown, 0},
   };
   for (const Case& c : cases) {
     c.setup();
     dp_.LastDirection = kDown;
-    ASSERT_EQ((dp_.*c.insert)(), 0) << c.what;
+    ASSERT_EQ(c.insert(), 0) << c.what;
     const int32_t made = dp_.Current.Pos();
     EXPECT_EQ(dp_.LastDirection, c.direction) << c.what;
     const size_t size = m_.bytes().size();
