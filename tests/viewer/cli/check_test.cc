@@ -192,6 +192,16 @@ INSTANTIATE_TEST_SUITE_P(
                      ": hodeposten har lengde 300, ikke 264\n";
             },
             13},
+        DamageCase{"HeaderRunsPastTheEnd",
+                   [](const Shop& s, std::string& b) {
+                     Put32(b, s.size - 200, 264);  // in a part of the link's data never read
+                     Put32(b, s.tom + at::kHeaderLink, s.size - 200);
+                   },
+                   [](const Shop& s) {
+                     return N(s.tom) + ": HeaderLink " + N(s.size - 200) +
+                            ": hodeposten går forbi slutten av filen\n";
+                   },
+                   13},
         DamageCase{
             "AltHeaderOutside",
             [](const Shop& s, std::string& b) { Put32(b, s.tom + at::kAltHeaderLink, s.size); },
@@ -280,6 +290,17 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const Shop& s) {
                      return N(s.basis) + ": DataLink " + N(s.basis + 520) +
                             ": definisjonen har Inherits 1, men 0 foreldrereferanser\n";
+                   },
+                   13},
+        DamageCase{"InheritsButTheReferenceIsNotFirst",
+                   [](const Shop& s, std::string& b) {  // Vare's two fields change types
+                     const int32_t block = Block(s, b, s.vare);
+                     b[static_cast<size_t>(block + 16 + 2)] = 16;
+                     b[static_cast<size_t>(block + 16 + 64 + 2)] = 0;
+                   },
+                   [](const Shop& s) {
+                     return N(s.vare) + ": DataLink " + N(s.vare + 520) +
+                            ": definisjonen arver, men første felt er ingen foreldrereferanse\n";
                    },
                    13},
         DamageCase{"ParentMissing",
