@@ -92,10 +92,13 @@ Text PackedDateText(uint32_t value) {
 
 DateTime Now() {
   if (ClockHook()) return ClockHook()();
-  std::timespec ts{};
-  std::timespec_get(&ts, TIME_UTC);
+  const std::time_t now = std::time(nullptr);
   std::tm local{};
-  localtime_r(&ts.tv_sec, &local);
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
   return EncodeDateTime({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                          local.tm_min, local.tm_sec});
 }

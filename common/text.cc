@@ -139,7 +139,12 @@ Text W(std::string_view utf8) {
   return out;
 }
 
+// On Windows the platform layer hands the system UTF-16 itself (common/wide_text.h), and the
+// command line reaches main as Windows-1252 already (ProgramArguments): nothing to convert.
 Text FromPlatform(std::string_view utf8) {
+#ifdef _WIN32
+  return Text(utf8);
+#endif
   if (IsAscii(utf8)) return Text(utf8);
   Text out;
   out.reserve(utf8.size());
@@ -156,6 +161,9 @@ Text FromPlatform(std::string_view utf8) {
 }
 
 std::string ToPlatform(std::string_view cp1252) {
+#ifdef _WIN32
+  return std::string(cp1252);
+#endif
   std::string bytes;
   size_t length = 0;
   if (cp1252.find('?') != std::string_view::npos &&

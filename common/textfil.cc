@@ -1,12 +1,9 @@
 #include "common/textfil.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <cerrno>
 #include <iostream>
 
 #include "common/felles.h"
+#include "common/native_file.h"
 
 namespace lat {
 namespace {
@@ -34,11 +31,6 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
 }
 
-bool FileExists(const Text& name) {
-  struct stat st {};
-  return ::stat(ToPlatform(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // The message of a failed step: shown at once, or (with a place for it) kept for the caller,
 // so that the log can report its first failure and no more.
 void Fail(std::string_view text, Text* failure) {
@@ -49,48 +41,27 @@ void Fail(std::string_view text, Text* failure) {
   }
 }
 
-// Opened without following a link at the name and without waiting: a link, FIFO or device
-// put where the file belongs is refused, never written through.
-int32_t OpenFile(std::string_view name, int flags, std::FILE** file) {
-  int fd = ::open(ToPlatform(name).c_str(),
-                  O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | flags, 0666);
-  if (fd < 0) return errno ? errno : EIO;
-  struct stat st {};
-  int32_t code = ::fstat(fd, &st) != 0 ? errno : (S_ISREG(st.st_mode) ? 0 : EINVAL);
-  if (code == 0) *file = ::fdopen(fd, (flags & O_APPEND) ? "ab" : "wb");
-  if (code == 0 && *file == nullptr) code = errno ? errno : EIO;
-  if (code != 0) ::close(fd);
-  return code;
-}
-
-int32_t Open(TextFileHandle& handle, std::string_view name, int flags,
+int32_t Open(TextFileHandle& handle, std::string_view name, bool append,
              std::string_view failure_text, Text* failure) {
   handle.name = Text(name);
-  handle.file = nullptr;
-  int32_t code = OpenFile(name, flags, &handle.file);
+  int32_t code = OpenNativeFile(name, append, &handle.file);
   if (code != 0) Fail(Text(failure_text) + Text(name) + "  (" + Dec(code) + ")", failure);
   return Store(code);
 }
 
 int32_t OpenToAppend(TextFileHandle& handle, std::string_view name, Text* failure) {
   static const Text kText = W("Feil under åpning av ");
-  return Open(handle, name, O_APPEND, kText, failure);
+  return Open(handle, name, true, kText, failure);
 }
 
 int32_t OpenEmptied(TextFileHandle& handle, std::string_view name, Text* failure) {
   static const Text kText = W("Feil under oppretting av ny fil: ");
-  return Open(handle, name, O_TRUNC, kText, failure);
+  return Open(handle, name, false, kText, failure);
 }
 
 int32_t Close(TextFileHandle& handle, Text* failure) {
-  int32_t code = 0;
-  if (!handle.file) {
-    code = EBADF;
-  } else if (std::fclose(handle.file) != 0) {
-    code = errno ? errno : EIO;
-  } else {
-    code = Instance().close_fault;
-  }
+  int32_t code = CloseNativeFile(handle.file);
+  if (code == 0) code = Instance().close_fault;
   handle.file = nullptr;
   if (code != 0) Fail(W("Feil under lukking av fil"), failure);
   return Store(code);
@@ -99,7 +70,7 @@ int32_t Close(TextFileHandle& handle, Text* failure) {
 // One line appended; the message of the first step that failed goes to failure.
 int32_t Append(std::string_view name, std::string_view text, Text* failure) {
   TextFileHandle handle;
-  if (FileExists(Text(name))) {
+  if (IsRegularFile(name)) {
     OpenToAppend(handle, name, failure);
   } else {
     OpenEmptied(handle, name, failure);
@@ -171,11 +142,11 @@ int32_t CreateNew(TextFileHandle& handle, std::string_view name) {
 }
 
 int32_t WriteTextLine(TextFileHandle& handle, std::string_view text) {
-  if (!handle.file) return Store(EBADF);
-  errno = 0;
+  if (!handle.file) return Store(CloseNativeFile(nullptr));
+  ClearStreamError();
   bool ok = std::fwrite(text.data(), 1, text.size(), handle.file) == text.size() &&
             std::fwrite("\r\n", 1, 2, handle.file) == 2;
-  return Store(ok ? 0 : (errno ? errno : EIO));
+  return Store(ok ? 0 : StreamError());
 }
 
 int32_t CloseText(TextFileHandle& handle) {

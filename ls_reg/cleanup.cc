@@ -1,15 +1,5 @@
 #include "ls_reg/cleanup.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <optional>
-#include <vector>
-
 #include "common/textfil.h"
 #include "ls_reg/folders.h"
 #include "ls_reg/paths.h"
@@ -24,126 +14,16 @@ BusyCursorHook& Hook() {
   return hook;
 }
 
-int& RemovalFault() {
-  static int fault = 0;
-  return fault;
-}
-
-// unlinkat, or the fault a test asked for.
-int RemoveAt(int parent_fd, const char* name, int flags) {
-  if (RemovalFault() != 0) {
-    errno = RemovalFault();
-    return -1;
-  }
-  return ::unlinkat(parent_fd, name, flags);
-}
-
-class BusyCursor {
- public:
-  BusyCursor() { Show(true); }
-  ~BusyCursor() { Show(false); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-
- private:
-  static void Show(bool busy) {
-    if (Hook()) Hook()(busy);
-  }
-};
-
-// The walk works on open folders and names within them (openat, unlinkat), so that a folder
-// swapped for a link while it runs leads nowhere: a link is removed as such, never entered.
-// Paths are the platform's bytes, as the enumeration gives them; the log gets their text.
-
-// The names first, so that deleting never disturbs the enumeration.
-std::vector<std::string> EntryNames(int folder_fd) {
-  std::vector<std::string> names;
-  int fd = ::dup(folder_fd);
-  DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
-  if (!dir) {
-    if (fd >= 0) ::close(fd);
-    return names;
-  }
-  while (const dirent* entry = ::readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(std::move(name));
-  }
-  ::closedir(dir);
-  return names;
-}
-
-// A folder of the user's own that they may not write to is made writable, so that it can be
-// emptied; a file's own mode never stops its removal here, so files keep theirs.
-void MakeEmptiable(int folder_fd) {
-  struct stat st {};
-  if (::fstat(folder_fd, &st) != 0 || st.st_uid != RunningUserId()) return;
-  if ((st.st_mode & S_IRWXU) != S_IRWXU) ::fchmod(folder_fd, (st.st_mode & 07777) | S_IRWXU);
-}
-
-void DeleteBelow(int folder_fd, const std::string& folder);
-
-void DeleteFolder(int parent_fd, const std::string& name, const std::string& folder) {
-  int fd = ::openat(parent_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd >= 0) {
-    DeleteBelow(fd, folder);
-    ::close(fd);
-  }
-  if (RemoveAt(parent_fd, name.c_str(), AT_REMOVEDIR) != 0) {
-    WriteLog("FEIL: kan ikke slette mappen " + FromPlatform(folder));
-  }
-}
-
-void DeleteFile(int parent_fd, const std::string& name, const std::string& path) {
-  if (Log().VerboseLogging) WriteLog("Sletter " + FromPlatform(path));
-  if (RemoveAt(parent_fd, name.c_str(), 0) != 0) {
-    WriteLog("FEIL: kan ikke slette filen " + FromPlatform(path));
-  }
-}
-
-// Only the user's own entries are removed; another's, and all below it, stay as they are.
-void DeleteBelow(int folder_fd, const std::string& folder) {
-  BusyCursor busy;
-  if (Log().VerboseLogging) WriteLog("Sletter mappen " + FromPlatform(folder));
-  MakeEmptiable(folder_fd);
-  for (const std::string& name : EntryNames(folder_fd)) {
-    std::string path = folder + name;
-    struct stat st {};
-    if (::fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone
-    if (st.st_uid != RunningUserId()) {
-      if (Log().VerboseLogging)
-        WriteLog("Sletter ikke " + FromPlatform(path) + W(" (eies av en annen bruker)"));
-    } else if (S_ISDIR(st.st_mode)) {
-      DeleteFolder(folder_fd, name, path + "/");
-    } else {
-      DeleteFile(folder_fd, name, path);
-    }
-  }
-}
-
-std::string WithoutSeparator(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
-}
-
-// The path with every link and ".." resolved; none when it does not lead to a folder.
-std::optional<std::string> RealFolder(std::string_view path) {
-  char resolved[PATH_MAX];
-  if (path.empty() || !::realpath(ToPlatform(path).c_str(), resolved)) return std::nullopt;
-  struct stat st {};
-  if (::stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
-  return std::string(resolved);
-}
-
-bool Inside(const std::string& path, const std::optional<std::string>& folder) {
+bool Inside(const Text& path, const std::optional<Text>& folder) {
   return folder && path.size() > folder->size() + 1 &&
          path.compare(0, folder->size() + 1, WithSeparator(*folder)) == 0;
 }
 
 // Whatever a setting or a link says, only these are emptied: the per-user "tmp" folder,
 // folders inside the per-user base folder, and the temporary folders the environment names.
-bool MayBeEmptied(const std::string& real) {
+bool MayBeEmptied(const Text& real) {
   for (const Text& allowed :
-       {PerUserBase() + "tmp", TempFolder(), EnvironmentValue("WINDIR") + "/temp"}) {
+       {PerUserBase() + "tmp", TempFolder(), EnvironmentValue("WINDIR") + NativePath("/temp")}) {
     if (RealFolder(allowed) == real) return true;
   }
   return Inside(real, RealFolder(PerUserBase()));
@@ -155,28 +35,16 @@ bool Carries(std::string_view path, std::string_view word) {
 
 }  // namespace
 
-void DeleteTree(std::string_view folder_view, std::string_view root_view) {
-  std::string folder = ToPlatform(folder_view);
-  int fd =
-      ::open(WithoutSeparator(folder).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return;
-  DeleteBelow(fd, folder);
-  ::close(fd);
-  if (folder != ToPlatform(root_view) && RemoveAt(AT_FDCWD, folder.c_str(), AT_REMOVEDIR) != 0) {
-    WriteLog("FEIL: kan ikke slette mappen " + Text(folder_view));
-  }
-}
-
 void EmptyFolder(std::string_view folder) {
   if (WritesNothing()) return;
   Text path = WithSeparator(folder);
   if (path.size() < 7 || !FolderExists(path)) return;
-  std::optional<std::string> real = RealFolder(path);
+  std::optional<Text> real = RealFolder(path);
   if (!real || !MayBeEmptied(*real)) {
     WriteLog("ADVARSEL: " + path + W(" er ikke en midlertidig mappe og blir ikke tømt."));
     return;
   }
-  Text real_path = WithSeparator(FromPlatform(*real));
+  Text real_path = WithSeparator(*real);
   DeleteTree(real_path, real_path);
 }
 
@@ -189,7 +57,7 @@ void CleanTemporaryFiles(bool system) {
   if (t.size() > 3 && Carries(t, "TEMP")) {
     WriteLog("Sletter midlertidige filer i Windows");
     EmptyFolder(t);
-    EmptyFolder(EnvironmentValue("WINDIR") + "/temp/");
+    EmptyFolder(EnvironmentValue("WINDIR") + NativePath("/temp/"));
   }
   t = SpoolFolder();
   if (Carries(t, "SPOOL")) {
@@ -202,8 +70,12 @@ void SetBusyCursorHook(BusyCursorHook hook) {
   Hook() = std::move(hook);
 }
 
-void SetRemovalFaultForTesting(int error_number) {
-  RemovalFault() = error_number;
+BusyCursor::BusyCursor() {
+  if (Hook()) Hook()(true);
+}
+
+BusyCursor::~BusyCursor() {
+  if (Hook()) Hook()(false);
 }
 
 }  // namespace lat

@@ -1,7 +1,5 @@
 #include "ls_reg/environment.h"
 
-#include <sys/stat.h>
-
 #include "common/textfil.h"
 #include "ls_reg/cleanup.h"
 #include "ls_reg/folders.h"
@@ -27,22 +25,21 @@ Text& PassedOver() {
 }
 
 Text PerUserIniFolder() {
-  return AppDataFolder() + "/Korvella/etc/";
+  return AppDataFolder() + NativePath("/Korvella/etc/");
 }
 
 // The working directory's file, when it may be used: the user's own regular file. Anything
 // else there (a link, FIFO, device, folder, another's file) is passed over with a warning.
 bool UsableLocalSettings(const Text& path) {
-  struct stat st {};
-  if (::lstat(ToPlatform(path).c_str(), &st) != 0) return false;
-  if (S_ISREG(st.st_mode) && st.st_uid == RunningUserId()) return true;
+  if (!PathExists(path) && !IsLink(path)) return false;
+  if (IsOwnRegularFile(path)) return true;
   PassedOver() = path;
   return false;
 }
 
 // The working directory's settings file wins over the per-user one.
 SettingsOrigin ChooseSettingsFile() {
-  Text local = ExpandPath(Text("./") + kIniName);
+  Text local = ExpandPath(NativePath("./") + kIniName);
   bool use_local = UsableLocalSettings(local);
   Folder() = use_local ? FolderPart(local) : PerUserIniFolder();
   if (!FolderExists(Folder())) {
@@ -146,7 +143,7 @@ void EnvironmentStart(int argc, char** argv) {
   bool install = ReadSwitches(Arguments());
   LoadSettings(ChooseSettingsFile());
   SetFolder("etc", Folder());
-  bool tree_wanted = !FolderExists(AppDataFolder() + "/Korvella/data") || install;
+  bool tree_wanted = !FolderExists(AppDataFolder() + NativePath("/Korvella/data")) || install;
   if (tree_wanted && !WritesNothing()) MakeFolderTree();
   ApplyStartupSettings();
   WriteStartLines();

@@ -28,10 +28,10 @@ Text KeyOf(std::string_view short_name) {
   return Text(short_name) + "_folder";
 }
 
-// "export\html" as a path below the base: "export/html".
+// "export\html" as a path below the base: "export/html" where "/" separates.
 Text RelativePath(std::string_view short_name) {
   Text path(short_name);
-  std::replace(path.begin(), path.end(), '\\', '/');
+  std::replace(path.begin(), path.end(), '\\', kSeparator);
   return path;
 }
 
@@ -43,14 +43,18 @@ bool IsBelowBase(const Text& path, const Text& base) {
 
 Text AppDataFolder() {
   Text folder = EnvironmentValue("APPDATA");
-  if (folder.empty()) folder = EnvironmentValue("XDG_CONFIG_HOME");
-  if (folder.empty()) folder = EnvironmentValue("HOME") + "/.config";
-  while (!folder.empty() && folder.back() == '/') folder.pop_back();
+  // Where "/" separates there is no APPDATA as a rule: the user's configuration folder stands
+  // in. On Windows an empty one leaves the paths at the root of the drive.
+  if (folder.empty() && kSeparator == '/') {
+    folder = EnvironmentValue("XDG_CONFIG_HOME");
+    if (folder.empty()) folder = EnvironmentValue("HOME") + "/.config";
+  }
+  while (!folder.empty() && folder.back() == kSeparator) folder.pop_back();
   return folder;
 }
 
 Text PerUserBase() {
-  return AppDataFolder() + "/Korvella/";
+  return AppDataFolder() + NativePath("/Korvella/");
 }
 
 Text korvellapath(std::string_view short_name) {
@@ -58,7 +62,7 @@ Text korvellapath(std::string_view short_name) {
   if (short_name.empty()) return base;
   FoldersSection folders;
   Text path = IniReadString(KeyOf(short_name));
-  if (path.empty()) path = base + RelativePath(short_name) + "/";
+  if (path.empty()) path = base + RelativePath(short_name) + kSeparator;
   if (!FolderExists(path) && short_name != "bin" && IsBelowBase(path, base) && !WritesNothing()) {
     WriteLog("ls_reg.korvellapath(" + Text(short_name) + "): Lager mappen " + path);
     ForceFolders(path);
@@ -90,7 +94,7 @@ Text ProgramFolder() {
 
 void MakeFolderTree() {
   Text bin = ProgramFolder();
-  SetFolder("doc", ExpandPath(bin + "../doc"));
+  SetFolder("doc", ExpandPath(bin + NativePath("../doc")));
   Text base = PerUserBase();
   if (!FolderExists(base)) ForceFolders(base);
   for (const char* short_name : kFolderTree) {
@@ -102,7 +106,7 @@ void MakeFolderTree() {
 
 Text LogFolder() {
   if (!FolderExists(korvellapath("log"))) {
-    SetFolder("log", AppDataFolder() + "/Korvella/log/");
+    SetFolder("log", AppDataFolder() + NativePath("/Korvella/log/"));
     if (!WritesNothing()) ForceFolders(korvellapath("log"));
   }
   return korvellapath("log");

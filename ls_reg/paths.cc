@@ -1,12 +1,19 @@
 #include "ls_reg/paths.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <filesystem>
+
+#include "ls_reg/platform.h"
 
 namespace lat {
 
 namespace fs = std::filesystem;
+
+Text NativePath(std::string_view path) {
+  return Text(path);
+}
 
 Text WithSeparator(std::string_view path) {
   Text out(path);
@@ -55,6 +62,17 @@ bool ForceFolders(std::string_view path) {
   std::error_code ec;
   fs::create_directories(fs::path(ToPlatform(path)), ec);
   return FolderExists(path);
+}
+
+bool IsLink(std::string_view path) {
+  struct stat st {};
+  return ::lstat(ToPlatform(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool IsOwnRegularFile(std::string_view path) {
+  struct stat st {};
+  return ::lstat(ToPlatform(path).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         st.st_uid == RunningUserId();
 }
 
 }  // namespace lat

@@ -1,4 +1,5 @@
-// Path texts and folder operations. Paths use "/"; a folder path ends in exactly one "/".
+// Path texts and folder operations. Paths use the platform's separator ("/", on Windows "\\");
+// a folder path ends in exactly one separator.
 #ifndef LAT_LS_REG_PATHS_H_
 #define LAT_LS_REG_PATHS_H_
 
@@ -9,9 +10,18 @@
 
 namespace lat {
 
-// The path with one "/" at its end; an empty path stays empty.
+#ifdef _WIN32
+inline constexpr char kSeparator = '\\';
+#else
+inline constexpr char kSeparator = '/';
+#endif
+
+// A path written with "/" as one with the platform's separator.
+Text NativePath(std::string_view path);
+
+// The path with one separator at its end; an empty path stays empty.
 Text WithSeparator(std::string_view path);
-// The folder part of a path, ending in "/"; empty when the path has no "/".
+// The folder part of a path, ending in a separator; empty when the path has none.
 Text FolderPart(std::string_view path);
 // The last component of a path.
 Text FileNamePart(std::string_view path);
@@ -28,6 +38,12 @@ bool PathExists(std::string_view path);
 int32_t MakeFolder(std::string_view path);
 // With every missing parent; true when the folder exists afterwards.
 bool ForceFolders(std::string_view path);
+
+// True for a link, whether or not what it points to is there.
+bool IsLink(std::string_view path);
+// A regular file of the running user's, reached without a link: one a user's own program may
+// take its settings from.
+bool IsOwnRegularFile(std::string_view path);
 
 }  // namespace lat
 

@@ -56,6 +56,13 @@ bool WritesNothing() {
   return Facts().writes_nothing;
 }
 
+ProgramArguments::ProgramArguments(int argc, char** argv) : texts_(argv, argv + argc) {
+  for (Text& text : texts_) pointers_.push_back(text.data());
+  pointers_.push_back(nullptr);
+}
+
+void PrepareStandardStreams() {}
+
 void ResetPlatformForTesting() {
   Facts() = ProcessFacts{};
 }

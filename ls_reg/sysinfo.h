@@ -28,6 +28,9 @@ void LogLogin();
 // Forgets the cached user name.
 void ResetUserNameForTesting();
 
+#ifndef _WIN32
+// On Windows the facts come from the machine's registry (ls_reg/windows/registry.h).
+
 // The system name and the kernel release ("6.1.0-18-amd64") in the version line's layout.
 Text FormatOsVersion(std::string_view system_name, std::string_view release);
 
@@ -39,6 +42,8 @@ struct SystemSources {
   Text resolver_file = "/etc/resolv.conf";
 };
 SystemSources& Sources();
+
+#endif  // _WIN32
 
 // Back to a new process: no overrides, no cached name, the real sources.
 void ResetSystemInfoForTesting();

@@ -12,6 +12,7 @@ TEST(Text, LiteralsRoundTripThroughWindows1252) {
   EXPECT_EQ(ToUtf8(W("Søkefeil på disken €")), "Søkefeil på disken €");
 }
 
+#ifndef _WIN32  // Windows takes UTF-16 of the system's texts instead (wide_text_test)
 TEST(Text, PlatformTextsBecomeWindows1252AndGoBackWhole) {
   EXPECT_EQ(FromPlatform("/home/kåre/Åse.pdb"), W("/home/kåre/Åse.pdb"));
   EXPECT_EQ(ToPlatform(W("/home/kåre/Ødegård.pdb")), "/home/kåre/Ødegård.pdb");
@@ -34,6 +35,7 @@ TEST(Text, PathsWithCharactersWindows1252CannotHoldStillReachTheirFiles) {
   // A '?' that was typed as one stays.
   EXPECT_EQ(ToPlatform("/tmp/what?.pdb"), "/tmp/what?.pdb");
 }
+#endif
 
 TEST(Text, TerminalOutputHidesControlAndUndefinedBytes) {
   EXPECT_EQ(ToUtf8(std::string("a\x01\x7F\x81\x8D\x8F\x90\x9D\x80", 9), true), "a???????€");

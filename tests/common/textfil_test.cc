@@ -9,14 +9,28 @@
 #include <iostream>
 #include <iterator>
 #include <sstream>
+#include <vector>
 
 #include "common/felles.h"
+#include "common/native_file.h"
 #include "common/text.h"
 
 namespace lat {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The system's numbers for a name in a folder that is not there, a folder opened as a file and
+// a file that was never opened.
+#ifdef _WIN32
+constexpr int kNoFolder = 3;
+constexpr int kFolder = 5;
+constexpr int kNotOpen = 6;
+#else
+constexpr int kNoFolder = ENOENT;
+constexpr int kFolder = EISDIR;
+constexpr int kNotOpen = EBADF;
+#endif
 
 class LogTest : public ::testing::Test {
  protected:
@@ -108,35 +122,41 @@ TEST_F(LogTest, FailedLineShowsTheFirstFailureOnly) {
   EXPECT_NE(AppendLine(missing, "a"), 0);
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0], W("FEIL|Feil under oppretting av ny fil: ") + missing + "  (" +
-                              std::to_string(ENOENT) + ")");
+                              std::to_string(kNoFolder) + ")");
   EXPECT_NE(Log().LastIoResult, 0);
 }
 
 // Each text-file operation that fails shows its own message, with the name as given and the
 // platform's code; a step that succeeds shows none.
 TEST_F(LogTest, TextFileOperationsShowTheirFailures) {
-  const std::string folder = (dir_ / W("mappe\xF8")).string();  // a name in Windows-1252
-  fs::create_directory(ToPlatform(folder));
-  const std::string link = (dir_ / "lenke.log").string();
-  fs::create_symlink(path_, link);
-  std::ofstream(path_) << "a\r\n";
+  const std::string folder = dir_.string() + static_cast<char>(fs::path::preferred_separator) +
+                             W("mappeø");  // a name in Windows-1252
+  fs::create_directory(PlatformPath(folder));
+  std::ofstream(path_, std::ios::binary) << "a\r\n";
   struct Case {
     const char* what;
     std::function<int32_t(TextFileHandle&)> step;
     int32_t code;
     Text message;  // empty: none
-  } cases[] = {
-      {"append to a folder", [&](TextFileHandle& h) { return OpenAppend(h, folder); }, EISDIR,
-       W("FEIL|Feil under åpning av ") + folder + "  (" + std::to_string(EISDIR) + ")"},
-      {"append through a link", [&](TextFileHandle& h) { return OpenAppend(h, link); }, ELOOP,
-       W("FEIL|Feil under åpning av ") + link + "  (" + std::to_string(ELOOP) + ")"},
-      {"create over a folder", [&](TextFileHandle& h) { return CreateNew(h, folder); }, EISDIR,
-       W("FEIL|Feil under oppretting av ny fil: ") + folder + "  (" + std::to_string(EISDIR) + ")"},
-      {"close of nothing opened", [](TextFileHandle& h) { return CloseText(h); }, EBADF,
+  };
+  std::vector<Case> cases = {
+      {"append to a folder", [&](TextFileHandle& h) { return OpenAppend(h, folder); }, kFolder,
+       W("FEIL|Feil under åpning av ") + folder + "  (" + std::to_string(kFolder) + ")"},
+      {"create over a folder", [&](TextFileHandle& h) { return CreateNew(h, folder); }, kFolder,
+       W("FEIL|Feil under oppretting av ny fil: ") + folder + "  (" + std::to_string(kFolder) +
+           ")"},
+      {"close of nothing opened", [](TextFileHandle& h) { return CloseText(h); }, kNotOpen,
        W("FEIL|Feil under lukking av fil")},
       {"append to a file", [&](TextFileHandle& h) { return OpenAppend(h, path_) | CloseText(h); },
        0, ""},
   };
+#ifndef _WIN32
+  const std::string link = (dir_ / "lenke.log").string();
+  fs::create_symlink(path_, link);
+  cases.push_back({"append through a link", [&](TextFileHandle& h) { return OpenAppend(h, link); },
+                   ELOOP,
+                   W("FEIL|Feil under åpning av ") + link + "  (" + std::to_string(ELOOP) + ")"});
+#endif
   for (const Case& c : cases) {
     messages_.clear();
     TextFileHandle handle;
@@ -169,27 +189,35 @@ TEST_F(LogTest, ALogThatCannotBeWrittenIsReportedOncePerRun) {
     const char* what;
     std::function<void()> make;
     std::string message;
-  } cases[] = {
+  };
+  const Text kCreating = W("FEIL|Feil under oppretting av ny fil: ");
+  std::vector<Case> cases = {
       {"missing folder", [&] { path_ = (dir_ / "missing" / "x.log").string(); },
-       W("FEIL|Feil under oppretting av ny fil: ") + (dir_ / "missing" / "x.log").string() + "  (" +
-           std::to_string(ENOENT) + ")"},
-      {"link to a file", [&] { fs::create_symlink(victim, path_); },
-       W("FEIL|Feil under oppretting av ny fil: ") + path_ + "  (" + std::to_string(ELOOP) + ")"},
-      {"dangling link", [&] { fs::create_symlink(dir_ / "made.txt", path_); },
-       W("FEIL|Feil under oppretting av ny fil: ") + path_ + "  (" + std::to_string(ELOOP) + ")"},
-      {"FIFO", [&] { ::mkfifo(path_.c_str(), 0644); },
-       W("FEIL|Feil under oppretting av ny fil: ") + path_ + "  (" + std::to_string(ENXIO) + ")"},
+       kCreating + (dir_ / "missing" / "x.log").string() + "  (" + std::to_string(kNoFolder) + ")"},
       {"full disk", [] { SetTextCloseFaultForTesting(ENOSPC); },
        W("FEIL|Feil under lukking av fil")},
+#ifdef _WIN32
+      // A folder is denied; a device, here under a name any folder holds, is refused.
+      {"folder", [&] { fs::create_directory(path_); }, kCreating + path_ + "  (5)"},
+      {"device", [&] { path_ = (dir_ / "NUL").string(); },
+       kCreating + (dir_ / "NUL").string() + "  (87)"},
+#else
+      {"link to a file", [&] { fs::create_symlink(victim, path_); },
+       kCreating + path_ + "  (" + std::to_string(ELOOP) + ")"},
+      {"dangling link", [&] { fs::create_symlink(dir_ / "made.txt", path_); },
+       kCreating + path_ + "  (" + std::to_string(ELOOP) + ")"},
+      {"FIFO", [&] { ::mkfifo(path_.c_str(), 0644); },
+       kCreating + path_ + "  (" + std::to_string(ENXIO) + ")"},
+#endif
   };
   const std::string kLog = (dir_ / "latview.log").string();
   for (const Case& c : cases) {
     ResetLogForTesting();
     messages_.clear();
     path_ = kLog;
-    fs::remove(path_);
+    fs::remove_all(path_);
     std::ofstream(victim) << "keep";
-    if (c.what == std::string("full disk")) std::ofstream(path_) << "old\r\n";
+    if (c.what == std::string("full disk")) std::ofstream(path_, std::ios::binary) << "old\r\n";
     c.make();
     Log().LogToFile = true;
     SetLogFileName(path_);

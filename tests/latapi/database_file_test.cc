@@ -213,6 +213,7 @@ TEST(MemoryFileSystemTest, InjectedOpenFailures) {
   EXPECT_FALSE(fs.FileExists("b.pdb"));
 }
 
+#ifndef _WIN32  // Windows' own error numbers are the table's codes
 TEST(MapOsErrorTest, ErrnoBecomesATableCode) {
   struct Case {
     int error;
@@ -227,15 +228,27 @@ TEST(MapOsErrorTest, ErrnoBecomesATableCode) {
   };
   for (const Case& c : cases) EXPECT_EQ(MapOsError(c.error, c.writing), c.code) << c.error;
 }
+#endif
 
-TEST(PosixFileSystemTest, RealFilesThroughTheSeam) {
+// The system's own answers: Windows tells a missing folder from a missing file, and calls a
+// write through a handle opened for reading a denied access.
+#ifdef _WIN32
+constexpr int32_t kMissingFolder = 3;
+constexpr int32_t kNotOpenForWriting = 5;
+#else
+constexpr int32_t kMissingFolder = 2;
+constexpr int32_t kNotOpenForWriting = 6;
+#endif
+
+TEST(RealFileSystemTest, RealFilesThroughTheSeam) {
   TempFolder folder;
   FileSystem& fs = Files();
   Text name = folder.File("real.pdb");
   std::unique_ptr<File> file;
   EXPECT_FALSE(fs.FileExists(name));
   EXPECT_EQ(fs.OpenExisting(name, AccessMode::kReadOnly, &file), 2);
-  EXPECT_EQ(fs.OpenExisting(folder.File("no/such.pdb"), AccessMode::kReadWrite, &file), 2);
+  EXPECT_EQ(fs.OpenExisting(folder.File("no/such.pdb"), AccessMode::kReadWrite, &file),
+            kMissingFolder);
   EXPECT_FALSE(fs.FileExists(folder.path().string()));  // a folder is no file
 
   ASSERT_EQ(fs.CreateNew(name, &file), 0);
@@ -253,7 +266,7 @@ TEST(PosixFileSystemTest, RealFilesThroughTheSeam) {
   EXPECT_EQ(file->Read(2, buf, 16, &done), 0);  // the end of the file is no error
   EXPECT_EQ(done, 6);
   EXPECT_EQ(std::string(buf + 2, 4), "abcd");
-  EXPECT_EQ(file->Write(0, "x", 1, &done), 6);  // not open for writing
+  EXPECT_EQ(file->Write(0, "x", 1, &done), kNotOpenForWriting);
   EXPECT_EQ(done, 0);
 }
 

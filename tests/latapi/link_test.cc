@@ -164,6 +164,7 @@ TEST_F(LinkTest, AStoredNameHoldingANulIsRefusedNotCut) {
 }
 
 // Names on disk are UTF-8; the system knows them in Windows-1252, as the command line gave them.
+#ifndef _WIN32  // names in UTF-8; Windows has its own test of such names
 using PlatformNameTest = OpenFixture;
 
 TEST_F(PlatformNameTest, DatabasesOfNorwegianNamesOpenAndTheirLinksAreFollowed) {
@@ -204,6 +205,7 @@ TEST_F(PlatformNameTest, DatabasesOfNorwegianNamesOpenAndTheirLinksAreFollowed) 
   EXPECT_TRUE(db.IsOpen());
   EXPECT_EQ(db.FileName, folder + "?mega.pdb");
 }
+#endif
 
 }  // namespace
 }  // namespace lat

@@ -1,6 +1,5 @@
 #include "tests/viewer/viewer_util.h"
 
-#include <sys/wait.h>
 #include <cstdlib>
 #include <fstream>
 #include <ostream>
@@ -70,23 +69,6 @@ std::string ReadFile(const std::filesystem::path& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-std::filesystem::path Program(const std::string& name) {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / name;
-}
-
-Outcome ProgramTest::Run(const std::string& program, const std::string& args) {
-  const std::filesystem::path& dir = folder_.path();
-  const std::string command = "cd '" + dir.string() + "' && APPDATA='" +
-                              (dir / "appdata").string() + "' '" + Program(program).string() +
-                              "' " + args + " >out.txt 2>err.txt </dev/null";
-  const int raw = std::system(command.c_str());
-  Outcome outcome;
-  outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  outcome.out = ReadFile(dir / "out.txt");
-  outcome.err = ReadFile(dir / "err.txt");
-  return outcome;
 }
 
 }  // namespace lat::testing

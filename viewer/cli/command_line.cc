@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <new>
 
+#include "common/native_file.h"
 #include "common/textfil.h"
 #include "latapi/database_file.h"
 #include "latapi/file_system.h"
@@ -95,8 +96,8 @@ bool IsPlain(std::string_view text, bool for_terminal) {
 bool SamePlace(const Text& a_text, const Text& b_text) {
   namespace fs = std::filesystem;
   if (a_text.empty() || b_text.empty()) return false;
-  const fs::path a(ToPlatform(a_text));
-  const fs::path b(ToPlatform(b_text));
+  const fs::path a = PlatformPath(a_text);
+  const fs::path b = PlatformPath(b_text);
   std::error_code error;
   if (fs::equivalent(a, b, error)) return true;
   auto resolved = [](const fs::path& path) {

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "common/native_file.h"
 #include "latapi/database_file.h"
 #include "latapi/values.h"
 #include "viewer/cli/column_names.h"
@@ -323,7 +324,7 @@ int ExportCommand(const std::vector<Text>& args, std::ostream& out, std::ostream
         !refused.empty()) {
       return UsageError(kExportCommand, refused, err);
     }
-    file.open(ToPlatform(*request.output), std::ios::binary | std::ios::trunc);
+    file.open(PlatformPath(*request.output), std::ios::binary | std::ios::trunc);
   }
   std::ostream& sink = request.output ? file : out;
   if (!sink) {

@@ -99,6 +99,10 @@ int UsageError(std::string_view message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  lat::ProgramArguments arguments(argc, argv);
+  argc = arguments.count();
+  argv = arguments.values();
+  lat::PrepareStandardStreams();
   lat::GuardTerminalOutput();
   if (argc < 2) return UsageError("kommando mangler");
   const std::string_view first = argv[1];

@@ -1,0 +1,262 @@
+// The engine's files on Windows. The system's error numbers are the codes of the I/O error
+// table themselves (5 access denied, 32 a file another process holds without sharing), so they
+// pass through as they come.
+#include "latapi/file_system.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/wide_text.h"
+#include "latapi/io_errors.h"
+
+namespace lat {
+namespace {
+
+int32_t LastCode() {
+  const DWORD code = GetLastError();
+  return code == 0 ? ERROR_GEN_FAILURE : static_cast<int32_t>(code);
+}
+
+OVERLAPPED At(int64_t pos) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(pos & 0xFFFFFFFF);
+  at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(pos) >> 32);
+  return at;
+}
+
+// A read-only view of the file's first bytes. Reads inside it are copies; the system keeps it
+// in step with what is written through the handle. Mapped only on a fixed disk: a file on a
+// share or a stick that went away would fault in the middle of a copy.
+class FileView {
+ public:
+  ~FileView() { Unmap(); }
+
+  bool Covers(int64_t end) const { return end <= size_; }
+  void CopyOut(int64_t pos, void* dst, int32_t n) const {
+    std::memcpy(dst, base_ + pos, static_cast<size_t>(n));
+  }
+
+  // A view of `size` bytes, in place of the one there was; false when there is none.
+  bool Fit(HANDLE file, int64_t size) {
+    Unmap();
+    if (size <= 0) return false;
+    HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (!mapping) return false;
+    void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, static_cast<SIZE_T>(size));
+    CloseHandle(mapping);  // the view keeps the mapping alive
+    if (!view) return false;
+    base_ = static_cast<const uint8_t*>(view);
+    size_ = size;
+    return true;
+  }
+
+  int64_t size() const { return size_; }
+
+  void Unmap() {
+    if (base_) UnmapViewOfFile(base_);
+    base_ = nullptr;
+    size_ = 0;
+  }
+
+ private:
+  const uint8_t* base_ = nullptr;
+  int64_t size_ = 0;
+};
+
+class WindowsFile : public File {
+ public:
+  WindowsFile(HANDLE handle, bool mappable) : handle_(handle), mappable_(mappable) {}
+  ~WindowsFile() override { Close(); }
+
+  int32_t Read(int64_t pos, void* dst, int32_t n, int32_t* done) override {
+    *done = 0;
+    if (handle_ == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
+    if (pos < 0 || n < 0) return ERROR_INVALID_PARAMETER;
+    if (n > 0 && ViewCovers(pos + n)) {
+      view_.CopyOut(pos, dst, n);
+      *done = n;
+      return 0;
+    }
+    return Transfer(pos, n, done, [&](int32_t at, DWORD count, DWORD* moved, OVERLAPPED* where) {
+      return ReadFile(handle_, static_cast<char*>(dst) + at, count, moved, where);
+    });
+  }
+
+  int32_t Write(int64_t pos, const void* src, int32_t n, int32_t* done) override {
+    *done = 0;
+    if (handle_ == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
+    if (pos < 0 || n < 0) return ERROR_INVALID_PARAMETER;
+    int32_t code =
+        Transfer(pos, n, done, [&](int32_t at, DWORD count, DWORD* moved, OVERLAPPED* where) {
+          return WriteFile(handle_, static_cast<const char*>(src) + at, count, moved, where);
+        });
+    if (*done > 0) size_ = std::max(size_, pos + *done);
+    return code;
+  }
+
+  int32_t Size(int64_t* size) override {
+    LARGE_INTEGER bytes{};
+    if (handle_ == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
+    if (!GetFileSizeEx(handle_, &bytes)) return LastCode();
+    size_ = bytes.QuadPart;
+    *size = size_;
+    return 0;
+  }
+
+  int32_t SizeCovering(int64_t end, int64_t* size) override {
+    if (end <= size_ && handle_ != INVALID_HANDLE_VALUE) {
+      *size = size_;
+      return 0;
+    }
+    return Size(size);
+  }
+
+  int32_t Close() override {
+    view_.Unmap();
+    if (handle_ == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
+    HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return CloseHandle(handle) ? 0 : LastCode();
+  }
+
+ private:
+  // The view is fitted again once the file has grown well past it (a quarter, at least
+  // 64 KiB), so that a file being appended to is not mapped anew for every record.
+  bool ViewCovers(int64_t end) {
+    if (!mappable_) return false;
+    if (view_.Covers(end)) return true;
+    int64_t size = 0;
+    if (Size(&size) != 0 || end > size) return false;
+    const int64_t grown = size - view_.size();
+    if (view_.size() > 0 && grown < std::max<int64_t>(view_.size() / 4, 64 << 10)) return false;
+    if (!view_.Fit(handle_, size)) mappable_ = false;  // positioned reads from now on
+    return mappable_ && view_.Covers(end);
+  }
+
+  // ReadFile and WriteFile may move fewer bytes than asked; go on until done, the end of the
+  // file (reading) or an error.
+  template <typename Step>
+  int32_t Transfer(int64_t pos, int32_t n, int32_t* done, Step step) {
+    while (*done < n) {
+      OVERLAPPED where = At(pos + *done);
+      DWORD moved = 0;
+      if (!step(*done, static_cast<DWORD>(n - *done), &moved, &where)) {
+        const DWORD code = GetLastError();
+        return code == ERROR_HANDLE_EOF ? 0 : static_cast<int32_t>(code);
+      }
+      if (moved == 0) return 0;
+      *done += static_cast<int32_t>(moved);
+    }
+    return 0;
+  }
+
+  HANDLE handle_;
+  bool mappable_;
+  int64_t size_ = 0;  // the file size last seen
+  FileView view_;
+};
+
+bool OnFixedDisk(const std::wstring& name) {
+  wchar_t volume[MAX_PATH + 1] = {};
+  if (!GetVolumePathNameW(name.c_str(), volume, MAX_PATH)) return false;
+  return GetDriveTypeW(volume) == DRIVE_FIXED;
+}
+
+// The code of a handle's kind when it is no file on a disk; 0 for one.
+int32_t KindCode(HANDLE handle) {
+  switch (GetFileType(handle)) {
+    case FILE_TYPE_DISK:
+      return 0;
+    case FILE_TYPE_PIPE:
+      return kIsFifo;
+    default:
+      return kIsDevice;
+  }
+}
+
+bool IsFolder(const std::wstring& name) {
+  const DWORD attributes = GetFileAttributesW(name.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+class WindowsFileSystem : public FileSystem {
+ public:
+  int32_t OpenExisting(const Text& name, AccessMode mode, std::unique_ptr<File>* file) override {
+    DWORD access = GENERIC_READ | (mode == AccessMode::kReadOnly ? 0 : GENERIC_WRITE);
+    return OpenWith(name, access, OPEN_EXISTING, file);
+  }
+
+  // The system refuses to create where anything is, a link included: 80.
+  int32_t CreateNew(const Text& name, std::unique_ptr<File>* file) override {
+    const int32_t code = OpenWith(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, file);
+    return code != 0 && code != ERROR_FILE_EXISTS && NameTaken(name) ? ERROR_FILE_EXISTS : code;
+  }
+
+  bool FileExists(const Text& name) override {
+    const DWORD attributes = GetFileAttributesW(WideText(name).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  }
+
+  // The attributes of a link are its own, so a dangling one counts too.
+  bool NameTaken(const Text& name) override {
+    if (GetFileAttributesW(WideText(name).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    const DWORD code = GetLastError();
+    return code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND;
+  }
+
+  int32_t Rename(const Text& from, const Text& to) override {
+    const bool moved = MoveFileExW(WideText(from).c_str(), WideText(to).c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    return moved ? 0 : LastCode();
+  }
+
+  int32_t Remove(const Text& name) override {
+    return DeleteFileW(WideText(name).c_str()) ? 0 : LastCode();
+  }
+
+ private:
+  // The other programs of the family read and write the same databases while this one has
+  // them open: both are shared. A file some process holds without sharing gives 32. A folder
+  // is told before any open; a pipe, a console or another device named in place of a file is
+  // no database, and its reads could wait for ever.
+  static int32_t OpenWith(const Text& name, DWORD access, DWORD disposition,
+                          std::unique_ptr<File>* file) {
+    const std::wstring wide = WideText(name);
+    if (IsFolder(wide)) return disposition == CREATE_NEW ? ERROR_FILE_EXISTS : kIsFolder;
+    HANDLE handle = CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return LastCode();
+    if (const int32_t kind = KindCode(handle); kind != 0) {
+      CloseHandle(handle);
+      return kind;
+    }
+    *file = std::make_unique<WindowsFile>(handle, OnFixedDisk(wide));
+    return 0;
+  }
+};
+
+FileSystem*& Installed() {
+  static FileSystem* fs = nullptr;
+  return fs;
+}
+
+}  // namespace
+
+FileSystem& Files() {
+  static WindowsFileSystem real;
+  FileSystem* fs = Installed();
+  return fs ? *fs : real;
+}
+
+void SetFileSystemForTesting(FileSystem* fs) {
+  Installed() = fs;
+}
+
+int32_t MapOsError(int os_error, bool writing) {
+  (void)writing;
+  return os_error;
+}
+
+}  // namespace lat

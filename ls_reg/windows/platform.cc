@@ -1,0 +1,112 @@
+#include "ls_reg/platform.h"
+
+#include <windows.h>  // before the other headers of the system, which need its macros
+
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/wide_text.h"
+
+namespace lat {
+namespace {
+
+struct ProcessFacts {
+  Text program_path;  // set by tests only
+  std::vector<Text> arguments;
+  bool writes_nothing = false;
+};
+
+ProcessFacts& Facts() {
+  static ProcessFacts facts;
+  return facts;
+}
+
+}  // namespace
+
+Text ProgramFilePath() {
+  if (!Facts().program_path.empty()) return Facts().program_path;
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return Text();
+    if (n < path.size()) return FromWide(std::wstring_view(path.data(), n));
+    path.resize(path.size() * 2);  // cut to fit: ask again with more room
+  }
+}
+
+void SetProgramFilePathForTesting(std::string_view path) {
+  Facts().program_path = Text(path);
+}
+
+std::vector<Text>& Arguments() {
+  return Facts().arguments;
+}
+
+Text EnvironmentValue(const char* name) {
+  const std::wstring wide_name = WideText(name);
+  DWORD needed = GetEnvironmentVariableW(wide_name.c_str(), nullptr, 0);
+  if (needed == 0) return Text();
+  std::wstring value(needed, L'\0');
+  DWORD length = GetEnvironmentVariableW(wide_name.c_str(), value.data(), needed);
+  if (length == 0 || length >= needed) return Text();
+  value.resize(length);
+  return FromWide(value);
+}
+
+void SetWritesNothing(bool writes_nothing) {
+  Facts().writes_nothing = writes_nothing;
+}
+
+bool WritesNothing() {
+  return Facts().writes_nothing;
+}
+
+// The process's own command line when argv is that of this process; argv itself otherwise.
+ProgramArguments::ProgramArguments(int argc, char** argv) {
+  int wide_count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &wide_count);
+  if (wide && wide_count == argc) {
+    for (int i = 0; i < wide_count; ++i) texts_.push_back(FromWide(wide[i]));
+  } else {
+    texts_.assign(argv, argv + argc);
+  }
+  if (wide) LocalFree(wide);
+  for (Text& text : texts_) pointers_.push_back(text.data());
+  pointers_.push_back(nullptr);
+}
+
+namespace {
+
+UINT& ConsoleCodePage() {
+  static UINT code_page = 0;
+  return code_page;
+}
+
+// The console keeps its code page after the program: it gets its own back at the end.
+void RestoreConsoleCodePage() {
+  if (ConsoleCodePage() != 0) SetConsoleOutputCP(ConsoleCodePage());
+}
+
+}  // namespace
+
+void PrepareStandardStreams() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  const UINT code_page = GetConsoleOutputCP();
+  if (code_page != 0 && code_page != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
+    ConsoleCodePage() = code_page;
+    std::atexit(RestoreConsoleCodePage);
+  }
+}
+
+void ResetPlatformForTesting() {
+  Facts() = ProcessFacts{};
+}
+
+}  // namespace lat
