@@ -1,12 +1,15 @@
 #include "viewer/cli/new_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "latapi/io_errors.h"
@@ -18,6 +21,61 @@ std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The temporary files of the process, removed when a signal ends it (Ctrl+C, a terminal that
+// closes, kill): an interrupted run leaves nothing behind. A slot's name is written before the
+// slot is marked used, so that a handler never reads half a name.
+struct Pending {
+  char path[PATH_MAX];
+  volatile sig_atomic_t used;
+};
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+Pending pending[4];
+struct sigaction previous[std::size(kSignals)];
+
+extern "C" void RemovePendingAndEnd(int signal) {
+  for (Pending& p : pending) {
+    if (p.used != 0) unlink(p.path);
+  }
+  for (size_t i = 0; i < std::size(kSignals); ++i) {
+    if (kSignals[i] == signal) sigaction(signal, &previous[i], nullptr);
+  }
+  raise(signal);  // as the process would have ended without the handler
+}
+
+void InstallHandlers() {
+  static const bool installed = [] {
+    for (size_t i = 0; i < std::size(kSignals); ++i) {
+      if (sigaction(kSignals[i], nullptr, &previous[i]) != 0) continue;
+      if (previous[i].sa_handler == SIG_IGN) continue;  // nohup: ignored it stays
+      struct sigaction action {};
+      action.sa_handler = RemovePendingAndEnd;
+      sigemptyset(&action.sa_mask);
+      sigaction(kSignals[i], &action, nullptr);
+    }
+    return true;
+  }();
+  (void)installed;
+}
+
+// The slot that now holds path; -1 when none is free or the name is too long.
+int Register(const std::string& path) {
+  if (path.size() >= PATH_MAX) return -1;
+  InstallHandlers();
+  for (int slot = 0; slot < static_cast<int>(std::size(pending)); ++slot) {
+    Pending& p = pending[slot];
+    if (p.used != 0) continue;
+    std::memcpy(p.path, path.c_str(), path.size() + 1);
+    p.used = 1;
+    return slot;
+  }
+  return -1;
+}
+
+void Unregister(int& slot) {
+  if (slot >= 0) pending[slot].used = 0;
+  slot = -1;
 }
 
 // Without replace, the name is given only where nothing stands: rename that refuses, or a
@@ -53,6 +111,7 @@ std::string NotReplaceable(const Text& path) {
 NewFile::NewFile(const Text& path, bool replace) : path_(ToPlatform(path)), replace_(replace) {}
 
 NewFile::~NewFile() {
+  Unregister(slot_);
   if (fd_ >= 0) close(fd_);
   if (!temporary_.empty()) unlink(temporary_.c_str());
 }
@@ -63,6 +122,7 @@ bool NewFile::Fail(int error_number) {
 
 bool NewFile::Fail(std::string reason) {
   error_ = std::move(reason);
+  Unregister(slot_);
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   if (!temporary_.empty()) unlink(temporary_.c_str());
@@ -77,6 +137,7 @@ bool NewFile::Create() {
   fd_ = mkostemp(buffer.data(), O_CLOEXEC);
   if (fd_ < 0) return Fail(errno);
   temporary_ = buffer.data();
+  slot_ = Register(temporary_);
   const mode_t mask = umask(0);
   umask(mask);
   if (fchmod(fd_, 0666 & ~mask) != 0) return Fail(errno);
@@ -97,6 +158,7 @@ bool NewFile::Publish() {
     if (std::string why = NotReplaceable(FromPlatform(path_)); !why.empty()) return Fail(why);
   }
   if (const int error = Rename(temporary_, path_, replace_); error != 0) return Fail(error);
+  Unregister(slot_);
   temporary_.clear();
   close(fd_);
   fd_ = -1;

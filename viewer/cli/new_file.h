@@ -1,6 +1,7 @@
 // A file written under a temporary name in the folder of its final name and given that name only
-// when it is complete, so that no half file ever stands under it. Nothing is written through a
-// symbolic link: one at the final name is replaced, not followed.
+// when it is complete, so that no half file ever stands under it. A signal that ends the process
+// meanwhile (SIGINT, SIGTERM, SIGHUP) removes the temporary file first. Nothing is written through
+// a symbolic link: one at the final name is replaced, not followed.
 #ifndef LAT_VIEWER_CLI_NEW_FILE_H_
 #define LAT_VIEWER_CLI_NEW_FILE_H_
 
@@ -43,6 +44,7 @@ class NewFile {
   std::string path_;  // the system's name
   bool replace_;
   std::string temporary_;
+  int slot_ = -1;  // of the temporary name, for the signal handler
   int fd_ = -1;
   std::string error_;
 };
