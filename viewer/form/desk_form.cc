@@ -92,9 +92,6 @@ void DeskForm::FormCreate() {
   const Text name = DatabaseName();
   Open(db_, name);
   shell_.SetCaption("Korvella Lattisan Viewer(" + name + ")", name);
-  if (db_.IsOpen() && db_.TooLarge()) {
-    shell_.ShowMessage(W("Korvella Lattisan Viewer"), TooLargeText(db_.FileName, db_.FileSize()));
-  }
   vis();
 }
 
@@ -245,6 +242,13 @@ Text DeskForm::StatusText() const {
          ContentKindName(record.ContentKind()) + W("   Fil ") + db_.FileName;
 }
 
+// Once for each database shown, the first or one a link led to.
+void DeskForm::TellIfTooLarge() {
+  if (!db_.IsOpen() || db_.FileName == told_too_large_ || !db_.TooLarge()) return;
+  told_too_large_ = db_.FileName;
+  shell_.ShowMessage(W("Korvella Lattisan Viewer"), TooLargeText(db_.FileName, db_.FileSize()));
+}
+
 void DeskForm::ShowOpenFailure() {
   view_ = ViewState{};
   Canvas& c = canvas();
@@ -259,6 +263,7 @@ void DeskForm::ShowOpenFailure() {
 void DeskForm::Shown() {
   shell_.Invalidate();
   shell_.SetStatusText(StatusText());
+  TellIfTooLarge();
   if (!details_shown_) return;
   details_ = RecordDetails{};
   if (db_.IsOpen()) {

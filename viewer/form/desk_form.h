@@ -135,6 +135,8 @@ class DeskForm {
   void ShowOpenFailure();
   // After any event: the paint box, the status line and the details shown again.
   void Shown();
+  // A database larger than positions reach is said to be so in a message.
+  void TellIfTooLarge();
   void FindAgain(FindDirection direction);
   void StepTextSize(int32_t steps);
   void SetTextSize(int32_t pixels);
@@ -151,6 +153,7 @@ class DeskForm {
   bool task_running_ = false;
   bool layout_pending_ = false;  // a resize came while a task ran
   Text find_text_;               // the last text searched, Windows-1252
+  Text told_too_large_;          // the database last said to be larger than positions reach
   bool details_shown_ = false;
   RecordDetails details_;
   int32_t text_size_ = kDesignTextSize;

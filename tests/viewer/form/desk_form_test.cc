@@ -182,25 +182,31 @@ TEST_F(DeskFormTest, TextSizeStepsChangeTheRowsThatFit) {
 
 TEST_F(DeskFormTest, AFileLargerThanPositionsReachIsSaidToBeSoAndShownWithinThem) {
   TempFolder folder;
-  const Text path = folder.File("big.pdb");
-  SetFileSystemForTesting(nullptr);  // a real file with a hole up to past 2 GiB
-  std::vector<int32_t> pos;
-  {
-    DatabaseFile db;
-    ASSERT_TRUE(testing::AttachNewDatabase(db, path));
-    pos = testing::BuildTree(db, "Data\n  A\n");
-  }
+  const Text big = folder.File("big.pdb");
+  const Text small = folder.File("small.pdb");
+  SetFileSystemForTesting(nullptr);  // real files, one with a hole up to past 2 GiB
+  const std::vector<int32_t> big_pos = MakeDatabase(big, "Data\n  A\n");
+  const std::vector<int32_t> small_pos = MakeDatabase(small, "Data\n  L\n");
+  MakeLink(small, small_pos[1], big, big_pos[1]);
   constexpr uintmax_t kSize = (uintmax_t{1} << 31) + 256;
-  std::filesystem::resize_file(path, kSize);
-  Start({path});
-  ASSERT_EQ(shell_.messages.size(), 1u);
-  EXPECT_EQ(shell_.messages[0], W("Korvella Lattisan Viewer: Databasen ") + path +
-                                    W(" er på 2147483904 byte, mer enn formatet tillater "
-                                      "(posisjonene er 32-biters); bare de første 2147483647 "
-                                      "byte leses"));
-  EXPECT_EQ(CursorPos(), pos[1]);
+  std::filesystem::resize_file(big, kSize);
+  const Text told = W("Korvella Lattisan Viewer: Databasen ") + big +
+                    W(" er på 2147483904 byte, mer enn formatet tillater (posisjonene er "
+                      "32-biters); bare de første 2147483647 byte leses");
+  Start({big});
+  EXPECT_EQ(shell_.messages, std::vector<Text>{told});
+  EXPECT_EQ(CursorPos(), big_pos[1]);
+  // Reached through a link, once.
+  shell_.messages.clear();
+  Start({small});
+  EXPECT_TRUE(shell_.messages.empty());
+  form_->paintbox1MouseDown(kSecondZone, RowY(1));
+  EXPECT_EQ(form_->Database().FileName, big);
+  EXPECT_EQ(shell_.messages, std::vector<Text>{told});
+  form_->PressViewKey(ViewKey::kDown);
+  EXPECT_EQ(shell_.messages.size(), 1u);
   form_.reset();
-  EXPECT_EQ(std::filesystem::file_size(path), kSize);
+  EXPECT_EQ(std::filesystem::file_size(big), kSize);
 }
 
 TEST(OpenFailureTextTest, NamesTheFileAndTheReason) {
