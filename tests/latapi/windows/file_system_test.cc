@@ -30,20 +30,74 @@ class Holder {
   HANDLE handle_;
 };
 
+// Another process holding a file with no sharing at all (hold_file.exe, beside this program),
+// until it is let go.
+class OtherProgram {
+ public:
+  explicit OtherProgram(const Text& name) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE child_in = nullptr;
+    HANDLE child_out = nullptr;
+    if (!CreatePipe(&child_in, &input_, &inherit, 0)) return;
+    if (!CreatePipe(&output_, &child_out, &inherit, 0)) return;
+    SetHandleInformation(input_, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(output_, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = child_in;
+    startup.hStdOutput = child_out;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    std::wstring command = L"\"" + Beside(L"hold_file.exe") + L"\" \"" + WideText(name) + L"\"";
+    const bool started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &process_);
+    CloseHandle(child_in);
+    CloseHandle(child_out);
+    if (!started) return;
+    char said[8] = {};
+    DWORD read = 0;
+    held_ = ReadFile(output_, said, 4, &read, nullptr) && std::string(said, read) == "held";
+  }
+  ~OtherProgram() {
+    if (input_) CloseHandle(input_);  // its input ends: it lets go and ends
+    if (process_.hProcess) {
+      WaitForSingleObject(process_.hProcess, 10000);
+      CloseHandle(process_.hProcess);
+      CloseHandle(process_.hThread);
+    }
+    if (output_) CloseHandle(output_);
+  }
+  bool held() const { return held_; }
+
+ private:
+  static std::wstring Beside(const std::wstring& name) {
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring own(path, length);
+    return own.substr(0, own.find_last_of(L"\\/") + 1) + name;
+  }
+
+  HANDLE input_ = nullptr;
+  HANDLE output_ = nullptr;
+  PROCESS_INFORMATION process_{};
+  bool held_ = false;
+};
+
 void SetReadOnly(const Text& name, bool read_only) {
   SetFileAttributesW(WideText(name).c_str(),
                      read_only ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL);
 }
 
-// A database the system denies this process writing to. The read-only attribute does, unless
-// the process may write any file (Wine run by root): then tools/cross-windows names one the
-// system itself keeps from change in LAT_DENIED_DATABASE. Empty when there is none.
-Text DeniedDatabase(const Text& candidate) {
-  SetReadOnly(candidate, true);
-  if (!Holder(candidate, FILE_SHARE_READ | FILE_SHARE_WRITE).held()) return candidate;
-  SetReadOnly(candidate, false);
-  const Text named = EnvironmentValue("LAT_DENIED_DATABASE");
-  return !named.empty() && Files().FileExists(named) ? named : Text();
+// Marks the file read-only: true when the system now denies this process writing to it. Wine
+// run by root writes any file, whatever the attribute says; tools/cross-windows runs this
+// program once more as a user without that power, with LAT_EXPECT_DENIAL set.
+bool DeniesWriting(const Text& name) {
+  SetReadOnly(name, true);
+  const bool denied = !Holder(name, FILE_SHARE_READ | FILE_SHARE_WRITE).held();
+  if (!EnvironmentValue("LAT_EXPECT_DENIAL").empty()) {
+    EXPECT_TRUE(denied) << "a read-only file was opened for writing";
+  }
+  return denied;
 }
 
 using WindowsFileTest = OpenFixture;
@@ -59,18 +113,17 @@ TEST_F(WindowsFileTest, TheSystemsErrorNumbersAreTheCodes) {
   EXPECT_EQ(fs.CreateNew(folder_.path().string(), &file), 80);
 
   WriteFile(Path("denied.pdb"), RootOnly());
-  const Text denied = DeniedDatabase(Path("denied.pdb"));
-  if (!denied.empty()) {
-    EXPECT_EQ(fs.OpenExisting(denied, AccessMode::kReadWrite, &file), 5);
-    EXPECT_EQ(fs.OpenExisting(denied, AccessMode::kReadOnly, &file), 0);
+  if (DeniesWriting(Path("denied.pdb"))) {
+    EXPECT_EQ(fs.OpenExisting(Path("denied.pdb"), AccessMode::kReadWrite, &file), 5);
+    EXPECT_EQ(fs.OpenExisting(Path("denied.pdb"), AccessMode::kReadOnly, &file), 0);
     file.reset();
   }
   SetReadOnly(Path("denied.pdb"), false);
 
   WriteFile(Path("locked.pdb"), RootOnly());
-  // Held by another with no sharing at all: 32, whichever way it is opened.
+  // Held by another program with no sharing at all: 32, whichever way it is opened.
   {
-    Holder other(Path("locked.pdb"), 0);
+    OtherProgram other(Path("locked.pdb"));
     ASSERT_TRUE(other.held());
     EXPECT_EQ(fs.OpenExisting(Path("locked.pdb"), AccessMode::kReadOnly, &file), 32);
     EXPECT_EQ(fs.OpenExisting(Path("locked.pdb"), AccessMode::kReadWrite, &file), 32);
@@ -87,7 +140,7 @@ TEST_F(WindowsFileTest, OpenRetriesReadOnlyWhenDeniedAndFailsOnAFileInUse) {
   WriteFile(Path("denied.pdb"), RootOnly());
   Settings("[LATTISAN-SERVER]\r\n");
   WriteFile(Path("base.pdb"), RootOnly());
-  Holder other(Path("base.pdb"), 0);
+  OtherProgram other(Path("base.pdb"));
   ASSERT_TRUE(other.held());
   DatabaseFile in_use;
   Open(in_use, Path("base.pdb"));
@@ -95,10 +148,12 @@ TEST_F(WindowsFileTest, OpenRetriesReadOnlyWhenDeniedAndFailsOnAFileInUse) {
   EXPECT_EQ(in_use.LastError, 32);
   EXPECT_TRUE(Logged("LATAPI: ERROR opening file. System reported error: 32 Sharing violation"));
 
-  const Text denied = DeniedDatabase(Path("denied.pdb"));
-  if (denied.empty()) GTEST_SKIP() << "no file the system denies writing to";
+  if (!DeniesWriting(Path("denied.pdb"))) {
+    SetReadOnly(Path("denied.pdb"), false);
+    GTEST_SKIP() << "the system lets this process write";
+  }
   DatabaseFile db;
-  Open(db, denied);
+  Open(db, Path("denied.pdb"));
   EXPECT_TRUE(db.IsOpen());
   EXPECT_TRUE(ReadOnlyDatabase());
   EXPECT_TRUE(Logged("LATAPI: trying to open database in Read Only Mode"));
