@@ -181,8 +181,12 @@ bool OpenForReading(DatabaseFile& db, const Text& file, std::ostream& err) {
     ReportCannotOpen(db, err);
     return false;
   }
-  if (db.TooLarge()) err << "lattisan: " << Shown(TooLargeText(db.FileName, db.FileSize())) << "\n";
+  ReportTooLarge(db, err);
   return true;
+}
+
+void ReportTooLarge(DatabaseFile& db, std::ostream& err) {
+  if (db.TooLarge()) err << "lattisan: " << Shown(TooLargeText(db.FileName, db.FileSize())) << "\n";
 }
 
 void ReportCannotOpen(const DatabaseFile& db, std::ostream& err) {

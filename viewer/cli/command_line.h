@@ -67,6 +67,8 @@ bool ParseNumber(std::string_view text, int32_t* value);
 // Opens the file with writes refused. False, with the reason on err, when it cannot be opened;
 // a file larger than positions reach is opened, and said so on err.
 bool OpenForReading(DatabaseFile& db, const Text& file, std::ostream& err);
+// That db's file is larger than positions reach, on err; nothing for any other.
+void ReportTooLarge(DatabaseFile& db, std::ostream& err);
 // Why db's file (db.FileName) could not be opened, on err.
 void ReportCannotOpen(const DatabaseFile& db, std::ostream& err);
 

@@ -128,6 +128,7 @@ int RunShow(const ShowRequest& request, std::ostream& out, std::ostream& err) {
   }
   press_keys_before(request.clicks.size());
   PrintList(db, view, out);
+  if (db.IsOpen() && db.FileName != request.file) ReportTooLarge(db, err);  // reached by a link
   if (db.IsOpen()) return kExitOk;
   ReportCannotOpen(db, err);  // a followed link led to a file that cannot be opened
   return kExitCannotOpen;

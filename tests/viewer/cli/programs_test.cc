@@ -166,6 +166,16 @@ TEST_F(CliProgramsTest, AFileLargerThanPositionsReachIsSaidToBeSoAndReadWithinTh
                                     "(posisjonene er 32-biters); bare de første 2147483647 byte "
                                     "er sjekket\n"));
   EXPECT_THAT(check.out, HasSubstr(": 1 problem funnet.\n"));
+  // Reached through a link.
+  {
+    DatabaseFile db;
+    ASSERT_TRUE(AttachNewDatabase(db, File("small.pdb").string()));
+    const std::vector<int32_t> pos = BuildTree(db, "Data\n  L\n");
+    testing::MakeLink(db, pos[1], "big.pdb", 0);
+  }
+  const Outcome linked = Run("lattisan", "show small.pdb --key Enter");
+  EXPECT_EQ(linked.status, 0);
+  EXPECT_THAT(linked.err, HasSubstr(" er på 2147483904 byte, mer enn formatet tillater"));
   EXPECT_EQ(std::filesystem::file_size(File("big.pdb")), kSize);
 }
 
