@@ -175,7 +175,8 @@ void ConvertEngine(benchmark::State& state) {
   Expect(state, status == kExitOk, "convert failed");
 }
 
-// The least a user could do by hand: the CSV export writes of the list (made once, untimed),
+// The least a user could do by hand: the CSV export writes of the list (made once per fixture,
+// untimed),
 // taken into a new SQLite file by the sqlite3 shell's .import.
 int ImportCsv(const std::string& csv, const std::string& target) {
   std::filesystem::remove(target);
@@ -195,7 +196,8 @@ void ConvertBaseline(benchmark::State& state) {
   if (!Ready(state, ListSession())) return;
   const std::string csv = FixtureFolder() + "/list-1m.csv";
   const std::string target = FixtureFolder() + "/import.sqlite";
-  if (!std::filesystem::exists(csv)) {
+  namespace fs = std::filesystem;
+  if (!fs::exists(csv) || fs::last_write_time(csv) < fs::last_write_time(ListFile())) {
     NullBuffer discard;
     std::ostream out(&discard);
     if (ExportCommand({ListFile(), "--output", csv + ".partial"}, out, out) != kExitOk) {

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <ctime>
 #include <map>
@@ -77,6 +78,10 @@ constexpr uint16_t kBinary64 = 8;
 // Each table makes every later change of the schema dearer; a file that asks for more than
 // this many keeps the rest of its records in `records` alone.
 constexpr size_t kMaxTables = 2000;
+// The tables whose rows are kept for a batch at a time, those written to last: a list that
+// mixes a few definitions keeps its batches, a file that mixes thousands does not hold the
+// memory of a batch for each.
+constexpr size_t kLiveBatches = 16;
 
 constexpr const char* kSchema = R"(
 CREATE TABLE records (
@@ -541,7 +546,7 @@ class Converter {
     for (size_t i = 0; i < d.columns.size(); ++i) {
       if (!shown_[i].empty() && d.columns[i].text_param == 0) AddTextColumn(d, d.columns[i]);
     }
-    RowBatch& row = *d.rows;
+    RowBatch& row = Live(d);
     row.Integer(0, r.Pos());
     for (size_t i = 0; i < d.columns.size(); ++i) {
       if (i >= k) cells_[i].kind = CellKind::kAbsent;  // NULL
@@ -556,6 +561,19 @@ class Converter {
     }
     row.EndRow();
     return true;
+  }
+
+  // The batch of d's table, among the live ones from now on.
+  RowBatch& Live(Definition& d) {
+    if (live_.empty() || live_.back() != &d) {
+      live_.erase(std::remove(live_.begin(), live_.end(), &d), live_.end());
+      live_.push_back(&d);
+      if (live_.size() > kLiveBatches) {
+        live_.front()->rows->Release();
+        live_.erase(live_.begin());
+      }
+    }
+    return *d.rows;
   }
 
   // shown_[k]: the text of the real in cells_[k] when the REAL bound for it would show as
@@ -703,6 +721,7 @@ class Converter {
   std::vector<std::string> problems_;
   int64_t records_ = 0;
   std::unique_ptr<RowBatch> records_rows_;
+  std::vector<Definition*> live_;  // the last written to at the back
   sqlite3_stmt* insert_link_ = nullptr;
   // Reused from record to record.
   Text caption_;

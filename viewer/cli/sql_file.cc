@@ -81,18 +81,27 @@ bool SqlFile::Close() {
   return ok();
 }
 
-// A few dozen rows take nearly all of the gain; more only make longer statements.
+// A few dozen rows take nearly all of the gain; more only make longer statements. A wide table
+// takes fewer, so that a batch holds at most kValuesPerBatch values.
 constexpr int kRowsPerBatch = 64;
+constexpr int kValuesPerBatch = 1024;
 
 RowBatch::RowBatch(SqlFile& sql, std::string into, int columns)
     : sql_(sql),
       into_(std::move(into)),
       columns_(std::max(columns, 1)),
-      rows_(std::clamp(sql.MaxParameters() / columns_, 1, kRowsPerBatch)),
-      values_(static_cast<size_t>(rows_ * columns_)) {}
+      rows_(std::clamp(std::min(sql.MaxParameters(), kValuesPerBatch) / columns_, 1,
+                       kRowsPerBatch)) {}
 
 RowBatch::~RowBatch() {
   sql_.Finalize(full_);
+}
+
+void RowBatch::Release() {
+  Flush();
+  sql_.Finalize(full_);
+  full_ = nullptr;
+  values_ = {};
 }
 
 void RowBatch::Integer(int column, int64_t value) {
@@ -131,6 +140,7 @@ void RowBatch::Flush() {
   if (row_ == 0) return;
   const int rows = row_;
   row_ = 0;
+  Allocate();  // for rows ended without a value
   sqlite3_stmt* statement = nullptr;
   if (rows == rows_) {
     if (full_ == nullptr) full_ = Statement(rows);

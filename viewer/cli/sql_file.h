@@ -74,6 +74,8 @@ class RowBatch {
   void EndRow();
   // Writes the rows made since the last batch.
   void Flush();
+  // Flush, then gives back the memory of the values and the statement until the next row.
+  void Release();
 
  private:
   enum class Kind : uint8_t { kNull, kInteger, kReal, kText };
@@ -84,7 +86,13 @@ class RowBatch {
     std::string text;
   };
 
-  Value& Slot(int column) { return values_[static_cast<size_t>(row_ * columns_ + column)]; }
+  void Allocate() {
+    if (values_.empty()) values_.resize(static_cast<size_t>(rows_ * columns_));
+  }
+  Value& Slot(int column) {
+    Allocate();
+    return values_[static_cast<size_t>(row_ * columns_ + column)];
+  }
   sqlite3_stmt* Statement(int rows);
 
   SqlFile& sql_;

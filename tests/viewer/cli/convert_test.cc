@@ -481,6 +481,28 @@ TEST_F(ConvertTest, RowsWrittenManyAtATimeKeepTheirPlaces) {
             (std::vector<Json>{{149, 150 * 149 / 2 - 100, 149, nullptr}, {1, 100, 0, "Inf"}}));
 }
 
+// A list that mixes more definitions than keep their batches at once: every row still lands.
+TEST_F(ConvertTest, AListOfManyDefinitionsKeepsEveryRow) {
+  DatabaseFile db;
+  ASSERT_TRUE(testing::AttachNewDatabase(db, "mixed.pdb"));
+  const std::vector<int32_t> made = testing::BuildTree(db, "Definitions\nData\n  Start\n");
+  std::vector<int32_t> kinds;
+  for (int i = 0; i < 20; ++i) {
+    kinds.push_back(testing::AddDefinition(db, "Type " + std::to_string(i),
+                                           {Field("Nr", testing::kInteger, 4, 5)}));
+  }
+  db.Datapointer.Load(made[2]);
+  for (int i = 0; i < 100; ++i) {
+    testing::AddData(db, kDown, kinds[static_cast<size_t>(i % 20)], Values().Integer(i));
+  }
+  ASSERT_EQ(Convert("mixed.pdb"), kExitOk) << err_.str();
+  ExpectEveryListAsExported("mixed.pdb");
+  Converted out(Out());
+  EXPECT_EQ(
+      out.Rows("SELECT count(*), sum(records) FROM definitions WHERE \"table\" LIKE 'Type %'"),
+      (std::vector<Json>{{20, 100}}));
+}
+
 TEST_F(ConvertTest, RefusedAndUnreadableInputsWriteNothing) {
   fs_.SetContents("zeros.pdb", std::string(4096, '\0'));
   fs_.SetContents("short.pdb", "LATTISAN");
