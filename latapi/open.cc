@@ -13,10 +13,19 @@
 #include "latapi/records.h"
 #include "latapi/scan.h"
 #include "latapi/skeleton.h"
+#include "ls_reg/paths.h"
 #include "ls_reg/settings.h"
 
 namespace lat {
 namespace {
+
+bool IsAbsoluteName(std::string_view name) {
+#ifdef _WIN32
+  return name.front() == '\\' || name.front() == '/' || (name.size() > 1 && name[1] == ':');
+#else
+  return name.front() == '/';
+#endif
+}
 
 constexpr int32_t kAccessDenied = 5;
 constexpr int32_t kNotOpen = 103;
@@ -278,17 +287,20 @@ Text TooLargeText(const Text& name, int64_t size) {
          Dec(kMaxFileSize) + W(" byte leses");
 }
 
+// Links were written on Windows, with "\" between the parts; there the name is used as stored.
 Text LocalFileName(std::string_view stored) {
   Text name(stored);
+#ifndef _WIN32
   std::replace(name.begin(), name.end(), '\\', '/');
+#endif
   return name;
 }
 
 Text LinkedFileName(std::string_view holder, std::string_view stored) {
   Text name = LocalFileName(stored);
-  const size_t slash = holder.rfind('/');
-  if (name.empty() || name.front() == '/' || slash == std::string_view::npos) return name;
-  Text beside = Text(holder.substr(0, slash + 1)) + name;
+  const Text folder = FolderPart(holder);
+  if (name.empty() || IsAbsoluteName(name) || folder.empty()) return name;
+  Text beside = folder + name;
   return Files().FileExists(beside) ? beside : name;
 }
 

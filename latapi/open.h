@@ -38,7 +38,8 @@ void MakeBackup(DatabaseFile& db);
 // kMaxFileSize bytes are read.
 Text TooLargeText(const Text& name, int64_t size);
 
-// A file name stored in a database, as this system's file names are written ("\" becomes "/").
+// A file name stored in a database, as this system's file names are written ("\" becomes "/";
+// Windows takes it as stored).
 Text LocalFileName(std::string_view stored);
 // The file a link stored in the database `holder` names: a relative name is looked for in the
 // folder of holder first, then as written (from the working directory).

@@ -93,11 +93,20 @@ TEST_F(LinkTest, MissingLinkedFileIsNotCreated) {
   EXPECT_EQ(fs_.reads(), reads);
 }
 
+// Windows takes the stored name as it is.
+#ifdef _WIN32
+constexpr const char* kSubB = "sub\\b.pdb";
+constexpr const char* kSubC = "sub\\c.pdb";
+#else
+constexpr const char* kSubB = "sub/b.pdb";
+constexpr const char* kSubC = "sub/c.pdb";
+#endif
+
 TEST_F(LinkTest, BackslashesOfTheStoredNameReadAsSlashes) {
-  fs_.SetContents("sub/b.pdb", fs_.Contents("b.pdb"));
+  fs_.SetContents(kSubB, fs_.Contents("b.pdb"));
   OpenLinking("sub\\b.pdb", 1, 0, "Target");
   FollowLink(db_);
-  EXPECT_EQ(db_.FileName, "sub/b.pdb");
+  EXPECT_EQ(db_.FileName, kSubB);
   EXPECT_EQ(db_.Datapointer.Current.Pos(), target_);
 }
 
@@ -111,7 +120,7 @@ TEST_F(LinkTest, ARelativeNameIsLookedForBesideTheLinkingFileFirst) {
     const char* opened;
   } cases[] = {
       {"data/a.pdb", "b.pdb", "data/b.pdb"},                // beside the linking file
-      {"data/a.pdb", "sub\\c.pdb", "sub/c.pdb"},            // not there: as written
+      {"data/a.pdb", "sub\\c.pdb", kSubC},                  // not there: as written
       {"data/a.pdb", "/abs/b.pdb", "/abs/b.pdb"},           // absolute names stay
       {"a.pdb", "b.pdb", "b.pdb"},                          // the working directory itself
       {"/x/data/a.pdb", "only-here.pdb", "only-here.pdb"},  // /x/data holds no such file
