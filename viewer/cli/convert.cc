@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <ctime>
 #include <map>
@@ -223,7 +224,8 @@ void AppendDigits(int value, int digits, char*& at) {
 class IsoDateTime {
  public:
   void Put(RowBatch& rows, int column, DateTime value) {
-    if (length_ < 0 || value != last_) Make(value);
+    // By its bits: -0.0 equals 0.0, and NaN nothing.
+    if (length_ < 0 || std::bit_cast<uint64_t>(value) != last_) Make(value);
     if (length_ == 0) {
       rows.Null(column);
     } else {
@@ -233,7 +235,7 @@ class IsoDateTime {
 
  private:
   void Make(DateTime value) {
-    last_ = value;
+    last_ = std::bit_cast<uint64_t>(value);
     length_ = 0;
     const std::optional<CivilTime> t = DecodeDateTime(value);
     if (!t) return;
@@ -252,7 +254,7 @@ class IsoDateTime {
     length_ = static_cast<int>(at - text_);
   }
 
-  DateTime last_ = 0;
+  uint64_t last_ = 0;
   int length_ = -1;  // of text_; 0 for no date, -1 before the first value
   char text_[24];
 };
