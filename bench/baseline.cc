@@ -87,6 +87,36 @@ ListWalk WalkAndShow(const MappedView& view, int32_t first, int32_t target, int3
   return walk;
 }
 
+ListWalk WalkListUp(const MappedView& view, int32_t last) {
+  ListWalk walk;
+  PointerRecord record;
+  const int64_t limit = view.size() / kPointerRecordSize;
+  for (int32_t pos = last; pos > 0 && walk.rows < limit && Copy(view, pos, &record);
+       pos = record.Up()) {
+    walk.checksum += static_cast<uint32_t>(record.Down());
+    walk.last = pos;  // the first record, once the walk is over
+    ++walk.rows;
+  }
+  return walk;
+}
+
+ListWalk ShowRows(const MappedView& view, int32_t top, int32_t shown) {
+  ListWalk walk;
+  PointerRecord record;
+  for (int32_t pos = top; pos > 0 && walk.rows < shown && Copy(view, pos, &record);
+       pos = record.Down()) {
+    walk.checksum += CopyBlock(view, record.DataLink());
+    walk.last = pos;
+    ++walk.rows;
+  }
+  return walk;
+}
+
+ListWalk MapAndWalk(const std::string& path, int32_t first) {
+  const MappedView view(path);
+  return WalkList(view, first, 0);
+}
+
 int32_t ScanNames(const MappedView& view, std::string_view name) {
   PointerRecord record;
   HeaderRecord header;

@@ -41,6 +41,18 @@ ListWalk WalkList(const MappedView& view, int32_t first, int32_t target);
 // record and data block of each of the `shown` rows that end at the target row.
 ListWalk WalkAndShow(const MappedView& view, int32_t first, int32_t target, int32_t shown);
 
+// Walks a vertical list from `last` up through the Up links to its first record: the direction
+// the engine's layout takes with the cursor on the last record. rows counts the records.
+ListWalk WalkListUp(const MappedView& view, int32_t last);
+
+// The records the rows shown read: the pointer record and data block of `shown` records from
+// `top` down. What a paint of one screen cannot do without.
+ListWalk ShowRows(const MappedView& view, int32_t top, int32_t shown);
+
+// What a command that reads the whole list pays at least: the file mapped afresh, the list
+// walked down from `first`, the map dropped again.
+ListWalk MapAndWalk(const std::string& path, int32_t first);
+
 // Depth-first below the root, in the engine's scan order: each pointer record and its header
 // record copied once and the name compared. The position found, or -1.
 int32_t ScanNames(const MappedView& view, std::string_view name);

@@ -3,12 +3,14 @@
 // --table it also writes the table as Markdown to FILE.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "bench/fixtures.h"
@@ -16,38 +18,54 @@
 namespace lat::bench {
 namespace {
 
+// The times of a benchmark's repetitions, by repetition; the median and range of them.
 struct Figure {
-  double ms = 0;
+  std::vector<double> times;
   double allocs = 0;
-  double min_ms = 0;  // the fastest and slowest repetition, where the workload reports them
+  double ms = 0;
+  double min_ms = 0;
   double max_ms = 0;
 };
 
-// Keeps each benchmark's figure (the median when repeated) while printing as usual.
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Keeps the time of every repetition of each benchmark; prints only the aggregates.
 class TableReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
+    std::vector<Run> aggregates;
     for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      if (run.run_type == Run::RT_Aggregate &&
-          (run.aggregate_name == "min" || run.aggregate_name == "max")) {
-        Figure& figure = figures_[run.run_name.function_name];
-        (run.aggregate_name == "min" ? figure.min_ms : figure.max_ms) = run.GetAdjustedRealTime();
+      if (run.run_type == Run::RT_Aggregate) {
+        aggregates.push_back(run);
         continue;
       }
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.run_type == Run::RT_Aggregate && !median) continue;
-      const std::string& name = run.run_name.function_name;
-      if (!median && figures_.count(name) != 0) continue;  // the first repetition, until a median
-      Figure& figure = figures_[name];
-      figure.ms = run.GetAdjustedRealTime();
+      if (run.error_occurred) continue;
+      Figure& figure = figures_[run.run_name.function_name];
+      const auto index = static_cast<size_t>(std::max<int64_t>(run.repetition_index, 0));
+      if (figure.times.size() <= index) figure.times.resize(index + 1, 0);
+      figure.times[index] = run.GetAdjustedRealTime();
       auto allocs = run.counters.find("allocs");
-      figure.allocs = allocs == run.counters.end() ? 0 : double(allocs->second);
+      if (allocs != run.counters.end()) figure.allocs = double(allocs->second);
     }
+    ConsoleReporter::ReportRuns(aggregates.empty() ? runs : aggregates);
   }
 
-  const std::map<std::string, Figure>& figures() const { return figures_; }
+  std::map<std::string, Figure> figures() const {
+    std::map<std::string, Figure> figures = figures_;
+    for (auto& [name, f] : figures) {
+      std::erase(f.times, 0);
+      if (f.times.empty()) continue;
+      f.ms = Median(f.times);
+      f.min_ms = *std::min_element(f.times.begin(), f.times.end());
+      f.max_ms = *std::max_element(f.times.begin(), f.times.end());
+    }
+    return figures;
+  }
 
  private:
   std::map<std::string, Figure> figures_;
@@ -59,69 +77,120 @@ std::string Format(const char* format, double a) {
   return text;
 }
 
-// A row of the table: its workload and the workload whose baseline it is set beside.
+// "m (a-b)": a median and the range of the values it is the median of.
+std::string Spread(const std::vector<double>& v, const char* format) {
+  if (v.empty()) return "-";
+  return Format(format, Median(v)) + " (" + Format(format, *std::min_element(v.begin(), v.end())) +
+         "-" + Format(format, *std::max_element(v.begin(), v.end())) + ")";
+}
+
+// A row of the table: the engine's benchmark and the baseline it is set beside, each by its
+// full name, and what that baseline is.
 struct Row {
-  const char* workload;
-  const char* baseline_of;
+  const char* label;
+  const char* engine;
+  const char* baseline;
+  const char* baseline_is;
 };
 
-// The subcommands of lattisan have no baseline of their own: the least work of visiting every
-// record of the list once, LayoutRows's, is the floor for them too.
-constexpr Row kRows[] = {{"LayoutRows", "LayoutRows"},
-                         {"vis", "vis"},
-                         {"ScanForString", "ScanForString"},
-                         {"Open+vis", "Open+vis"},
-                         {"lattisan tree", "LayoutRows"},
-                         {"lattisan check", "LayoutRows"},
-                         {"lattisan convert", "lattisan convert"}};
+constexpr const char* kDownWalk = "walk down the list";
+constexpr const char* kUpWalk = "walk up the list (the layout's own direction)";
+constexpr const char* kRowsShown = "the 35 rows shown";
+constexpr const char* kMapWalk = "map the file, walk down the list, unmap";
+constexpr const char* kOneLayout = "Open, one layout and paint";
 
-// "m ms (a-b)": a median and the range of its repetitions.
-std::string WithRange(const Figure& f) {
-  return Format("%.0f ms", f.ms) + " (" + Format("%.0f", f.min_ms) + "-" +
-         Format("%.0f", f.max_ms) + ")";
+constexpr Row kRows[] = {
+    {"LayoutRows 1m", "LayoutRows/engine", "up walk 1m/baseline", kUpWalk},
+    {"LayoutRows 1m", "LayoutRows/engine", "LayoutRows/baseline", kDownWalk},
+    {"vis 1m", "vis/engine", "vis/baseline", "walk down, then the 35 rows shown"},
+    {"back to a list laid out 1m", "vis/engine", "rows shown 1m/baseline", kRowsShown},
+    {"Page Up/Down at the end 1m", "Page Up/Down at the end 1m/engine", "rows shown 1m/baseline",
+     kRowsShown},
+    {"wheel notch at the end 1m", "wheel notch at the end 1m/engine", "rows shown 1m/baseline",
+     kRowsShown},
+    {"window start 1m", "window start 1m/engine", "Open+vis/engine", kOneLayout},
+    {"ScanForString", "ScanForString/engine", "ScanForString/baseline",
+     "depth-first walk comparing names"},
+    {"Open+vis 1m", "Open+vis/engine", "Open+vis/baseline", "map, find Data, count, 35 rows"},
+    {"lattisan tree 1m", "lattisan tree/engine", "LayoutRows/baseline", kDownWalk},
+    {"lattisan tree 1m", "lattisan tree/engine", "map and walk 1m/baseline", kMapWalk},
+    {"lattisan export 1m", "lattisan export/engine", "LayoutRows/baseline", kDownWalk},
+    {"lattisan export 1m", "lattisan export/engine", "map and walk 1m/baseline", kMapWalk},
+    {"lattisan export --format json 1m", "lattisan export --format json/engine",
+     "LayoutRows/baseline", kDownWalk},
+    {"lattisan export --format json 1m", "lattisan export --format json/engine",
+     "map and walk 1m/baseline", kMapWalk},
+    {"lattisan check 1m", "lattisan check/engine", "LayoutRows/baseline", kDownWalk},
+    {"lattisan check 1m", "lattisan check/engine", "map and walk 1m/baseline", kMapWalk},
+    {"first layout max", "first layout max/engine", "up walk max/baseline", kUpWalk},
+    {"back to a list laid out max", "back to a list laid out max/engine", "rows shown max/baseline",
+     kRowsShown},
+    {"Page Up/Down at the end max", "Page Up/Down at the end max/engine", "rows shown max/baseline",
+     kRowsShown},
+    {"wheel notch at the end max", "wheel notch at the end max/engine", "rows shown max/baseline",
+     kRowsShown},
+    {"window start max", "window start max/engine", "Open+vis max/engine", kOneLayout},
+};
+
+// The ratio and the difference of each repetition with the same repetition of the baseline:
+// with the repetitions interleaved, the two ran side by side.
+void Paired(const Figure& e, const Figure& b, std::vector<double>* ratios,
+            std::vector<double>* differences) {
+  for (size_t i = 0; i < std::min(e.times.size(), b.times.size()); ++i) {
+    if (e.times[i] <= 0 || b.times[i] <= 0) continue;
+    ratios->push_back(e.times[i] / b.times[i]);
+    differences->push_back(e.times[i] - b.times[i]);
+  }
 }
 
 std::string Table(const std::map<std::string, Figure>& figures) {
   std::string table =
-      "| workload | engine (ms) | baseline (ms) | engine / baseline | engine allocs per run |\n"
-      "|---|---:|---:|---:|---:|\n";
+      "| workload | engine (ms) | baseline | baseline (ms) | engine / baseline | "
+      "engine - baseline (ms) | engine allocs per run |\n"
+      "|---|---:|---|---:|---:|---:|---:|\n";
   for (const Row& row : kRows) {
-    auto engine = figures.find(std::string(row.workload) + "/engine");
-    auto baseline = figures.find(std::string(row.baseline_of) + "/baseline");
-    if (engine == figures.end() || baseline == figures.end()) {
-      table += "| " + std::string(row.workload) + " | - | - | - | - |\n";
+    auto engine = figures.find(row.engine);
+    auto baseline = figures.find(row.baseline);
+    if (engine == figures.end() || baseline == figures.end() || engine->second.times.empty() ||
+        baseline->second.times.empty()) {
+      table += "| " + std::string(row.label) + " | - | " + row.baseline_is + " | - | - | - | - |\n";
       continue;
     }
     const Figure& e = engine->second;
     const Figure& b = baseline->second;
-    table += "| " + std::string(row.workload) + " | " + Format("%.2f", e.ms) + " | " +
-             Format("%.2f", b.ms) + " | " + Format("%.2f", b.ms > 0 ? e.ms / b.ms : 0) + " | " +
-             Format("%.0f", e.allocs) + " |\n";
+    std::vector<double> ratios;
+    std::vector<double> differences;
+    Paired(e, b, &ratios, &differences);
+    // A ratio to a baseline of microseconds says nothing; the difference does.
+    const bool tiny = b.ms < 0.1;
+    table += "| " + std::string(row.label) + " | " + Spread(e.times, "%.3f") + " | " +
+             row.baseline_is + " | " + Spread(b.times, "%.3f") + " | " +
+             (tiny ? std::string("-") : Spread(ratios, "%.2f")) + " | " +
+             Spread(differences, "%.3f") + " | " + Format("%.0f", e.allocs) + " |\n";
   }
   auto convert = figures.find("lattisan convert/engine");
   auto import = figures.find("lattisan convert/baseline");
   if (convert != figures.end() && import != figures.end() && import->second.min_ms > 0) {
     const Figure& c = convert->second;
     const Figure& i = import->second;
-    table += "\nlattisan convert of the list: " + WithRange(c) +
-             "; the sqlite3 shell's .import of the CSV export writes of it: " + WithRange(i) +
-             "; ratio " + Format("%.2f", c.ms / i.ms) + " (" + Format("%.2f", c.min_ms / i.max_ms) +
-             "-" + Format("%.2f", c.max_ms / i.min_ms) +
-             ": median over median; in brackets the repetitions' range of each, and the ratio's "
-             "from fastest over slowest to slowest over fastest).\n";
+    std::vector<double> ratios;
+    std::vector<double> differences;
+    Paired(c, i, &ratios, &differences);
+    table += "\nlattisan convert of the list: " + Spread(c.times, "%.0f") +
+             " ms; the sqlite3 shell's .import of the CSV export writes of it: " +
+             Spread(i.times, "%.0f") + " ms; ratio " + Spread(ratios, "%.2f") +
+             " (median and range over the repetitions, each run beside the other).\n";
   }
-  auto layout = figures.find("LayoutRows/engine");
-  if (layout == figures.end() || layout->second.ms <= 0) return table;
-  table += "\nAgainst LayoutRows in the same run:";
-  for (const char* command : {"lattisan tree", "lattisan check"}) {
-    auto engine = figures.find(std::string(command) + "/engine");
-    if (engine == figures.end()) continue;
-    table += std::string(" ") + command + " " +
-             Format("%.1f", engine->second.ms / layout->second.ms) + "x;";
-  }
-  table.back() = '.';
-  table += "\n";
   return table;
+}
+
+double LoadAverage() {
+  double load = -1;
+  if (FILE* file = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(file, "%lf", &load) != 1) load = -1;
+    std::fclose(file);
+  }
+  return load;
 }
 
 // Takes this program's own flags out of argv, leaving the benchmark library's.
@@ -150,9 +219,14 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
   lat::bench::TableReporter reporter;
+  const double load_before = lat::bench::LoadAverage();
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  const std::string table = lat::bench::Table(reporter.figures());
+  const double load_after = lat::bench::LoadAverage();
+  std::string table = lat::bench::Table(reporter.figures());
+  table += "\n" + std::to_string(std::thread::hardware_concurrency()) +
+           " cores; load average (1 minute) " + lat::bench::Format("%.1f", load_before) +
+           " at the start of the run, " + lat::bench::Format("%.1f", load_after) + " at its end.\n";
   std::cout << "\n" << table;
   if (!table_file.empty()) std::ofstream(table_file) << table;
   return 0;

@@ -11,7 +11,9 @@ void OpenSession(Session& s, const std::string& path) {
   if (!s.db.IsOpen()) return;
   s.first = s.db.Datapointer.Current.Pos();
   const MappedView view(path);
-  s.last = WalkList(view, s.first, 0).last;
+  const ListWalk walk = WalkList(view, s.first, 0);
+  s.last = walk.last;
+  s.rows = walk.rows;
   s.ok = s.first > 0;
 }
 
@@ -23,6 +25,9 @@ std::string& FixtureFolder() {
 }
 std::string ListFile() {
   return FixtureFolder() + "/list-1m.pdb";
+}
+std::string LargeFile() {
+  return FixtureFolder() + "/list-max.pdb";
 }
 std::string TreeFile() {
   return FixtureFolder() + "/tree-200k.pdb";
@@ -41,6 +46,15 @@ Session& TreeSession() {
   static Session* s = [] {
     auto* session = new Session;
     OpenSession(*session, TreeFile());
+    return session;
+  }();
+  return *s;
+}
+
+Session& LargeSession() {
+  static Session* s = [] {
+    auto* session = new Session;
+    OpenSession(*session, LargeFile());
     return session;
   }();
   return *s;

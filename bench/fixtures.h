@@ -15,6 +15,8 @@ namespace lat::bench {
 std::string& FixtureFolder();
 std::string ListFile();
 std::string TreeFile();
+// The list as long as the format's largest file holds it.
+std::string LargeFile();
 
 constexpr int32_t kListRecords = 1000000;
 constexpr const char* kMissingName = "Finnes ikke";
@@ -27,10 +29,12 @@ struct Session {
   RecordingCanvas canvas;
   int32_t first = 0;
   int32_t last = 0;
+  int32_t rows = 0;  // of that list
   bool ok = false;
 };
 Session& ListSession();
 Session& TreeSession();
+Session& LargeSession();
 
 }  // namespace lat::bench
 

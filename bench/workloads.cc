@@ -163,6 +163,30 @@ void CommandEngine(benchmark::State& state) {
   Expect(state, status == kExitOk, "the command failed");
 }
 
+// export, CSV and JSON, of the list.
+template <bool json>
+void ExportEngine(benchmark::State& state) {
+  if (!Ready(state, ListSession())) return;
+  NullBuffer discard;
+  std::ostream out(&discard);
+  const std::vector<Text> args =
+      json ? std::vector<Text>{ListFile(), "--format", "json"} : std::vector<Text>{ListFile()};
+  int status = ExportCommand(args, out, out);
+  AllocationMeter meter(state);
+  for (auto _ : state) status = ExportCommand(args, out, out);
+  Expect(state, status == kExitOk, "the command failed");
+}
+
+// The least a command over the whole list pays: the file mapped afresh, the list walked, the
+// map dropped.
+void MapAndWalkBaseline(benchmark::State& state) {
+  Session& s = ListSession();
+  if (!Ready(state, s)) return;
+  ListWalk walk;
+  for (auto _ : state) benchmark::DoNotOptimize(walk = MapAndWalk(ListFile(), s.first));
+  Expect(state, walk.rows == kListRecords, "bad walk");
+}
+
 // The list converted into a SQLite file in the fixture folder, replacing the last run's.
 void ConvertEngine(benchmark::State& state) {
   if (!Ready(state, ListSession())) return;
@@ -223,6 +247,9 @@ LAT_WORKLOAD(OpenBaseline, "Open+vis/baseline");
 LAT_WORKLOAD(OpenEngine, "Open+vis/engine");
 LAT_WORKLOAD(CommandEngine<TreeCommand>, "lattisan tree/engine");
 LAT_WORKLOAD(CommandEngine<CheckCommand>, "lattisan check/engine");
+LAT_WORKLOAD(ExportEngine<false>, "lattisan export/engine");
+LAT_WORKLOAD(ExportEngine<true>, "lattisan export --format json/engine");
+LAT_WORKLOAD(MapAndWalkBaseline, "map and walk 1m/baseline");
 // With the range of the repetitions beside the median: a run of seconds that starts a program
 // and writes a file of its own varies more than the loops above.
 double Fastest(const std::vector<double>& v) {

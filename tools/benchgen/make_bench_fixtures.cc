@@ -3,9 +3,12 @@
 // renamed when complete, so that an interrupted run never leaves half a fixture behind.
 //   list-1m.pdb  the "Data" list: 1,000,000 records of a definition with six typed fields
 //   tree-200k.pdb 200,000 named records in nested lists, 8 levels deep, below "Data"
+//   list-max.pdb the same list as list-1m.pdb, as long as the format's largest file holds
+//                (about 6,750,000 records, 2 GiB)
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -55,16 +58,28 @@ void StoreValues(DatabaseFile& db, int32_t definition, int32_t i) {
   db.Datapointer.Save();
 }
 
-// The placeholder line that starts "Data" becomes the first of the list's records.
-void WriteList(DatabaseFile& db) {
+// The placeholder line that starts "Data" becomes the first of the list's records; at most
+// `records` of them, fewer when the file would grow past the last position the format has.
+void WriteList(DatabaseFile& db, int32_t records) {
   const int32_t definition = AddListDefinition(db);
   ScanForString(db, "Data");
   db.Datapointer.MoveRight();
   StoreValues(db, definition, 0);
-  for (int32_t i = 1; i < kListRecords; ++i) {
+  const int64_t per_record = kPointerRecordSize + int64_t{kBlockHeaderSize} +
+                             static_cast<int64_t>(ListValues(0).bytes().size());
+  for (int32_t i = 1; i < records; ++i) {
+    if (db.AppendPos() + per_record > std::numeric_limits<int32_t>::max()) break;
     db.Datapointer.NewDown();
     StoreValues(db, definition, i);
   }
+}
+
+void WriteMillion(DatabaseFile& db) {
+  WriteList(db, kListRecords);
+}
+
+void WriteLargest(DatabaseFile& db) {
+  WriteList(db, std::numeric_limits<int32_t>::max());
 }
 
 // One list of the tree at `level` below the cursor's record (to its right); `left` counts the
@@ -123,7 +138,9 @@ int Run(const std::filesystem::path& dir) {
   SelectSection("LATTISAN-SERVER");
   IniWriteString("AutoCreateDatabase", "1");
   ResetSection();
-  const bool ok = Write(dir / "list-1m.pdb", WriteList) && Write(dir / "tree-200k.pdb", WriteTree);
+  const bool ok = Write(dir / "list-1m.pdb", WriteMillion) &&
+                  Write(dir / "tree-200k.pdb", WriteTree) &&
+                  Write(dir / "list-max.pdb", WriteLargest);
   return ok ? 0 : 1;
 }
 
