@@ -1,6 +1,7 @@
 #include "viewer/painter.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 #include "common/text.h"
@@ -130,6 +131,41 @@ void RepaintSlot(DatabaseFile& db, ViewState& view, Canvas& canvas, int32_t slot
   PaintRow(db, view, canvas);
 }
 
+// Steps of `steps` records down (up when negative) from the cursor's; false when the list ends
+// first.
+bool Step(Datapointer& cursor, int32_t steps) {
+  for (; steps > 0; --steps) {
+    if (cursor.Current.Down() == 0 || cursor.MoveDown() != 0) return false;
+  }
+  for (; steps < 0; ++steps) {
+    if (cursor.Current.Up() == 0 || cursor.MoveUp() != 0) return false;
+  }
+  return true;
+}
+
+// The cursor to list row TopRow, as GotoRow(TopRow + 1) would find it, but from the nearest
+// record whose row the last layout or paint knew: the one at the old TopRow, the first or the
+// last of the list; GotoRow only when none is known. True when the row was reached.
+bool GoToTopRow(DatabaseFile& db, const ViewState& view) {
+  Datapointer& cursor = db.Datapointer;
+  if (view.LaidOutTopRow < 0) return cursor.GotoRow(view.TopRow + 1) == 0;
+  struct Known {
+    int32_t row;
+    int32_t pos;
+  };
+  const Known known[] = {{view.LaidOutTopRow, view.TopRecord},
+                         {0, view.FirstRecord},
+                         {view.RowCount - 1, view.LastRecord}};
+  const Known* from = &known[0];
+  for (const Known& k : known) {
+    if (std::abs(view.TopRow - k.row) < std::abs(view.TopRow - from->row)) from = &k;
+  }
+  cursor.Load(from->pos);
+  const bool reached = Step(cursor, view.TopRow - from->row);
+  cursor.LastDirection = kDown;  // as GotoRow leaves it
+  return reached;
+}
+
 }  // namespace
 
 SavedCursor::SavedCursor(DatabaseFile& db) : db_(db) {
@@ -177,6 +213,7 @@ void LayoutRows(DatabaseFile& db, ViewState& view, Canvas& canvas) {
     top = cursor.Current.Pos();
   }
   view.ShownDefinition = cursor.Current.DefinitionLink();
+  const int32_t first = cursor.Current.Pos();
   LoadDefinitionOfCurrent(db);
   cursor.Load(current);
   view.RowCount = above + 1;
@@ -184,6 +221,8 @@ void LayoutRows(DatabaseFile& db, ViewState& view, Canvas& canvas) {
   if (view.VisibleRows > 0) {
     view.LaidOutTopRow = view.TopRow;
     view.TopRecord = top;
+    view.FirstRecord = first;
+    view.LastRecord = cursor.Current.Pos();
   }
 }
 
@@ -195,12 +234,12 @@ void PaintRows(DatabaseFile& db, ViewState& view, Canvas& canvas) {
     Datapointer& cursor = db.Datapointer;
     PaintHeaderRow(db, view, canvas);
     view.PenY = view.RowHeight;
-    if (view.TopRow == view.LaidOutTopRow) {
-      cursor.Load(view.TopRecord);
-    } else {
-      cursor.GotoRow(view.TopRow + 1);
-    }
+    const bool reached = GoToTopRow(db, view);
     FitSlots(view);
+    if (reached && view.VisibleRows > 0) {
+      view.LaidOutTopRow = view.TopRow;
+      view.TopRecord = cursor.Current.Pos();
+    }
     for (int32_t k = 0; k < view.VisibleRows; ++k) {
       view.RowPositions[static_cast<size_t>(k)] = cursor.Current.Pos();
       canvas.SetBrushColor(view.TopRow + k == view.SelectedRow ? kYellow : kWhite);

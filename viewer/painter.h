@@ -23,10 +23,13 @@ struct ViewState {
   int32_t RowHeight = 0;
   int32_t CharWidth = 0;
   int32_t ShownDefinition = 0;
-  // The record the last layout found at TopRow, so that a paint need not walk there again;
-  // LaidOutTopRow is that TopRow, -1 when unknown.
+  // The record the last layout or paint found at TopRow, so that a paint need not walk there
+  // again and a scroll steps from it by the difference; LaidOutTopRow is that TopRow, -1 when
+  // unknown. The layout also notes the list's first and last records, to step from when nearer.
   int32_t LaidOutTopRow = -1;
   int32_t TopRecord = 0;
+  int32_t FirstRecord = 0;
+  int32_t LastRecord = 0;
   // Slot k: the record painted in screen row k + 1. Grows past 81 for tall paint areas.
   std::vector<int32_t> RowPositions = std::vector<int32_t>(kRowPositionSlots, 0);
 };

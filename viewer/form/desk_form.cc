@@ -100,14 +100,27 @@ void DeskForm::FormResize() {
     layout_pending_ = true;
     return;
   }
+  if (StillLaidOut()) return shell_.Invalidate();
   vis();
+}
+
+void DeskForm::FormShow() {
+  if (StillLaidOut()) return shell_.Invalidate();
+  vis();
+}
+
+bool DeskForm::StillLaidOut() {
+  return laid_out_.valid && db_.IsOpen() && laid_out_.clip == canvas().ClipRect() &&
+         laid_out_.top_row == view_.TopRow && laid_out_.record == db_.Datapointer.Current.Pos();
 }
 
 void DeskForm::vis() {
   BusyCursor busy(shell_);
+  laid_out_.valid = false;
   if (db_.IsOpen()) {
     LayoutRows(db_, view_, canvas());
     PaintRows(db_, view_, canvas());
+    laid_out_ = {canvas().ClipRect(), view_.TopRow, db_.Datapointer.Current.Pos(), true};
   } else {
     ShowOpenFailure();
   }

@@ -50,9 +50,10 @@ class DeskForm {
   // The window uncovered or restored: shown again as it was painted, nothing laid out, so the
   // scroll position stays.
   void FormPaint();
-  // Lays out again; during a task, once it is over.
+  // Lays out again; during a task, once it is over. Both show the screen painted last when
+  // nothing has moved since it was laid out in this paint box: a start lays out once.
   void FormResize();
-  void FormShow() { vis(); }
+  void FormShow();
   // Paints the rows again without a new layout.
   void PaintBox1Paint();
   void ScrollBar1Change(int32_t position);
@@ -143,7 +144,19 @@ class DeskForm {
   // The cell under (x, y): false off the cells. *header for the header row.
   bool CellAt(int32_t x, int32_t y, RowCell* cell, bool* header);
 
+  // Whether the last vis was made for the paint box, scroll position and record of now.
+  bool StillLaidOut();
+
+  // What the last vis laid out for.
+  struct LaidOut {
+    Rect clip;
+    int32_t top_row = 0;
+    int32_t record = 0;
+    bool valid = false;
+  };
+
   FormShell& shell_;
+  LaidOut laid_out_;
   DatabaseFile db_;
   ViewState view_;
   ScrollBarState bar_;

@@ -141,8 +141,8 @@ TEST_F(RunLogTest, AVerboseRunFromStartToStop) {
       kStamp + "LATAPI: trying to open database",
       kStamp + "LATAPI: database opened with no errors",
       kStamp + "LATAPI: FILENAME:kunder.pdb TASK:open database",
-      kStamp + "LATAPI: There is no pointer down from pos 776",   // created
-      kStamp + "LATAPI: There is no pointer down from pos 776",   // shown
+      kStamp + "LATAPI: There is no pointer down from pos 776",   // created; the show finds
+                                                                  // it laid out
       kStamp + "LATAPI: There is no pointer down from pos 1296",  // the sub-list
       kStamp + "Oppdaterer " + ini,
       kStamp + "AVSLUTTER PROGRAM. 0 feilmeldinger og 0 advarsler",
