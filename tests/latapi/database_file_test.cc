@@ -153,6 +153,25 @@ TEST_F(DatabaseFileTest, FailedTransfersAreReportedAndCounted) {
   }
 }
 
+// When the file's size cannot be read there is no place for a new record: AppendPos reports
+// it as a failed read, and an insert writes nothing at all.
+TEST_F(DatabaseFileTest, NoSizeNoNewRecord) {
+  LogCapture log;
+  db_.Datapointer.Init(&db_);
+  const std::string before = m_.bytes();
+  const int32_t writes = m_.fs.writes();
+  m_.fs.FailSize(30);
+  EXPECT_EQ(db_.AppendPos(), -1);
+  EXPECT_EQ(db_.LastError, 30);
+  EXPECT_EQ(Log().ErrorCount, 1);
+  EXPECT_EQ(log.Lines(), std::vector<Text>{"LATAPI: ERROR 30 Lesefeil FILENAME:mem.pdb TASK:read "
+                                           "file CODE POSITION:10"});
+  EXPECT_EQ(db_.Datapointer.NewDown(), -1);
+  EXPECT_EQ(db_.Datapointer.Current.Down(), 0);
+  EXPECT_EQ(m_.fs.writes(), writes);
+  EXPECT_EQ(m_.bytes(), before);
+}
+
 TEST_F(DatabaseFileTest, FailuresWithoutTheLogAreNeitherCountedNorWritten) {
   m_.fs.FailReads(30);
   db_.SeekPos(0);

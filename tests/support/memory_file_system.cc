@@ -48,6 +48,7 @@ class MemoryFileSystem::MemoryFile : public File {
 
   int32_t Size(int64_t* size) override {
     if (!data_) return 6;
+    if (fs_->size_error_ != 0) return fs_->size_error_;
     *size = static_cast<int64_t>(data_->size());
     return 0;
   }

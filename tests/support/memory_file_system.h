@@ -35,6 +35,7 @@ class MemoryFileSystem : public FileSystem {
   // Failures; 0 switches one off.
   void FailReads(int32_t code) { read_error_ = code; }
   void FailWrites(int32_t code) { write_error_ = code; }
+  void FailSize(int32_t code) { size_error_ = code; }
   // Each write moves at most `bytes` bytes and then returns `code` (0: a silent short write).
   void ShortWrites(int32_t bytes, int32_t code = 0);
   // Writes succeed until `bytes` bytes in all have been written; then fail with 39.
@@ -75,6 +76,7 @@ class MemoryFileSystem : public FileSystem {
   std::map<Text, int32_t> becoming_;
   int32_t read_error_ = 0;
   int32_t write_error_ = 0;
+  int32_t size_error_ = 0;
   int32_t short_write_ = -1;
   int32_t short_write_code_ = 0;
   int64_t disk_left_ = -1;
