@@ -1,6 +1,8 @@
 // Any bytes as a database file, viewed the way the programs view one: opened with every write
 // refused, laid out and painted on the character grid, clicked through, keys pressed, scrolled,
-// back along a followed link, searched, and then read by one of the commands of `lattisan`.
+// back along a followed link, searched, the selected record described as the details pane
+// shows it, its row's cells taken as a tooltip does, a find through the tree, and then read by
+// one of the commands of `lattisan`.
 // The file must come out byte-identical and nothing else may be created.
 //
 // Input: 8 control bytes, then the file.
@@ -23,6 +25,9 @@
 #include "viewer/cli/export.h"
 #include "viewer/cli/info.h"
 #include "viewer/cli/tree.h"
+#include "viewer/form/record_details.h"
+#include "viewer/form/record_find.h"
+#include "viewer/form/row_cells.h"
 #include "viewer/grid_canvas.h"
 #include "viewer/keys.h"
 #include "viewer/painter.h"
@@ -69,6 +74,17 @@ void View(DatabaseFile& db, const uint8_t* control) {
     const uint8_t code = control[1 + 2 * i];
     history.Click(db, view, canvas, ClickX(code), control[2 + 2 * i]);
     if ((code >> 2) < kKeys) history.Press(db, view, canvas, static_cast<ViewKey>(code >> 2));
+  }
+  if (db.IsOpen()) {
+    const int32_t at = db.Datapointer.Current.Pos();
+    const RecordDetails details = DescribeCurrentRecord(db);
+    HexDumpText(details.pointer);
+    HexDumpText(details.data);
+    RowCellsOfCurrent(db, view, canvas);
+    HeaderCellsOfCurrent(db, view, canvas);
+    FindInTree(db, at, FoldedForFind("a"), static_cast<FindDirection>(control[7] & 1),
+               [](int64_t) { return true; });
+    db.Datapointer.Load(at);
   }
   view.TopRow = view.RowCount > 0 ? control[7] % view.RowCount : 0;
   PaintRows(db, view, canvas);

@@ -1,6 +1,19 @@
 // What the viewer's main window needs of the toolkit around it. A shell (the Qt window, or
 // another) implements this, turns its events into calls on DeskForm and draws what the form
 // asks for; everything the window does is decided by DeskForm.
+//
+// A shell's part, event by event (viewer/window/deskunit.cc does it for Qt):
+// - creation: build the components, then DeskForm::FormCreate;
+// - the paint box resized: fit PaintCanvas's image to it (at the screen's pixel ratio, in the
+//   same units as mouse positions), then FormResize; uncovered: FormPaint; shown: FormShow;
+// - mouse down, move and wheel over the paint box: paintbox1MouseDown, PaintBox1MouseMove,
+//   PaintBox1Wheel; the bar moved by the user: ScrollBar1Change; a tooltip asked for: ToolTipAt;
+// - keys: PressViewKey for the list's keys, GoBack for Alt+Left; the menus' entries and their
+//   shortcuts call FileOpen, OpenRecent (RecentFiles fills the menu), ExportList,
+//   CheckDatabase, CopyRow, CopyValue, Find / FindNext / FindPrevious, SetDetailsShown, ZoomIn /
+//   ZoomOut / ZoomReset, ShowKeys, ShowAbout; files dropped: DropFiles;
+// - Invalidate: show the image again, nothing more. A progress (StartProgress) keeps the event
+//   loop turning while the form runs a task; the form drops events that come meanwhile.
 #ifndef LAT_VIEWER_FORM_FORM_SHELL_H_
 #define LAT_VIEWER_FORM_FORM_SHELL_H_
 

@@ -225,8 +225,10 @@ std::string HexDumpText(const ByteBlock& block) {
   const int32_t n = static_cast<int32_t>(block.bytes.size());
   char piece[16];
   for (int32_t line = 0; line * kBytesPerLine < n; ++line) {
-    std::snprintf(piece, sizeof piece, "%08x  ",
-                  static_cast<unsigned>(block.position + line * kBytesPerLine));
+    // A damaged record may claim any position: the sum is taken wide, and shown as the
+    // file's 32-bit offset it stands for.
+    const int64_t at = int64_t{block.position} + int64_t{line} * kBytesPerLine;
+    std::snprintf(piece, sizeof piece, "%08x  ", static_cast<unsigned>(at & 0xffffffff));
     text += piece;
     std::string chars;
     for (int32_t k = 0; k < kBytesPerLine; ++k) {

@@ -111,6 +111,15 @@ TEST_F(FormRecordsTest, DetailsOfADamagedRecordSayWhatCannotBeRead) {
   EXPECT_EQ(form_->Details().title, W("Post ") + Dec(named_) + W(": Ærlig"));
 }
 
+// A damaged record may claim the last positions: the lines' offsets count on past them.
+TEST(HexDumpTest, OffsetsOfARecordClaimingTheLastPositions) {
+  const ByteBlock block{0x7ffffff8, std::string(20, 'a'), true};
+  EXPECT_EQ(HexDumpText(block),
+            "7ffffff8  61 61 61 61 61 61 61 61 61 61 61 61 61 61 61 61 |aaaaaaaaaaaaaaaa|\n"
+            "80000008  61 61 61 61                                     |aaaa|\n"
+            "...\n");
+}
+
 TEST_F(FormRecordsTest, CopyAndTooltipsGiveWholeValues) {
   Start({"k.pdb"});
   form_->CopyRow();
