@@ -19,6 +19,13 @@ constexpr int32_t kBytesPerLine = 16;
 constexpr int32_t kHexColumn = 10;  // after "00000000  "
 constexpr int32_t kCharColumn = kHexColumn + 3 * kBytesPerLine + 1;
 
+// A byte the character column shows as itself: ASCII and the letters of Windows-1252 from
+// 0xa0 (Norwegian ones among them), each one column wide; not the soft hyphen, which shows as
+// nothing.
+bool Printable(unsigned char byte) {
+  return (byte >= 0x20 && byte < 0x7f) || (byte >= 0xa0 && byte != 0xad);
+}
+
 enum class Coding : uint8_t { kU32, kI32, kLink, kKind, kTime, kText };
 
 struct RecordField {
@@ -240,7 +247,7 @@ std::string HexDumpText(const ByteBlock& block) {
       const auto byte = static_cast<unsigned char>(block.bytes[static_cast<size_t>(i)]);
       std::snprintf(piece, sizeof piece, "%02x ", byte);
       text += piece;
-      chars += byte >= 0x20 && byte < 0x7f ? static_cast<char>(byte) : '.';
+      chars += Printable(byte) ? static_cast<char>(byte) : '.';
     }
     text += "|" + chars + "|\n";
   }

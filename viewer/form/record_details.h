@@ -52,7 +52,8 @@ RecordDetails DescribeCurrentRecord(DatabaseFile& db);
 Text FieldTypeName(uint16_t type);
 
 // A hex dump of the block, 16 bytes a line: "00000310  4b 75 6e ... |Kun...|", the offset
-// being the byte's position in the file.
+// being the byte's position in the file. Windows-1252; a byte without a character of one
+// column is shown as ".".
 std::string HexDumpText(const ByteBlock& block);
 // Where byte `index` of the block stands in HexDumpText: the line, and the column of its two
 // hex digits.

@@ -22,6 +22,11 @@ QString Shown(std::string_view cp1252) {
   return QString::fromUtf8(ToUtf8(cp1252, true));
 }
 
+// A hex dump holds printable characters and line feeds only.
+QString HexShown(const ByteBlock& block) {
+  return QString::fromUtf8(ToUtf8(HexDumpText(block)));
+}
+
 QPlainTextEdit* NewHexView(QWidget* parent) {
   auto* view = new QPlainTextEdit(parent);
   view->setReadOnly(true);
@@ -137,8 +142,8 @@ void DetailsPane::Show(const RecordDetails& details) {
   for (const Text& problem : details.problems) problems << Shown(problem);
   Problems->setText(problems.join(QLatin1Char('\n')));
   Problems->setVisible(!problems.isEmpty());
-  PointerBytes->setPlainText(QString::fromLatin1(HexDumpText(details.pointer)));
-  DataBytes->setPlainText(QString::fromLatin1(HexDumpText(details.data)));
+  PointerBytes->setPlainText(HexShown(details.pointer));
+  DataBytes->setPlainText(HexShown(details.data));
   DataBytes->setPlaceholderText(details.shown ? QStringLiteral("Posten har ingen datablokk")
                                               : QString());
 }

@@ -111,12 +111,13 @@ TEST_F(FormRecordsTest, DetailsOfADamagedRecordSayWhatCannotBeRead) {
   EXPECT_EQ(form_->Details().title, W("Post ") + Dec(named_) + W(": Ærlig"));
 }
 
-// A damaged record may claim the last positions: the lines' offsets count on past them.
+// A damaged record may claim the last positions: the lines' offsets count on past them. The
+// letters of the system's code page show as themselves, bytes without a character as ".".
 TEST(HexDumpTest, OffsetsOfARecordClaimingTheLastPositions) {
-  const ByteBlock block{0x7ffffff8, std::string(20, 'a'), true};
+  const ByteBlock block{0x7ffffff8, std::string(16, 'a') + "\xf8\xad\x1b\x80", true};
   EXPECT_EQ(HexDumpText(block),
             "7ffffff8  61 61 61 61 61 61 61 61 61 61 61 61 61 61 61 61 |aaaaaaaaaaaaaaaa|\n"
-            "80000008  61 61 61 61                                     |aaaa|\n"
+            "80000008  f8 ad 1b 80                                     |\xf8...|\n"  // ø
             "...\n");
 }
 
