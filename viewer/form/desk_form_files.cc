@@ -93,6 +93,7 @@ void DeskForm::ExportList(ExportFormat format) {
   const std::optional<Text> chosen =
       shell_.AskForNewFile(caption, StemOf(db_.FileName) + "." + Text(extension), extension);
   if (!chosen) return;
+  message_.clear();
   if (const std::string_view refused = ProtectedOutput(*chosen, db_.FileName); !refused.empty()) {
     shell_.ShowMessage(caption, FromCommand(refused));
     return;
@@ -131,6 +132,7 @@ void DeskForm::ExportList(ExportFormat format) {
 
 void DeskForm::CheckDatabase() {
   if (task_running_ || !db_.IsOpen()) return;
+  message_.clear();  // the answer of an earlier find or back is no longer the news
   std::vector<std::string> shown;
   int64_t problems = 0;
   int64_t visited = 0;

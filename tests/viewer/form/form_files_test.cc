@@ -128,9 +128,11 @@ TEST_F(FormFilesTest, StoppedTasksLeaveNoHalfTableAndTheViewAsItWas) {
 TEST_F(FormFilesTest, CheckSaysWhatLattisanCheckSays) {
   auto pos = MakeDatabase("/data/a.pdb", "Data\n  A\n  B\n");
   Start({"/data/a.pdb"});
+  form_->Find("finnes ikke");
   form_->CheckDatabase();
   ASSERT_EQ(shell_.messages.size(), 1u);
   EXPECT_EQ(shell_.messages[0], "Sjekk databasen: Sjekket 4 poster: ingen problemer funnet.");
+  EXPECT_THAT(shell_.status, ::testing::StartsWith("Posisjon "));  // the find's answer is old
   {
     DatabaseFile db;
     ASSERT_TRUE(testing::AttachExistingDatabase(db, "/data/a.pdb"));
