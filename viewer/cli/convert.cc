@@ -65,7 +65,7 @@ først når den er ferdig. UT som finnes fra før, skrives ikke over uten --forc
 databasen selv, innstillingsfilen, loggen og det som ikke er en vanlig fil (en
 mappe, en FIFO, en enhet) skrives aldri over.
 
-  --force   erstatter UT om den finnes.
+  --force   erstatter UT om den finnes, med de tillatelsene den hadde.
 
 Avslutningskode: 0 vellykket, 1 databasen kan ikke åpnes, er ingen database
 (da skrives ingenting), har problemer (det som kunne leses er skrevet, og

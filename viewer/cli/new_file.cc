@@ -153,9 +153,15 @@ bool NewFile::Publish() {
   if (lstat(temporary_.c_str(), &named) != 0) return Fail(errno);
   if (made.st_dev != named.st_dev || made.st_ino != named.st_ino) return Fail(EEXIST);
   if (fsync(fd_) != 0) return Fail(errno);
-  // A device or FIFO at the name is the system's, not a file of the user's (/dev/null).
+  // A device or FIFO at the name is the system's, not a file of the user's (/dev/null). A
+  // regular file there hands its permissions on: a private file stays private.
   if (replace_) {
     if (std::string why = NotReplaceable(FromPlatform(path_)); !why.empty()) return Fail(why);
+    struct stat old;
+    if (lstat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
+        fchmod(fd_, old.st_mode & 0777) != 0) {
+      return Fail(errno);
+    }
   }
   if (const int error = Rename(temporary_, path_, replace_); error != 0) return Fail(error);
   Unregister(slot_);

@@ -423,6 +423,11 @@ TEST_F(ShopTest, TheOutputFileIsNeverHalfWrittenNorWrittenThrough) {
   const mode_t mask = umask(0);
   umask(mask);
   EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+  // A private file replaced stays private.
+  ASSERT_EQ(chmod(Out().c_str(), 0600), 0);
+  EXPECT_EQ(Convert("shop.pdb", {"--force"}), kExitOk) << err_.str();
+  ASSERT_EQ(stat(Out().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600);
 }
 
 TEST_F(ShopTest, WhatIsNoFileOfTheUsersIsNeverReplaced) {
