@@ -105,6 +105,17 @@ int32_t DatabaseFile::AppendPos() {
   return SeekTo(std::min(size, kMaxFileSize));
 }
 
+int32_t DatabaseFile::AppendPosFor(int64_t n) {
+  const int32_t end = AppendPos();
+  if (end < 0 || end + n <= kMaxFileSize) return end;  // a failure is reported by AppendPos
+  LastError = kDiskFull;
+  if (Log().LogToFile) {
+    ++Log().ErrorCount;
+    ReportError(9, "write file");
+  }
+  return -1;
+}
+
 int64_t DatabaseFile::FileSize() {
   int64_t size = 0;
   return file_ && file_->Size(&size) == 0 ? size : -1;

@@ -48,6 +48,10 @@ class DatabaseFile {
   // The file size, with the file positioned there; kMaxFileSize for a file larger than that,
   // since no position reaches further.
   int32_t AppendPos();
+  // AppendPos when n more bytes fit there; -1, reported and counted as a full disk (39), when
+  // they would reach past kMaxFileSize. Asked before anything links to the place, so that a
+  // record that cannot be appended leaves no link to it behind.
+  int32_t AppendPosFor(int64_t n);
   // The size of the file as the system tells it, larger than kMaxFileSize for a file that is
   // TooLarge; -1 when it cannot be told.
   int64_t FileSize();

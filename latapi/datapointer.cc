@@ -49,7 +49,7 @@ int32_t Insert(Datapointer& dp, const Axis& axis) {
   if (!Attached(dp)) return -1;
   int32_t near = dp.Current.Pos();
   int32_t far = (dp.Current.*axis.link)();
-  int32_t pos = dp.Owner->AppendPos();
+  int32_t pos = dp.Owner->AppendPosFor(kPointerRecordSize);
   if (pos <= 0) return -1;  // no size, no place: a link must never hold it
   (dp.Current.*axis.set_link)(pos);
   dp.Save();
@@ -223,7 +223,7 @@ void Datapointer::SetHeader(std::string_view name) {
   int32_t link = Current.HeaderLink();
   if (link == 0) {
     if (name.empty()) return;
-    link = Owner->AppendPos();
+    link = Owner->AppendPosFor(kHeaderRecordSize);
     if (link <= 0) return;
     Current.SetHeaderLink(link);
     Current.SetContentKind(Current.ContentKind() + 1);

@@ -197,8 +197,10 @@ int32_t ReadData(DatabaseFile& db, void* dst, int32_t capacity) {
 }
 
 int32_t AppendData(DatabaseFile& db, int32_t length, const void* bytes) {
+  const int32_t at = db.AppendPosFor(int64_t{kBlockHeaderSize} + length);
+  if (at < 0) return -1;
   Datapointer& cursor = db.Datapointer;
-  cursor.Current.SetDataLink(db.AppendPos());
+  cursor.Current.SetDataLink(at);
   cursor.Current.SetContentKind(cursor.Current.ContentKind() + 2);
   cursor.Save();
   SeekData(db);
@@ -215,17 +217,22 @@ void BeginDefinition(DatabaseFile& db, std::string_view name) {
   cursor.MoveRight();
   buffer.Release();
   buffer.InheritedFieldCount = 0;
+  buffer.Header.Clear();  // Length 0: nothing begun, and AddField and EndDefinition write nothing
+  // The record, its name and its block, or nothing at all: no link past the end of the file.
+  if (db.AppendPosFor(int64_t{kPointerRecordSize} + kHeaderRecordSize + kBlockHeaderSize) < 0) {
+    return;
+  }
   cursor.NewWithHeader(kDown, name);
   cursor.Current.SetDataLink(db.AppendPos());
   cursor.Current.SetContentKind(4);
-  buffer.Header.Clear();
   buffer.Header.SetLength(kBlockHeaderSize);
   db.WriteBytes(buffer.Header.data(), kBlockHeaderSize);
 }
 
 int32_t AddField(DatabaseFile& db, const FieldDefinition& entry) {
   DefinitionHeader& header = db.DefinitionBuffer.Header;
-  db.WriteBytes(entry.data(), kFieldDefinitionSize);
+  // A field that could not be written is not counted: the block holds what it says.
+  if (header.Length() == 0 || db.WriteBytes(entry.data(), kFieldDefinitionSize) != 0) return -1;
   header.SetFieldCount(static_cast<uint16_t>(header.FieldCount() + 1));
   header.SetLength(header.Length() + kFieldDefinitionSize);
   header.SetValueLength(header.ValueLength() + entry.StorageLength());
@@ -234,6 +241,7 @@ int32_t AddField(DatabaseFile& db, const FieldDefinition& entry) {
 }
 
 int32_t EndDefinition(DatabaseFile& db) {
+  if (db.DefinitionBuffer.Header.Length() == 0) return -1;  // not begun
   const int32_t result = db.Datapointer.Save();
   SeekData(db);
   db.WriteBytes(db.DefinitionBuffer.Header.data(), kBlockHeaderSize);

@@ -41,9 +41,14 @@ int32_t SeekData(DatabaseFile& db);
 // -1 when DataLink is 0; else the number of bytes delivered into dst (never more than
 // capacity). A damaged block is a failed or short read.
 int32_t ReadData(DatabaseFile& db, void* dst, int32_t capacity);
-// Appends a data block for the current record and stores it; bytes written minus length.
+// Appends a data block for the current record and stores it; bytes written minus length, or -1
+// with nothing written when the file has no room for it.
 int32_t AppendData(DatabaseFile& db, int32_t length, const void* bytes);
 
+// A new definition below "Definitions": its record, its name and its block, or, when the file
+// has no room for them, nothing. AddField appends a field and counts it (-1, nothing counted,
+// when it cannot be written or no definition was begun); EndDefinition stores the record and the
+// block's header (-1 when none was begun).
 void BeginDefinition(DatabaseFile& db, std::string_view name);
 int32_t AddField(DatabaseFile& db, const FieldDefinition& entry);
 int32_t EndDefinition(DatabaseFile& db);

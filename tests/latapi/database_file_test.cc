@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <memory>
 
 #include "common/textfil.h"
+#include "latapi/definitions.h"
 #include "latapi/options.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_db.h"
@@ -352,6 +354,39 @@ TEST(DatabaseFileLimitTest, NothingIsWrittenPastTheLastPositionAndALargerFileEnd
     PointerRecord root;
     EXPECT_EQ(db.ReadBytes(root.data(), kPointerRecordSize), 0);
     EXPECT_TRUE(root.HasMagic());
+  }
+}
+
+// Near the end of what positions reach, every builder asks for room before it links anything
+// to the new place: what does not fit leaves the file as it was, not a link past its end.
+TEST(DatabaseFileLimitTest, ARecordThatDoesNotFitIsNotLinkedTo) {
+  auto owned = std::make_unique<SparseFile>(kMaxFileSize - 200);
+  SparseFile* file = owned.get();
+  DatabaseFile db;
+  db.Attach(std::move(owned));
+  db.Datapointer.Init(&db);
+  ASSERT_EQ(db.Datapointer.Current.Pos(), 0);
+  const std::vector<std::pair<const char*, std::function<int32_t()>>> builders = {
+      {"NewDown", [&] { return db.Datapointer.NewDown(); }},
+      {"NewRight", [&] { return db.Datapointer.NewRight(); }},
+      {"SetHeader",
+       [&] {
+         db.Datapointer.SetHeader("navn");
+         return db.Datapointer.Current.HeaderLink() == 0 ? -1 : 0;
+       }},
+      {"AppendData", [&] { return AppendData(db, 200, std::string(200, 'x').data()); }},
+      {"a definition",
+       [&] {
+         BeginDefinition(db, "Def");
+         FieldDefinition field;
+         return AddField(db, field) == -1 && EndDefinition(db) == -1 ? -1 : 0;
+       }},
+  };
+  for (const auto& [name, build] : builders) {
+    db.LastError = 0;
+    EXPECT_EQ(build(), -1) << name;
+    EXPECT_EQ(db.LastError, 39) << name;
+    EXPECT_EQ(file->writes, 0) << name;
   }
 }
 
