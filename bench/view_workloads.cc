@@ -13,6 +13,7 @@
 #include "ls_reg/platform.h"
 #include "viewer/form/desk_form.h"
 #include "viewer/keys.h"
+#include "viewer/list_index.h"
 #include "viewer/recording_canvas.h"
 
 namespace lat::bench {
@@ -23,6 +24,11 @@ constexpr int32_t kWheelRows = 3;
 
 using SessionOf = Session& (*)();
 using FileOf = std::string (*)();
+
+// Whether the window's list indexes serve the layouts of a workload.
+void UseIndexes(bool use) {
+  ListIndexesOfProcess().SetEnabled(use);
+}
 
 bool Ready(benchmark::State& state, const Session& s) {
   if (!s.ok) state.SkipWithError("fixture missing: run make-bench-fixtures");
@@ -75,13 +81,16 @@ void RowsShownBaseline(benchmark::State& state) {
   Expect(state, walk.rows == kShownRows && walk.last == s.last, "bad rows");
 }
 
-// The first layout of the list in this process, the cursor on its last record.
+// The first layout of the list in this process, the cursor on its last record: the walk, and
+// the index it leaves for the next layouts.
 template <SessionOf Of>
 void FirstLayoutEngine(benchmark::State& state) {
   Session& s = Of();
   if (!Ready(state, s)) return;
+  UseIndexes(true);
   for (auto _ : state) {
     state.PauseTiming();
+    ListIndexesOfProcess().Clear();
     s.db.Datapointer.Load(s.last);
     state.ResumeTiming();
     LayoutRows(s.db, s.view, s.canvas);
@@ -94,6 +103,7 @@ template <SessionOf Of>
 void ReturnEngine(benchmark::State& state) {
   Session& s = Of();
   if (!Ready(state, s)) return;
+  UseIndexes(true);
   ShowLast(s);
   for (auto _ : state) ShowLast(s);
   Expect(state, s.view.RowCount == s.rows && s.view.TopRow == s.rows - kShownRows, "bad layout");
@@ -104,6 +114,7 @@ template <SessionOf Of>
 void PageKeyEngine(benchmark::State& state) {
   Session& s = Of();
   if (!Ready(state, s)) return;
+  UseIndexes(true);
   ShowLast(s);
   bool up = true;
   for (auto _ : state) {
@@ -120,6 +131,7 @@ template <SessionOf Of>
 void WheelEngine(benchmark::State& state) {
   Session& s = Of();
   if (!Ready(state, s)) return;
+  UseIndexes(true);
   ShowLast(s);
   const int32_t end = s.view.TopRow;
   bool up = true;
@@ -137,6 +149,7 @@ template <FileOf File>
 void OneLayoutEngine(benchmark::State& state) {
   RecordingCanvas canvas;
   ViewState view;
+  UseIndexes(false);
   for (auto _ : state) {
     DatabaseFile db;
     Open(db, File(), OpenPolicy::kViewOnly);
@@ -178,6 +191,9 @@ void WindowStartEngine(benchmark::State& state) {
   Arguments() = {File()};
   int32_t rows = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    ListIndexesOfProcess().Clear();  // a start in a process of its own has none
+    state.ResumeTiming();
     BenchShell shell;
     DeskForm form(shell);
     form.FormCreate();
@@ -197,6 +213,7 @@ LAT_VIEW_WORKLOAD((UpWalkBaseline<ListSession, ListFile>), "up walk 1m/baseline"
 LAT_VIEW_WORKLOAD((RowsShownBaseline<ListSession, ListFile>), "rows shown 1m/baseline");
 LAT_VIEW_WORKLOAD(PageKeyEngine<ListSession>, "Page Up/Down at the end 1m/engine");
 LAT_VIEW_WORKLOAD(WheelEngine<ListSession>, "wheel notch at the end 1m/engine");
+LAT_VIEW_WORKLOAD(ReturnEngine<ListSession>, "back to a list laid out 1m/engine");
 LAT_VIEW_WORKLOAD(WindowStartEngine<ListFile>, "window start 1m/engine");
 
 LAT_VIEW_WORKLOAD((UpWalkBaseline<LargeSession, LargeFile>), "up walk max/baseline");

@@ -23,6 +23,7 @@
 #include "viewer/cli/exit_status.h"
 #include "viewer/cli/export.h"
 #include "viewer/cli/tree.h"
+#include "viewer/list_index.h"
 
 namespace lat::bench {
 namespace {
@@ -73,6 +74,7 @@ void LayoutBaseline(benchmark::State& state) {
 void LayoutEngine(benchmark::State& state) {
   Session& s = ListSession();
   if (!Ready(state, s)) return;
+  ListIndexesOfProcess().SetEnabled(false);  // the walk, every time
   Show(s, false);
   AllocationMeter meter(state);
   for (auto _ : state) Show(s, false);
@@ -95,6 +97,7 @@ void VisBaseline(benchmark::State& state) {
 void VisEngine(benchmark::State& state) {
   Session& s = ListSession();
   if (!Ready(state, s)) return;
+  ListIndexesOfProcess().SetEnabled(false);  // the walk, every time
   Show(s, true);
   AllocationMeter meter(state);
   for (auto _ : state) Show(s, true);
@@ -130,6 +133,7 @@ void OpenBaseline(benchmark::State& state) {
 
 void OpenEngine(benchmark::State& state) {
   if (!Ready(state, ListSession())) return;
+  ListIndexesOfProcess().SetEnabled(false);
   RecordingCanvas canvas;
   ViewState view;
   AllocationMeter meter(state);

@@ -1,6 +1,7 @@
 #include "latapi/database_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 #include "common/textfil.h"
@@ -52,6 +53,14 @@ int32_t DatabaseFile::ReadBytes(void* dst, int32_t n) {
   return Complete(code, done, n, 10, "read file");
 }
 
+namespace {
+std::atomic<uint64_t> engine_writes{0};
+}  // namespace
+
+uint64_t EngineWrites() {
+  return engine_writes.load(std::memory_order_relaxed);
+}
+
 int32_t DatabaseFile::WriteBytes(const void* src, int32_t n) {
   if (!file_) return -1;
   if (ReadOnlyDatabase() || WritesRefused) {
@@ -67,6 +76,7 @@ int32_t DatabaseFile::WriteBytes(const void* src, int32_t n) {
   if (position_valid_) {
     // Positions are 32-bit: bytes past the last one could never be reached again.
     code = position_ + n <= kMaxFileSize ? file_->Write(position_, src, n, &done) : kDiskFull;
+    engine_writes.fetch_add(1, std::memory_order_relaxed);
   }
   return Complete(code, done, n, 9, "write file");
 }

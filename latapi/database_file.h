@@ -17,6 +17,11 @@
 
 namespace lat {
 
+// The writes every DatabaseFile of the process has handed to its file, counted: whatever keeps
+// what it read of a file must not outlive a write of the engine's own, which the file's times
+// may not show.
+uint64_t EngineWrites();
+
 class DatabaseFile {
  public:
   DatabaseFile();

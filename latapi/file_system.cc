@@ -57,6 +57,15 @@ class PosixFile : public File {
     return 0;
   }
 
+  bool Identity(FileIdentity* identity) override {
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return false;
+    *identity = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), st.st_size,
+                 st.st_mtim.tv_sec * int64_t{1000000000} + st.st_mtim.tv_nsec,
+                 st.st_ctim.tv_sec * int64_t{1000000000} + st.st_ctim.tv_nsec};
+    return true;
+  }
+
   int32_t SizeCovering(int64_t end, int64_t* size) override {
     if (end <= size_ && fd_ >= 0) {
       *size = size_;

@@ -14,6 +14,18 @@ namespace lat {
 
 enum class AccessMode { kReadOnly, kReadWrite };
 
+// What tells one state of a file from another, as the system keeps it: while none of it has
+// changed, neither have the file's contents, except for a write within the clock's resolution
+// of the last modification.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = 0;
+  int64_t modified_ns = 0;  // since the epoch
+  int64_t changed_ns = 0;   // the inode's change time
+  bool operator==(const FileIdentity&) const = default;
+};
+
 // An open byte file. Transfers are positioned; `done` receives the bytes moved. A read that
 // meets the end of the file early is not an error.
 class File {
@@ -30,6 +42,11 @@ class File {
     return Size(size);
   }
   virtual int32_t Close() = 0;
+  // The identity of the open file now; false when the system gives none.
+  virtual bool Identity(FileIdentity* identity) {
+    (void)identity;
+    return false;
+  }
 };
 
 // A name may lead anywhere: to a folder, a FIFO whose open would wait for a writer, a device, a

@@ -9,6 +9,7 @@
 #include "latapi/definitions.h"
 #include "latapi/position_stack.h"
 #include "latapi/values.h"
+#include "viewer/list_index.h"
 
 namespace lat {
 namespace {
@@ -166,6 +167,32 @@ bool GoToTopRow(DatabaseFile& db, const ViewState& view) {
   return reached;
 }
 
+// LayoutRows's walk, answered by the index of the list; the cursor on the selected record.
+void LayOutFromIndex(DatabaseFile& db, ViewState& view, const ListIndex& index) {
+  Datapointer& cursor = db.Datapointer;
+  const int32_t current = cursor.Current.Pos();
+  const int32_t above = index.RowOf(current);
+  view.SelectedRow = above;
+  view.RowCount = index.rows();
+  if (above >= view.VisibleRows) view.TopRow = above - view.VisibleRows + 1;
+  cursor.Load(index.At(0));
+  view.ShownDefinition = cursor.Current.DefinitionLink();
+  LoadDefinitionOfCurrent(db);
+  cursor.Load(current);
+  if (view.VisibleRows > 0) {
+    view.LaidOutTopRow = view.TopRow;
+    view.TopRecord = index.At(view.TopRow);
+    view.FirstRecord = index.At(0);
+    view.LastRecord = index.At(view.RowCount - 1);
+  }
+  // The direction of the walk's last step.
+  if (view.RowCount - 1 > above) {
+    cursor.LastDirection = kDown;
+  } else if (above > 0) {
+    cursor.LastDirection = kUp;
+  }
+}
+
 }  // namespace
 
 SavedCursor::SavedCursor(DatabaseFile& db) : db_(db) {
@@ -197,15 +224,29 @@ void LayoutRows(DatabaseFile& db, ViewState& view, Canvas& canvas) {
   Datapointer& cursor = db.Datapointer;
   const int32_t current = cursor.Current.Pos();
   SavedCursor saved(db);
+  ListIndexes& indexes = ListIndexesOfProcess();
+  if (const ListIndex* index = indexes.Find(db, current)) return LayOutFromIndex(db, view, *index);
+  FileIdentity before;
+  bool whole = indexes.enabled() && IdentityOf(db, &before) && current != 0;
   // Only a cycle makes a list longer than the file has records.
   const int32_t limit = db.RecordLimit();
+  // The list's records in order, for an index: kept only when every link on the way is
+  // mutual and both ends are reached.
+  std::vector<int32_t> walked;
+  if (whole) walked.reserve(static_cast<size_t>(std::max(limit, 0)));
+  if (whole) walked.push_back(current);
   // Each record is read once: up from the cursor, whose steps to the first record are the
   // selected row, then down from it to the end.
   int32_t above = 0;
   int32_t top = current;
   while (cursor.Current.Up() != 0 && above < limit && cursor.MoveUp() == 0) {
+    if (whole) {
+      whole = cursor.Current.Down() == walked.back();
+      walked.push_back(cursor.Current.Pos());
+    }
     if (++above == view.VisibleRows - 1) top = cursor.Current.Pos();
   }
+  whole = whole && cursor.Current.Up() == 0;
   view.SelectedRow = above;
   if (above >= view.VisibleRows) {
     view.TopRow = above - view.VisibleRows + 1;
@@ -217,13 +258,25 @@ void LayoutRows(DatabaseFile& db, ViewState& view, Canvas& canvas) {
   LoadDefinitionOfCurrent(db);
   cursor.Load(current);
   view.RowCount = above + 1;
-  while (!cursor.IsLast() && view.RowCount < limit && cursor.MoveDown() == 0) ++view.RowCount;
+  while (!cursor.IsLast() && view.RowCount < limit && cursor.MoveDown() == 0) {
+    if (whole) {
+      whole = cursor.Current.Up() == (view.RowCount == above + 1 ? current : walked.back());
+      walked.push_back(cursor.Current.Pos());
+    }
+    ++view.RowCount;
+  }
+  whole = whole && cursor.IsLast();
   if (view.VisibleRows > 0) {
     view.LaidOutTopRow = view.TopRow;
     view.TopRecord = top;
     view.FirstRecord = first;
     view.LastRecord = cursor.Current.Pos();
   }
+  if (!whole) return;
+  // From the cursor up, then down from it: in order once the part above is turned round.
+  const bool last_first = view.RowCount == above + 1;
+  if (!last_first) std::reverse(walked.begin(), walked.begin() + above + 1);
+  indexes.Keep(db, before, std::move(walked), last_first);
 }
 
 void PaintRows(DatabaseFile& db, ViewState& view, Canvas& canvas) {

@@ -10,6 +10,7 @@
 #include "latapi/open.h"
 #include "ls_reg/platform.h"
 #include "viewer/content_kind.h"
+#include "viewer/list_index.h"
 
 namespace lat {
 namespace {
@@ -86,6 +87,10 @@ Text OpenFailureText(const DatabaseFile& db) {
     if (reason.empty()) reason = W("feilkode ") + Dec(db.LastError);
   }
   return W("Kan ikke åpne databasen ") + db.FileName + ": " + reason;
+}
+
+DeskForm::DeskForm(FormShell& shell) : shell_(shell) {
+  ListIndexesOfProcess().SetEnabled(true);
 }
 
 void DeskForm::FormCreate() {

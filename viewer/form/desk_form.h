@@ -36,7 +36,8 @@ class DeskForm {
   static constexpr int32_t kTextSizes[] = {7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 32};
   static constexpr int32_t kDesignTextSize = 11;
 
-  explicit DeskForm(FormShell& shell) : shell_(shell) {}
+  // The window lays lists out again and again: it keeps the process's list indexes.
+  explicit DeskForm(FormShell& shell);
   DeskForm(const DeskForm&) = delete;
   DeskForm& operator=(const DeskForm&) = delete;
 

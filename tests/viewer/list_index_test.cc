@@ -1,0 +1,184 @@
+// The index of a long list answers a layout as the walk would, however another process edits
+// the file between the layouts: an index of a file that changed is never used.
+#include "viewer/list_index.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "latapi/database_file.h"
+#include "latapi/records.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/test_db.h"
+#include "viewer/painter.h"
+#include "viewer/recording_canvas.h"
+
+namespace lat {
+namespace {
+
+constexpr int kRecords = ListIndexes::kMinRows + 900;
+constexpr int64_t kSettleNs = 20'000'000;  // the tests wait this long after an edit, and more
+
+// What a layout and a paint show.
+struct Screen {
+  int32_t row_count, selected_row, top_row;
+  std::vector<int32_t> rows;
+  std::vector<TextCall> texts;
+  std::vector<Rect> fills;
+  bool operator==(const Screen&) const = default;
+};
+
+class ListIndexTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = folder_.File("lang.pdb");
+    {
+      DatabaseFile db;
+      ASSERT_TRUE(testing::AttachNewDatabase(db, path_));
+      std::string outline = "Data\n";
+      for (int i = 0; i < kRecords; ++i) outline += "  Post " + std::to_string(i) + "\n";
+      const std::vector<int32_t> made = testing::BuildTree(db, outline);
+      list_.assign(made.begin() + 1, made.end());
+    }
+    SetModified(-10);
+    indexes().SetEnabled(true);
+    indexes().SetSettleNs(kSettleNs);
+    std::this_thread::sleep_for(std::chrono::nanoseconds(2 * kSettleNs));
+    ASSERT_TRUE(testing::AttachExistingDatabase(db_, path_, AccessMode::kReadOnly));
+  }
+  void TearDown() override {
+    indexes().SetSettleNs(ListIndexes::kSettleNs);
+    indexes().SetEnabled(false);
+  }
+
+  static ListIndexes& indexes() { return ListIndexesOfProcess(); }
+
+  // The file's modification time, seconds from now.
+  void SetModified(int seconds) {
+    const timespec now{time(nullptr) + seconds, 0};
+    const timespec times[2] = {now, now};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path_.c_str(), times, 0), 0);
+  }
+  timespec Modified() const {
+    struct stat st {};
+    ::stat(path_.c_str(), &st);
+    return st.st_mtim;
+  }
+
+  Screen Show(int32_t pos) {
+    RecordingCanvas canvas;
+    ViewState view;
+    db_.Datapointer.Load(pos);
+    LayoutRows(db_, view, canvas);
+    PaintRows(db_, view, canvas);
+    Screen screen{view.RowCount, view.SelectedRow, view.TopRow, {}, canvas.Texts(), {}};
+    screen.rows.assign(view.RowPositions.begin(), view.RowPositions.begin() + view.VisibleRows);
+    for (const DrawCall& call : canvas.Calls(DrawKind::kFill)) screen.fills.push_back(call.box);
+    return screen;
+  }
+  // The same with no index at all: the walk.
+  Screen Walked(int32_t pos) {
+    indexes().SetEnabled(false);
+    Screen screen = Show(pos);
+    indexes().SetEnabled(true);
+    return screen;
+  }
+
+  // Sets a link of the record at pos, in another process.
+  void Relink(const std::vector<std::pair<int32_t, std::pair<int, int32_t>>>& edits) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const int fd = ::open(path_.c_str(), O_WRONLY);
+      for (const auto& [pos, link] : edits) {
+        const int32_t value = link.second;  // little-endian, as the file holds it
+        if (::pwrite(fd, &value, 4, pos + link.first) != 4) ::_exit(1);
+      }
+      ::_exit(::close(fd) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+
+  testing::TempFolder folder_;
+  Text path_;
+  std::vector<int32_t> list_;  // the list as the file holds it
+  DatabaseFile db_;
+};
+
+constexpr int kUp = 8;
+constexpr int kDown = 12;
+
+// Records taken out of the list and put back elsewhere by another process, the modification
+// time put back as it was half of the time (then only the change time tells); between the
+// edits, layouts from random records, each compared with the walk.
+TEST_F(ListIndexTest, LayoutsAreTheWalksWhateverAnotherProcessChanges) {
+  std::mt19937 random(18);
+  auto any = [&](size_t n) { return static_cast<size_t>(random() % n); };
+  int32_t moved = list_.back();  // the record moved last, whose row an old index has wrong
+  for (int round = 0; round < 12; ++round) {
+    for (int k = 0; k < 3; ++k) {
+      const int32_t pos = k == 0 ? moved : list_[any(list_.size())];
+      const Screen shown = Show(pos);  // by the index of the file before the edit, if trusted
+      const Screen walked = Walked(pos);
+      ASSERT_EQ(walked.row_count, static_cast<int32_t>(list_.size()));
+      ASSERT_EQ(walked.rows.front(), list_[static_cast<size_t>(walked.top_row)]);
+      ASSERT_EQ(shown, walked) << "round " << round;
+      ASSERT_EQ(Show(pos), walked) << "round " << round;  // keeps an index
+      ASSERT_EQ(Show(pos), walked) << "round " << round;  // uses it
+    }
+    EXPECT_GT(indexes().bytes(), 0u) << "round " << round;
+    // Moves a record from inside the list to after another one.
+    const size_t from = 1 + any(list_.size() - 2);
+    moved = list_[from];
+    const int32_t before = list_[from - 1];
+    const int32_t after = list_[from + 1];
+    list_.erase(list_.begin() + static_cast<long>(from));
+    const size_t to = any(list_.size() - 1);
+    const int32_t x = list_[to];
+    const int32_t y = list_[to + 1];
+    list_.insert(list_.begin() + static_cast<long>(to + 1), moved);
+    const timespec modified = Modified();
+    Relink({{before, {kDown, after}},
+            {after, {kUp, before}},
+            {x, {kDown, moved}},
+            {moved, {kUp, x}},
+            {moved, {kDown, y}},
+            {y, {kUp, moved}}});
+    if (round % 2 == 0) {
+      const timespec times[2] = {modified, modified};
+      ASSERT_EQ(::utimensat(AT_FDCWD, path_.c_str(), times, 0), 0);
+    }
+    std::this_thread::sleep_for(std::chrono::nanoseconds(2 * kSettleNs));
+  }
+}
+
+// An index is not kept for a file modified less than the settling time ago, and a write of
+// the engine's own, to any file, drops every index.
+TEST_F(ListIndexTest, NotKeptForAFreshFileAndDroppedByTheEnginesWrites) {
+  indexes().SetSettleNs(ListIndexes::kSettleNs);
+  SetModified(0);
+  Show(list_[5]);
+  EXPECT_EQ(indexes().bytes(), 0u);
+  indexes().SetSettleNs(0);
+  Show(list_[5]);
+  EXPECT_NE(indexes().Find(db_, list_[5]), nullptr);
+  {
+    DatabaseFile other;
+    ASSERT_TRUE(testing::AttachNewDatabase(other, folder_.File("annen.pdb")));
+    other.Datapointer.Save();
+  }
+  EXPECT_EQ(indexes().Find(db_, list_[5]), nullptr);
+  EXPECT_EQ(indexes().bytes(), 0u);
+}
+
+}  // namespace
+}  // namespace lat
