@@ -189,9 +189,14 @@ DeskWindow::DeskWindow(bool interactive)
   SetWindowLongPtrW(find_edit_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   edit_proc_ = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(find_edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FindEditProc)));
-  for (HWND control : {status_, details_, find_edit_}) {
+  for (HWND control : {status_, find_edit_}) {
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(ui_font_), FALSE);
   }
+  // The hex dumps line up in a font of one width.
+  fixed_font_ =
+      CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, L"Courier New");
+  SendMessageW(details_, WM_SETFONT, reinterpret_cast<WPARAM>(fixed_font_), FALSE);
   // The messages of the window reach it from now on: the components are all there.
   SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc));
   SetWindowLongPtrW(paint_box_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PaintBoxProc));
@@ -208,6 +213,7 @@ DeskWindow::~DeskWindow() {
   }
   if (accelerators_) DestroyAcceleratorTable(accelerators_);
   if (ui_font_) DeleteObject(ui_font_);
+  if (fixed_font_) DeleteObject(fixed_font_);
 }
 
 void DeskWindow::CreateMenus() {
@@ -506,8 +512,11 @@ LRESULT DeskWindow::OnMessage(UINT message, WPARAM w, LPARAM l) {
       form_.PaintBox1Wheel(GET_WHEEL_DELTA_WPARAM(w));
       return 0;
     case WM_KEYDOWN:
+      if (OnKey(w, false)) return 0;
+      break;
     case WM_SYSKEYDOWN:
-      if (OnKey(w, message == WM_SYSKEYDOWN)) return 0;
+      // The system sees the key too, so that Alt held for it does not open the menu bar.
+      OnKey(w, true);
       break;
     case WM_COMMAND:
       if (HIWORD(w) == 0 || HIWORD(w) == 1) OnCommand(LOWORD(w));  // a menu or a key

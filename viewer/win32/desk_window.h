@@ -101,6 +101,7 @@ class DeskWindow : private FormShell {
   HMENU recent_menu_ = nullptr;
   HACCEL accelerators_ = nullptr;
   HFONT ui_font_ = nullptr;
+  HFONT fixed_font_ = nullptr;
   ScrollBarState bar_;
   int busy_ = 0;
   bool details_shown_ = false;
