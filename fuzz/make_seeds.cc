@@ -19,6 +19,7 @@
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
 #include "latapi/open.h"
+#include "latapi/record_codes.h"
 #include "latapi/records.h"
 #include "latapi/scan.h"
 #include "latapi/skeleton.h"
@@ -81,7 +82,7 @@ void AddLink(DatabaseFile& db, std::string_view search, int32_t target) {
   link.SetSearchText(search);
   link.SetTargetPos(target);
   db.Datapointer.NewDown();
-  db.Datapointer.Current.SetContentKind(640 - 2);  // AppendData adds the data mark
+  db.Datapointer.Current.SetContentKind(kLinkKind - kDataKind);  // AppendData adds kDataKind
   AppendData(db, kDatabaseLinkSize, link.data());
 }
 
@@ -109,12 +110,12 @@ std::string EveryKind() {
   AppendData(db, static_cast<int32_t>(row.size()), row.data());
   cursor.Current.SetDefinitionLink(definition);
   cursor.Save();
-  AddKind(db, "value", 1);
+  AddKind(db, "value", kHeaderKind);
   const int32_t value_header = cursor.Current.HeaderLink();
-  AddKind(db, "key", 64);
+  AddKind(db, "key", kKeyValueKind);
   cursor.Current.SetDataLink(value_header);
   cursor.Save();
-  AddKind(db, "own name", 512);
+  AddKind(db, "own name", kAltHeaderKind);
   cursor.Current.SetAltHeaderLink(value_header);
   cursor.Save();
   for (int32_t kind : {2048, 4100, 32, 7}) AddKind(db, "kind " + Dec(kind), kind);
@@ -180,7 +181,7 @@ std::vector<std::pair<std::string, std::string>> Damaged(const std::string& good
     header.SetInherits(1);
     PutImage(file, r.DataLink(), header);
     FieldDefinition entry = ImageAt<FieldDefinition>(file, PayloadPos(r.DataLink()));
-    entry.SetFieldType(0);
+    entry.SetFieldType(kParentReferenceType);
     entry.SetFieldName("Database Bruker");
     PutImage(file, PayloadPos(r.DataLink()), entry);
   });
@@ -214,17 +215,17 @@ std::string ValueFor(const FieldDefinition& entry) {
   std::string v(entry.StorageLength(), '\0');
   auto* p = reinterpret_cast<uint8_t*>(v.data());
   const uint16_t type = entry.FieldType();
-  if (type >= 16 && type <= 31 && !v.empty()) {
-    const std::string_view text = type == 31 ? "\x9b\x9d\x86 OEM" : "Kari Nordmann";
+  if (IsStringType(type) && !v.empty()) {
+    const std::string_view text = type == kOemStringType ? "\x9b\x9d\x86 OEM" : "Kari Nordmann";
     const size_t n = std::min(text.size(), v.size() - 1);
     p[0] = static_cast<uint8_t>(n);
     std::memcpy(p + 1, text.data(), n);
-  } else if ((type == 7 || type == 8 || type == 43) && v.size() >= 8) {
-    EncodeDouble(p, type == 43 ? 45000.75 : -1234.5678);
-  } else if (type == 9 && v.size() >= 10) {
+  } else if ((IsBinary64Type(type) || type == kDateTimeType) && v.size() >= 8) {
+    EncodeDouble(p, type == kDateTimeType ? 45000.75 : -1234.5678);
+  } else if (type == kExtendedType && v.size() >= 10) {
     const uint8_t pi[10] = {0x35, 0xC2, 0x68, 0x21, 0xA2, 0xDA, 0x0F, 0xC9, 0x00, 0x40};
     std::memcpy(p, pi, sizeof pi);
-  } else if (type == 40 && v.size() >= 4) {
+  } else if (type == kPackedDateType && v.size() >= 4) {
     EncodeFixed32(p, (2024u << 16) | (5u << 8) | 17u);
   } else if (v.size() >= 4) {
     EncodeFixed32(p, static_cast<uint32_t>(-42));

@@ -17,6 +17,7 @@
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
 #include "latapi/number_text.h"
+#include "latapi/record_codes.h"
 #include "latapi/values.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/test_db.h"
@@ -70,7 +71,7 @@ int32_t BuildFile(const Input& in, std::string& file) {
   definition.SetPos(kDefinitionPos);
   definition.SetHeaderLink(kHeaderPos);
   definition.SetDataLink(kDefinitionBlockPos);
-  definition.SetContentKind(5);
+  definition.SetContentKind(kHeaderKind + kDefinitionKind);
   Put(file, kDefinitionPos, definition);
   HeaderRecord header;
   header.SetLength(kHeaderRecordSize);
@@ -92,7 +93,7 @@ int32_t BuildFile(const Input& in, std::string& file) {
   record.SetPos(pos);
   record.SetDefinitionLink(kDefinitionPos);
   record.SetDataLink(pos + kPointerRecordSize);
-  record.SetContentKind(2);
+  record.SetContentKind(kDataKind);
   Put(file, pos, record);
   BlockHeader values;
   values.SetLength(static_cast<uint32_t>(kBlockHeaderSize + in.values.size()));

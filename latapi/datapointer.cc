@@ -5,6 +5,7 @@
 #include "common/felles.h"
 #include "common/textfil.h"
 #include "latapi/database_file.h"
+#include "latapi/record_codes.h"
 
 namespace lat {
 namespace {
@@ -226,7 +227,7 @@ void Datapointer::SetHeader(std::string_view name) {
     link = Owner->AppendPosFor(kHeaderRecordSize);
     if (link <= 0) return;
     Current.SetHeaderLink(link);
-    Current.SetContentKind(Current.ContentKind() + 1);
+    Current.SetContentKind(Current.ContentKind() + kHeaderKind);
     buffer.Record.SetLength(static_cast<uint16_t>(buffer.Capacity + 8));
     buffer.Record.SetReserved(0);
     buffer.Record.SetOwnerPos(Current.Pos());

@@ -6,12 +6,12 @@
 
 #include "latapi/database_file.h"
 #include "latapi/position_stack.h"
+#include "latapi/record_codes.h"
 #include "latapi/scan.h"
 
 namespace lat {
 namespace {
 
-constexpr int32_t kDefinitionKindBit = 4;
 constexpr size_t kDefinitionNameLength = 63;
 
 // One definition of an inheritance chain.
@@ -29,7 +29,7 @@ bool ReadParentName(DatabaseFile& db, const ChainLevel& level, Text* name) {
   FieldDefinition first;
   if (db.SeekPos(level.Entries) < 0) return false;
   if (db.ReadBytes(first.data(), kFieldDefinitionSize) != 0) return false;
-  if (first.FieldType() != 0) return false;
+  if (first.FieldType() != kParentReferenceType) return false;
   *name = first.FieldName();
   return true;
 }
@@ -201,7 +201,7 @@ int32_t AppendData(DatabaseFile& db, int32_t length, const void* bytes) {
   if (at < 0) return -1;
   Datapointer& cursor = db.Datapointer;
   cursor.Current.SetDataLink(at);
-  cursor.Current.SetContentKind(cursor.Current.ContentKind() + 2);
+  cursor.Current.SetContentKind(cursor.Current.ContentKind() + kDataKind);
   cursor.Save();
   SeekData(db);
   BlockHeader header;
@@ -224,7 +224,7 @@ void BeginDefinition(DatabaseFile& db, std::string_view name) {
   }
   cursor.NewWithHeader(kDown, name);
   cursor.Current.SetDataLink(db.AppendPos());
-  cursor.Current.SetContentKind(4);
+  cursor.Current.SetContentKind(kDefinitionKind);
   buffer.Header.SetLength(kBlockHeaderSize);
   db.WriteBytes(buffer.Header.data(), kBlockHeaderSize);
 }
@@ -236,7 +236,7 @@ int32_t AddField(DatabaseFile& db, const FieldDefinition& entry) {
   header.SetFieldCount(static_cast<uint16_t>(header.FieldCount() + 1));
   header.SetLength(header.Length() + kFieldDefinitionSize);
   header.SetValueLength(header.ValueLength() + entry.StorageLength());
-  if (entry.FieldType() == 0) header.SetInherits(1);
+  if (entry.FieldType() == kParentReferenceType) header.SetInherits(1);
   return 0;
 }
 

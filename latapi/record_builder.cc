@@ -9,11 +9,6 @@
 #include "latapi/definitions.h"
 
 namespace lat {
-namespace {
-
-constexpr int32_t kLinkKind = 640;  // the record's data is a DatabaseLink
-
-}  // namespace
 
 FieldDefinition Field(std::string_view name, uint16_t type, uint16_t storage, uint16_t display,
                       uint16_t decimals) {
@@ -22,7 +17,7 @@ FieldDefinition Field(std::string_view name, uint16_t type, uint16_t storage, ui
   entry.SetFieldType(type);
   entry.SetStorageLength(storage);
   entry.SetDisplayWidth(display);
-  if (type == kReal) entry.SetWidth(static_cast<uint16_t>(display - 1));
+  if (type == kRealType) entry.SetWidth(static_cast<uint16_t>(display - 1));
   entry.SetDecimals(decimals);
   return entry;
 }

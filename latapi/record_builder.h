@@ -10,17 +10,15 @@
 #include <vector>
 
 #include "latapi/datapointer.h"
+#include "latapi/record_codes.h"
 #include "latapi/records.h"
 
 namespace lat {
 
 class DatabaseFile;
 
-// The stored numbers of the field types written most.
-enum FieldType : uint16_t { kInteger = 4, kReal = 8, kString = 16, kYesNo = 32, kDate = 43 };
-
-// A column of a definition. A real takes display - 1 as its Width: right-aligned, with one
-// blank before the next column.
+// A column of a definition, of a FieldType of record_codes.h. A real takes display - 1 as its
+// Width: right-aligned, with one blank before the next column.
 FieldDefinition Field(std::string_view name, uint16_t type, uint16_t storage, uint16_t display,
                       uint16_t decimals = 0);
 

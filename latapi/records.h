@@ -74,7 +74,7 @@ class PointerRecord : public ByteImage<256> {
   int32_t DataLink() const { return I32(40); }
   int32_t SourceLink() const { return I32(44); }
   int32_t DefinitionLink() const { return I32(52); }
-  int32_t ContentKind() const { return I32(64); }
+  int32_t ContentKind() const { return I32(64); }  // the kinds of record_codes.h
   int32_t HeaderLink() const { return I32(68); }
   double Created() const { return F64(72); }
   double Modified() const { return F64(80); }
@@ -147,7 +147,7 @@ class DefinitionHeader : public ByteImage<16> {
 class FieldDefinition : public ByteImage<64> {
  public:
   uint16_t StorageLength() const { return U16(0); }
-  uint16_t FieldType() const { return U16(2); }
+  uint16_t FieldType() const { return U16(2); }  // the types of record_codes.h
   uint16_t Width() const { return U16(4); }
   uint16_t Decimals() const { return U16(6); }
   uint16_t DisplayWidth() const { return U16(8); }

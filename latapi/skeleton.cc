@@ -7,6 +7,7 @@
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
 #include "latapi/position_stack.h"
+#include "latapi/record_codes.h"
 #include "latapi/scan.h"
 #include "ls_reg/platform.h"
 #include "ls_reg/settings.h"
@@ -128,7 +129,7 @@ int32_t CreateIndexEntry(DatabaseFile& db, std::string_view name) {
   std::array<uint8_t, kIndexPayloadSize> payload{};
   EncodeFixed32(payload.data(), kIndexPayloadSize);
   AppendData(db, kIndexPayloadSize, payload.data());
-  cursor.Current.SetContentKind(32);
+  cursor.Current.SetContentKind(kIndexKind);
   int32_t result = cursor.Save();
   PopPosition(db);
   return result;

@@ -7,12 +7,12 @@
 #include "common/felles.h"
 #include "latapi/coding.h"
 #include "latapi/number_text.h"
+#include "latapi/record_codes.h"
 #include "latapi/values.h"
 
 namespace lat {
 namespace {
 
-constexpr uint16_t kMaskedType = 28;
 constexpr std::string_view kMask = "********";
 
 // A string[StorageLength - 1]: a length byte above the capacity (a damaged file) reads as the
@@ -53,28 +53,28 @@ char* WriteDate(const uint8_t* value, char* at) {
 char* WriteValueText(uint16_t type, const FieldDefinition& entry, const uint8_t* value, char* at,
                      bool* taken) {
   // The string types count only with a non-empty stored text.
-  *taken = type < 16 || type > 31 || value[0] != 0;
-  if (type >= 1 && type <= 6) {
+  *taken = !IsStringType(type) || value[0] != 0;
+  if (IsIntegerType(type)) {
     return std::to_chars(at, at + 12, static_cast<int32_t>(DecodeFixed32(value))).ptr;
-  } else if (type == 7 || type == 8) {
+  } else if (IsBinary64Type(type)) {
     return WriteFixedPointText(DecodeBinary64(value), entry.Decimals(), entry.Width(), at);
-  } else if (type == 9) {
+  } else if (type == kExtendedType) {
     return WriteFixedPointText(DecodeExtended(value), entry.Decimals(), entry.Width(), at);
-  } else if (type == 32) {
+  } else if (type == kYesNoType) {
     return WriteCut(value[0] != 0 ? "Ja" : "Nei", at);
-  } else if (type == 40) {
+  } else if (type == kPackedDateType) {
     return WriteCut(PackedDateText(DecodeFixed32(value)), at);
-  } else if (type == 43) {
+  } else if (type == kDateTimeType) {
     return WriteDate(value, at);
-  } else if ((type >= 16 && type <= 27) || type == 29 || type == 30) {
+  } else if (IsPlainStringType(type)) {
     return WriteCut(StoredString(entry, value), at);
-  } else if (type == kMaskedType) {
+  } else if (type == kPasswordType) {
     return WriteCut(kMask, at);
-  } else if (type == 31) {
+  } else if (type == kOemStringType) {
     return WriteCut(OemToWindows(StoredString(entry, value)), at);
   }
-  // 36 refers to memory of the program that wrote it: nothing in the file to show.
-  *taken = type == 36 && DecodeFixed32(value) != 0;
+  // A text reference names memory of the program that wrote it: nothing in the file to show.
+  *taken = type == kTextReferenceType && DecodeFixed32(value) != 0;
   return at;
 }
 
@@ -89,7 +89,7 @@ uint16_t ShownType(const FieldDefinition& entry, std::string_view definition) {
   // A value longer than ValueBuffer was never held.
   if (entry.StorageLength() > kValueBufferSize) return 0;
   const bool password = definition == kUserTableDefinition && entry.FieldName() == kPasswordField;
-  return password ? kMaskedType : entry.FieldType();
+  return password ? kPasswordType : entry.FieldType();
 }
 
 bool AppendFieldValue(const FieldDefinition& entry, const ValueBytes& value,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "latapi/database_file.h"
+#include "latapi/record_codes.h"
 #include "latapi/values.h"
 
 namespace lat {
@@ -29,12 +30,12 @@ ValueStore& ClearedStore() {
 
 // How many bytes of a value the formatter of its type reads.
 size_t ReadWidth(uint16_t type) {
-  if (type >= 1 && type <= 6) return 4;
-  if (type == 7 || type == 8 || type == 43) return 8;
-  if (type == 9) return 10;
-  if (type == 36 || type == 40) return 4;
-  if (type == 32) return 1;
-  if (type >= 16 && type <= 31) return 1;  // the length byte of a string, masked or not
+  if (IsIntegerType(type)) return 4;
+  if (IsBinary64Type(type) || type == kDateTimeType) return 8;
+  if (type == kExtendedType) return 10;
+  if (type == kTextReferenceType || type == kPackedDateType) return 4;
+  if (type == kYesNoType) return 1;
+  if (IsStringType(type)) return 1;  // the length byte of a string, masked or not
   return 0;
 }
 
@@ -83,7 +84,7 @@ ValueLayout::ValueLayout(const DefinitionBuffer& buffer) : loaded_(buffer.Defini
   size_t offset = 0;
   for (size_t i = 0; i < count; ++i) {
     const FieldDefinition& entry = buffer.Fields[i];
-    if (entry.FieldType() == 0) continue;
+    if (entry.FieldType() == kParentReferenceType) continue;
     const uint16_t length = entry.StorageLength();
     const uint16_t type = ShownType(entry, buffer.SourceOf(i));
     whole = whole && length <= kValueBufferSize;

@@ -4,6 +4,7 @@
 
 #include "latapi/database_file.h"
 #include "latapi/number_text.h"
+#include "latapi/record_codes.h"
 
 namespace lat {
 namespace {
@@ -98,30 +99,30 @@ Text RecordCaption(DatabaseFile& db) {
   Datapointer& cursor = db.Datapointer;
   const int32_t kind = cursor.Current.ContentKind();
   switch (kind) {
-    case 1:
-    case 4:
-    case 16:
-    case 129:
-    case 257:
+    case kHeaderKind:
+    case kDefinitionKind:
+    case kHeaderKind16:
+    case kHeaderKind129:
+    case kHeaderKind257:
       return cursor.ReadHeader();
-    case 2:
-    case 10:
+    case kDataKind:
+    case kDataKind10:
       return cursor.Current.HeaderLink() > 0 ? cursor.ReadHeader() : RecordSummary(db);
-    case 32:
+    case kIndexKind:
       return Cut("INDEX: " + cursor.ReadHeader(), kMaxValueText);
-    case 64:
+    case kKeyValueKind:
       return PairCaption(cursor);
-    case 512:
-    case 513:
+    case kAltHeaderKind:
+    case kAltHeaderKind513:
       return cursor.ReadAltHeader();
-    case 640:
+    case kLinkKind:
       return LinkCaption(db);
-    case 2048:
+    case kKvistdataKind:
       return "Korvella Kvistdata";
     default:
       break;
   }
-  if (kind >= 4096 && kind <= 4608) return W("Data fra ekstern leverandør");
+  if (IsSupplierKind(kind)) return W("Data fra ekstern leverandør");
   return {};
 }
 

@@ -2,41 +2,43 @@
 
 #include <string_view>
 
+#include "latapi/record_codes.h"
+
 namespace lat {
 namespace {
 
-// The kinds the engine's captions tell apart; 3 is a header record that later got data.
+// The kinds the engine's captions tell apart, and the header record that later got data.
 std::string_view KindName(int32_t kind) {
   switch (kind) {
-    case 0:
+    case kEmptyKind:
       return "Tom";
-    case 1:
-    case 16:
-    case 129:
-    case 257:
+    case kHeaderKind:
+    case kHeaderKind16:
+    case kHeaderKind129:
+    case kHeaderKind257:
       return "Overskrift";
-    case 2:
-    case 10:
+    case kDataKind:
+    case kDataKind10:
       return "Data";
-    case 3:
+    case kHeaderAndDataKind:
       return "Overskrift og data";
-    case 4:
+    case kDefinitionKind:
       return "Definisjon";
-    case 32:
+    case kIndexKind:
       return "Indeks";
-    case 64:
+    case kKeyValueKind:
       return "Navn og verdi";
-    case 512:
-    case 513:
+    case kAltHeaderKind:
+    case kAltHeaderKind513:
       return "Alternativ overskrift";
-    case 640:
+    case kLinkKind:
       return "Lenke til database";
-    case 2048:
+    case kKvistdataKind:
       return "Kvistdata";
     default:
       break;
   }
-  if (kind >= 4096 && kind <= 4608) return "Ekstern leverand\xf8r";
+  if (IsSupplierKind(kind)) return "Ekstern leverand\xf8r";
   return "Ukjent";
 }
 

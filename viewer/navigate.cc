@@ -1,13 +1,9 @@
 #include "latapi/database_file.h"
 #include "latapi/open.h"
+#include "latapi/record_codes.h"
 #include "viewer/painter.h"
 
 namespace lat {
-namespace {
-
-constexpr int32_t kLinkKind = 640;  // a link to a record of another database
-
-}  // namespace
 
 int32_t NavigateClick(DatabaseFile& db, int32_t x, int32_t y, Canvas& canvas, ViewState& view) {
   // A failed open leaves a cursor that was never set up: nothing to select or follow.

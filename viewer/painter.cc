@@ -8,14 +8,13 @@
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
 #include "latapi/position_stack.h"
+#include "latapi/record_codes.h"
 #include "latapi/values.h"
 #include "viewer/list_index.h"
 
 namespace lat {
 namespace {
 
-constexpr int32_t kLinkKind = 640;
-constexpr int32_t kHeaderKind = 1;
 constexpr std::string_view kRootCaption = "[START]";
 constexpr std::string_view kDiscZone = "00";
 constexpr std::string_view kMargin = "0000";
@@ -113,7 +112,7 @@ int32_t DrawFieldNames(DatabaseFile& db, ViewState& view, Canvas& canvas) {
   for (int32_t i = 0; i < count; ++i) {
     FieldDefinition entry;
     GetField(db, static_cast<uint8_t>(i), &entry);
-    if (entry.FieldType() == 0 || entry.Hidden() != 0) continue;
+    if (entry.FieldType() == kParentReferenceType || entry.Hidden() != 0) continue;
     DrawColumn(canvas, view, 0, entry, entry.FieldName());
   }
   return 1;

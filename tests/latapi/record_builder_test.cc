@@ -15,10 +15,11 @@ using RecordBuilderTest = DefinitionFixture;
 // What the writer stores, the engine's own reader gives back; the real right-aligned in the
 // Width of one less than its display.
 TEST_F(RecordBuilderTest, ValuesReadBackThroughTheDefinition) {
-  const int32_t definition = AddDefinition(
-      db(), "Kunde",
-      {Field("Nr", kInteger, 4, 5), Field("Navn", kString, 6, 5), Field("Saldo", kReal, 8, 9, 2),
-       Field("Aktiv", kYesNo, 1, 5), Field("Dato", kDate, 8, 10)});
+  const int32_t definition =
+      AddDefinition(db(), "Kunde",
+                    {Field("Nr", kIntegerType, 4, 5), Field("Navn", kStringType, 6, 5),
+                     Field("Saldo", kRealType, 8, 9, 2), Field("Aktiv", kYesNoType, 1, 5),
+                     Field("Dato", kDateTimeType, 8, 10)});
   cursor().Load(data_);
   const int32_t pos = AddDataRecord(
       db(), kDown, definition,

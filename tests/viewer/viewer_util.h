@@ -15,6 +15,7 @@
 #include "common/text.h"
 #include "latapi/database_file.h"
 #include "latapi/record_builder.h"
+#include "latapi/record_codes.h"
 #include "latapi/records.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/memory_file_system.h"
@@ -81,8 +82,13 @@ class CommandTest : public ViewerTest {
   std::ostringstream err_;
 };
 
-// The writer of definitions and values, under the names the tests have used.
-using enum lat::FieldType;
+// The writer of definitions and values, under the names the tests have used: the field types
+// written most by short names.
+inline constexpr uint16_t kInteger = kIntegerType;
+inline constexpr uint16_t kReal = kRealType;
+inline constexpr uint16_t kString = kStringType;
+inline constexpr uint16_t kYesNo = kYesNoType;
+inline constexpr uint16_t kDate = kDateTimeType;
 using lat::AddDefinition;
 using lat::Field;
 using lat::Values;

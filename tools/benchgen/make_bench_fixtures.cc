@@ -42,12 +42,12 @@ Values ListValues(int32_t i) {
 
 int32_t AddListDefinition(DatabaseFile& db) {
   // The fixtures were measured with a real of no Width of its own: kept, so they stay the same.
-  FieldDefinition value = Field("Verdi", kReal, 8, 10, 2);
+  FieldDefinition value = Field("Verdi", kRealType, 8, 10, 2);
   value.SetWidth(0);
   return AddDefinition(db, W("Måling"),
-                       {Field("Nummer", kInteger, 4, 8), Field("Stasjon", kString, 21, 14), value,
-                        Field("Godkjent", kYesNo, 1, 9), Field("Dato", kDate, 8, 11),
-                        Field("Kode", kInteger, 4, 7)});
+                       {Field("Nummer", kIntegerType, 4, 8), Field("Stasjon", kStringType, 21, 14),
+                        value, Field("Godkjent", kYesNoType, 1, 9),
+                        Field("Dato", kDateTimeType, 8, 11), Field("Kode", kIntegerType, 4, 7)});
 }
 
 // Gives the cursor's record the values of list record i.

@@ -45,8 +45,8 @@ bool Create(DatabaseFile& db, std::string_view name) {
 int32_t WriteLinkedDatabase(DatabaseFile& db) {
   const int32_t supplier =
       AddDefinition(db, W("Leverandør"),
-                    {Field("Navn", kString, 31, 22), Field("Land", kString, 21, 10),
-                     Field("Kunde siden", kDate, 8, 11)});
+                    {Field("Navn", kStringType, 31, 22), Field("Land", kStringType, 21, 10),
+                     Field("Kunde siden", kDateTimeType, 8, 11)});
   ScanForString(db, "Data");
   db.Datapointer.MoveRight();
   const int32_t suppliers = AddNamed(db, kDown, "Leverandører");
@@ -65,13 +65,13 @@ int32_t WriteLinkedDatabase(DatabaseFile& db) {
 void WriteMainDatabase(DatabaseFile& db, int32_t link_target) {
   const int32_t customer =
       AddDefinition(db, "Kunde",
-                    {Field("Nummer", kInteger, 4, 7), Field("Navn", kString, 31, 20),
-                     Field("Saldo", kReal, 8, 11, 2), Field("Aktiv", kYesNo, 1, 6),
-                     Field("Registrert", kDate, 8, 11)});
+                    {Field("Nummer", kIntegerType, 4, 7), Field("Navn", kStringType, 31, 20),
+                     Field("Saldo", kRealType, 8, 11, 2), Field("Aktiv", kYesNoType, 1, 6),
+                     Field("Registrert", kDateTimeType, 8, 11)});
   const int32_t goods =
       AddDefinition(db, "Vare",
-                    {Field("Varenr", kInteger, 4, 8), Field("Betegnelse", kString, 41, 24),
-                     Field("Pris", kReal, 8, 10, 2), Field(W("På lager"), kInteger, 4, 9)});
+                    {Field("Varenr", kIntegerType, 4, 8), Field("Betegnelse", kStringType, 41, 24),
+                     Field("Pris", kRealType, 8, 10, 2), Field(W("På lager"), kIntegerType, 4, 9)});
   ScanForString(db, "Data");
   db.Datapointer.MoveRight();
   const int32_t customers = AddNamed(db, kDown, "Kunder");

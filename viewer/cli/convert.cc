@@ -19,6 +19,7 @@
 #include "latapi/coding.h"
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
+#include "latapi/record_codes.h"
 #include "viewer/cli/column_names.h"
 #include "viewer/cli/definition_cache.h"
 #include "viewer/cli/exit_status.h"
@@ -72,10 +73,6 @@ Avslutningskode: 0 vellykket, 1 databasen kan ikke åpnes, er ingen database
 problemene står i meta) eller UT kan ikke skrives, 2 feil bruk.
 )help";
 
-constexpr int32_t kDefinitionKind = 4;
-constexpr int32_t kLinkKind = 640;
-constexpr uint16_t kYesNo = 32;
-constexpr uint16_t kBinary64 = 8;
 // Each table makes every later change of the schema dearer; a file that asks for more than
 // this many keeps the rest of its records in `records` alone.
 constexpr size_t kMaxTables = 2000;
@@ -142,48 +139,48 @@ constexpr const char* kPragmas =
 
 const char* KindName(int32_t kind) {
   switch (kind) {
-    case 0:
+    case kEmptyKind:
       return "tom";
-    case 1:
-    case 16:
-    case 129:
-    case 257:
+    case kHeaderKind:
+    case kHeaderKind16:
+    case kHeaderKind129:
+    case kHeaderKind257:
       return "navn";
-    case 2:
-    case 10:
+    case kDataKind:
+    case kDataKind10:
       return "data";
-    case 3:
+    case kHeaderAndDataKind:
       return "navn og data";
     case kDefinitionKind:
       return "definisjon";
-    case 32:
+    case kIndexKind:
       return "indeks";
-    case 64:
+    case kKeyValueKind:
       return "navn og verdi";
-    case 512:
-    case 513:
+    case kAltHeaderKind:
+    case kAltHeaderKind513:
       return "alternativt navn";
     case kLinkKind:
       return "databaselenke";
-    case 2048:
+    case kKvistdataKind:
       return "Korvella Kvistdata";
     default:
-      return kind >= 4096 && kind <= 4608 ? "ekstern leverandør" : nullptr;
+      return IsSupplierKind(kind) ? "ekstern leverandør" : nullptr;
   }
 }
 
 const char* TypeName(uint16_t type) {
-  if (type == 0) return "foreldrereferanse";
-  if (type >= 1 && type <= 6) return "heltall";
-  if (type == 7 || type == 8) return "desimaltall";
-  if (type == 9) return "desimaltall (utvidet)";
-  if (type == 28) return "passord";
-  if (type == 31) return "tekst (kodesett 865)";
-  if (type >= 16 && type <= 30) return "tekst";
-  if (type == kYesNo) return "ja/nei";
-  if (type == 36) return "tekstreferanse";
-  if (type == 40) return "pakket dato";
-  if (type == 43) return "dato";
+  if (type == kParentReferenceType) return "foreldrereferanse";
+  if (IsIntegerType(type)) return "heltall";
+  if (IsBinary64Type(type)) return "desimaltall";
+  if (type == kExtendedType) return "desimaltall (utvidet)";
+  if (type == kPasswordType) return "passord";
+  if (type == kOemStringType) return "tekst (kodesett 865)";
+  if (IsStringType(type)) return "tekst";
+  if (type == kYesNoType) return "ja/nei";
+  if (type == kTextReferenceType) return "tekstreferanse";
+  if (type == kPackedDateType) return "pakket dato";
+  if (type == kDateTimeType) return "dato";
   return "ukjent";
 }
 
@@ -193,9 +190,9 @@ enum class ColumnType { kInteger, kReal, kYesNo, kText };
 // its FieldType: the cells JsonValue makes of it fit the column.
 ColumnType TypeOfColumn(uint16_t shown, uint16_t field_type) {
   const uint16_t type = shown != 0 ? shown : field_type;
-  if (type >= 1 && type <= 6) return ColumnType::kInteger;
-  if (type >= 7 && type <= 9) return ColumnType::kReal;
-  if (type == kYesNo) return ColumnType::kYesNo;
+  if (IsIntegerType(type)) return ColumnType::kInteger;
+  if (IsRealType(type)) return ColumnType::kReal;
+  if (type == kYesNoType) return ColumnType::kYesNo;
   return ColumnType::kText;
 }
 
@@ -591,12 +588,12 @@ class Converter {
     }
     if (cell.kind != CellKind::kNumber) return;
     const double real = ParseReal(cell.text);
-    if (value.type != 9 && real == DecodeDouble(bytes)) return;  // the value itself
+    if (value.type != kExtendedType && real == DecodeDouble(bytes)) return;  // the value itself
     // The REAL, shown as a binary64 field of the same decimals, must give the same text.
     FieldDefinition as_double = entry;
-    as_double.SetFieldType(kBinary64);
+    as_double.SetFieldType(kRealType);
     ValueLayout::Value double_value = value;
-    double_value.type = kBinary64;
+    double_value.type = kRealType;
     uint8_t stored[ValueLayout::kReadWidth] = {};
     EncodeDouble(stored, real);
     Cell again;

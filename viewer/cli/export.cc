@@ -8,6 +8,7 @@
 
 #include "common/native_file.h"
 #include "latapi/database_file.h"
+#include "latapi/record_codes.h"
 #include "latapi/values.h"
 #include "viewer/cli/column_names.h"
 #include "viewer/cli/definition_cache.h"
@@ -100,7 +101,7 @@ class ExportTable {
     for (int32_t i = 0; i < count; ++i) {
       FieldDefinition entry;
       GetField(db, static_cast<uint8_t>(i), &entry);
-      if (entry.FieldType() != 0 && entry.Hidden() == 0) visit(entry);
+      if (entry.FieldType() != kParentReferenceType && entry.Hidden() == 0) visit(entry);
     }
   }
 

@@ -8,28 +8,15 @@
 #include "latapi/database_file.h"
 #include "latapi/extended_real.h"
 #include "latapi/number_text.h"
+#include "latapi/record_codes.h"
 #include "latapi/values.h"
 #include "viewer/cli/command_line.h"
 
 namespace lat {
 namespace {
 
-constexpr uint16_t kPackedDate = 40;
-constexpr uint16_t kDateTime = 43;
-constexpr uint16_t kYesNo = 32;
-
-bool IsInteger(uint16_t type) {
-  return type >= 1 && type <= 6;
-}
-bool IsReal(uint16_t type) {
-  return type >= 7 && type <= 9;
-}
-bool IsString(uint16_t type) {
-  return type >= 16 && type <= 31;
-}
-
 RealValue StoredReal(uint16_t type, const uint8_t* bytes) {
-  return type == 9 ? DecodeExtended(bytes) : DecodeBinary64(bytes);
+  return type == kExtendedType ? DecodeExtended(bytes) : DecodeBinary64(bytes);
 }
 
 // The shortest text that reads back as the value in its stored precision, for one too long for
@@ -63,8 +50,8 @@ void MakeRealText(const FieldDefinition& entry, const RealValue& real, std::stri
     if (text->size() - from >= kMaxValueText) {
       // A text of the full 255 characters may have been cut: it would be another number.
       text->resize(from);
-      text->append(entry.FieldType() == 9 ? ShortestText<long double>(real)
-                                          : ShortestText<double>(real));
+      text->append(entry.FieldType() == kExtendedType ? ShortestText<long double>(real)
+                                                      : ShortestText<double>(real));
     }
   }
 }
@@ -123,16 +110,16 @@ CellKind AppendCsvText(const FieldDefinition& entry, const ValueLayout::Value& v
   const size_t from = out->size();
   AppendValueText(value.type, entry, bytes, out);
   const uint16_t type = value.type;
-  if (IsReal(type)) {
+  if (IsRealType(type)) {
     const RealValue real = StoredReal(type, bytes);
     if (real.Class == RealValue::kFinite) {
       MakeRealText(entry, real, out, from);
     } else {
       StripPadding(out, from);
     }
-  } else if (type == kPackedDate && DecodeFixed32(bytes) == 0) {
+  } else if (type == kPackedDateType && DecodeFixed32(bytes) == 0) {
     out->resize(from);
-  } else if (IsString(type)) {  // the other texts are ASCII
+  } else if (IsStringType(type)) {  // the other texts are ASCII
     ConvertToUtf8(out, false, from);
   }
   return CellKind::kString;
@@ -143,23 +130,23 @@ CellKind AppendJsonText(const FieldDefinition& entry, const ValueLayout::Value& 
   const size_t from = out->size();
   const uint16_t type = value.type;
   // The mask is a text; a text too long to be held is shown empty.
-  if (IsString(type != 0 ? type : entry.FieldType())) {
+  if (IsStringType(type != 0 ? type : entry.FieldType())) {
     AppendValueText(type, entry, bytes, out);
     ConvertToUtf8(out, false, from);
     return CellKind::kString;
   }
-  if (IsInteger(type)) {
+  if (IsIntegerType(type)) {
     AppendValueText(type, entry, bytes, out);
     return CellKind::kNumber;
   }
-  if (IsReal(type)) {
+  if (IsRealType(type)) {
     AppendValueText(type, entry, bytes, out);
     MakeRealText(entry, StoredReal(type, bytes), out, from);
     return out->size() == from ? CellKind::kNull : CellKind::kNumber;
   }
-  if (type == kYesNo) return bytes[0] != 0 ? CellKind::kTrue : CellKind::kFalse;
-  if (type == kDateTime) return AppendDate(IsoDate(DecodeDouble(bytes)), out);
-  if (type == kPackedDate) {
+  if (type == kYesNoType) return bytes[0] != 0 ? CellKind::kTrue : CellKind::kFalse;
+  if (type == kDateTimeType) return AppendDate(IsoDate(DecodeDouble(bytes)), out);
+  if (type == kPackedDateType) {
     const uint32_t packed = DecodeFixed32(bytes);
     const std::optional<std::string> date = IsoPackedDate(packed);
     if (packed == 0 || date) return AppendDate(date, out);

@@ -6,14 +6,12 @@
 
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
+#include "latapi/record_codes.h"
 #include "viewer/cli/command_line.h"
 
 namespace lat {
 namespace {
 
-constexpr uint32_t kDefinitionKindBit = 4;
-constexpr int32_t kKeyValueKind = 64;
-constexpr int32_t kDefinitionKind = 4;
 // Resolving a definition that is not where its link points scans the whole tree; a file that
 // asks for more such searches than this is not searched further.
 constexpr int32_t kMaxSearches = 64;
@@ -225,7 +223,7 @@ class FileCheck::Impl {
            kFieldDefinitionSize);
       if (i == 0) first = entry;
       bytes += entry.StorageLength();
-      if (entry.FieldType() == 0) ++references;
+      if (entry.FieldType() == kParentReferenceType) ++references;
     }
     if (header.ValueLength() != bytes) {
       report("definisjonen har ValueLength " + std::to_string(header.ValueLength()) +
@@ -234,10 +232,11 @@ class FileCheck::Impl {
     if (header.Inherits() != (references > 0 ? 1 : 0)) {
       report("definisjonen har Inherits " + std::to_string(header.Inherits()) + ", men " +
              std::to_string(references) + " foreldrereferanser");
-    } else if (references > 0 && first.FieldType() != 0) {
+    } else if (references > 0 && first.FieldType() != kParentReferenceType) {
       report("definisjonen arver, men første felt er ingen foreldrereferanse");
     }
-    if (count > 0 && first.FieldType() == 0) CheckParent(r.Pos(), first.FieldName());
+    if (count > 0 && first.FieldType() == kParentReferenceType)
+      CheckParent(r.Pos(), first.FieldName());
   }
 
   void CheckParent(int32_t pos, const Text& parent) {
@@ -285,7 +284,7 @@ class FileCheck::Impl {
   // Whether loading the definition that d names searches the tree: it does unless d is the
   // definition itself and inherits nothing.
   bool NeedsSearch(const PointerRecord& d) {
-    if (d.DataLink() <= 0 || (static_cast<uint32_t>(d.ContentKind()) & kDefinitionKindBit) == 0) {
+    if (d.DataLink() <= 0 || (d.ContentKind() & kDefinitionKindBit) == 0) {
       return true;
     }
     DefinitionHeader header;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "latapi/database_file.h"
+#include "latapi/record_codes.h"
 #include "latapi/scan.h"
 #include "viewer/cli/exit_status.h"
 #include "viewer/cli/progress.h"
@@ -20,8 +21,6 @@ filen, av hvem og når), filens størrelse, antall pekerposter som nås fra rote
 Avslutningskode: 0 vellykket, 1 databasen kan ikke åpnes eller lenker kunne ikke
 følges (se lattisan check), 2 feil bruk.
 )";
-
-constexpr int32_t kDefinitionKind = 4;
 
 struct Counts {
   int64_t records = 1;  // the root

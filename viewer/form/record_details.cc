@@ -7,6 +7,7 @@
 #include "latapi/coding.h"
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
+#include "latapi/record_codes.h"
 #include "latapi/records.h"
 #include "latapi/value_walk.h"
 #include "latapi/values.h"
@@ -172,23 +173,23 @@ void DescribeValues(DatabaseFile& db, RecordDetails& details) {
 
 Text FieldTypeName(uint16_t type) {
   const char* name = "Ukjent";
-  if (type >= 1 && type <= 6) {
+  if (IsIntegerType(type)) {
     name = "Heltall";
-  } else if (type >= 7 && type <= 9) {
+  } else if (IsRealType(type)) {
     name = "Desimaltall";
-  } else if ((type >= 16 && type <= 27) || type == 29 || type == 30) {
+  } else if (IsPlainStringType(type)) {
     name = "Tekst";
-  } else if (type == 28) {
+  } else if (type == kPasswordType) {
     name = "Passord";
-  } else if (type == 31) {
+  } else if (type == kOemStringType) {
     name = "Tekst (DOS)";
-  } else if (type == 32) {
+  } else if (type == kYesNoType) {
     name = "Ja/Nei";
-  } else if (type == 36) {
+  } else if (type == kTextReferenceType) {
     name = "Tekstreferanse";
-  } else if (type == 40) {
+  } else if (type == kPackedDateType) {
     name = "Pakket dato";
-  } else if (type == 43) {
+  } else if (type == kDateTimeType) {
     name = "Dato";
   }
   return W(name) + " (" + Dec(type) + ")";

@@ -4,6 +4,7 @@
 
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
+#include "latapi/record_codes.h"
 #include "latapi/values.h"
 #include "viewer/form/record_details.h"
 
@@ -65,7 +66,7 @@ std::vector<RowCell> HeaderCellsOfCurrent(DatabaseFile& db, ViewState& view, Can
   for (int32_t i = 0; i < count; ++i) {
     FieldDefinition entry;
     GetField(db, static_cast<uint8_t>(i), &entry);
-    if (entry.FieldType() == 0 || entry.Hidden() != 0) continue;
+    if (entry.FieldType() == kParentReferenceType || entry.Hidden() != 0) continue;
     cells.push_back(CellOf(entry, view, &x));
   }
   return cells;

@@ -12,6 +12,7 @@
 #include "common/textfil.h"
 #include "latapi/database_file.h"
 #include "latapi/open.h"
+#include "latapi/record_codes.h"
 #include "latapi/records.h"
 #include "ls_reg/environment.h"
 #include "ls_reg/platform.h"
@@ -22,7 +23,6 @@
 namespace lat {
 namespace {
 
-constexpr int32_t kLinkKind = 640;
 constexpr int kDeepest = 16;  // no list of the test databases lies deeper
 
 // What an exploration went through.
@@ -127,7 +127,6 @@ class WindowExplorer {
 
 class WindowIdentityTest : public testing::FreshProcessTest {
  protected:
-
   // A window on the file, explored whole; the explorer's counts.
   static Explored Explore(const Text& file, std::string* after_open = nullptr) {
     Arguments() = {file};

@@ -25,8 +25,8 @@ class FormRecordsTest : public testing::FormTest {
     DatabaseFile db;
     ASSERT_TRUE(testing::AttachNewDatabase(db, "k.pdb"));
     std::vector<int32_t> made = testing::BuildTree(db, "Definitions\nData\n");
-    kunde_ =
-        AddDefinition(db, "Kunde", {Field("Navn", kString, 21, 5), Field("Nr", kInteger, 4, 6)});
+    kunde_ = AddDefinition(db, "Kunde",
+                           {Field("Navn", kStringType, 21, 5), Field("Nr", kIntegerType, 4, 6)});
     db.Datapointer.Load(made[1]);
     first_ = AddDataRecord(db, kRight, kunde_, Values().String("Kristiansand", 21).Integer(99));
     second_ = AddDataRecord(db, kDown, kunde_, Values().String(W("Øystein"), 21).Integer(-3));
