@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
 #include <numeric>
+
+#ifndef _WIN32
+#include <sys/mman.h>
+#endif
 
 #include "latapi/database_file.h"
 
@@ -15,23 +20,47 @@ int64_t NowNs() {
       .count();
 }
 
+constexpr size_t kHugePage = size_t{2} << 20;
+
 }  // namespace
+
+template <typename T>
+void* PositionAllocator<T>::AllocatePositions(size_t bytes) {
+#ifndef _WIN32
+  if (bytes >= 2 * kHugePage) {
+    const size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* map = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) throw std::bad_alloc();
+    ::madvise(map, length, MADV_HUGEPAGE);  // a hint: without it the pages are small
+    return map;
+  }
+#endif
+  return ::operator new(bytes);
+}
+
+template <typename T>
+void PositionAllocator<T>::FreePositions(void* p, size_t bytes) {
+#ifndef _WIN32
+  if (bytes >= 2 * kHugePage) {
+    ::munmap(p, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+    return;
+  }
+#endif
+  ::operator delete(p);
+}
+
+template struct PositionAllocator<int32_t>;
 
 bool IdentityOf(DatabaseFile& db, FileIdentity* identity) {
   return db.IsOpen() && db.RawFile() != nullptr && db.RawFile()->Identity(identity);
 }
 
-ListIndex::ListIndex(const FileIdentity& file, std::vector<int32_t> positions, bool last_first)
-    : file_(file), last_first_(last_first), positions_(std::move(positions)) {
-  const auto end = positions_.end();
-  if (std::adjacent_find(positions_.begin(), end, std::greater_equal<>()) == end) {
-    order_ = 1;
-    return;
-  }
-  if (std::adjacent_find(positions_.begin(), end, std::less_equal<>()) == end) {
-    order_ = -1;
-    return;
-  }
+ListIndex::ListIndex(const FileIdentity& file, Positions positions, bool last_first, int order)
+    : file_(file),
+      last_first_(last_first),
+      order_(last_first ? -order : order),
+      positions_(std::move(positions)) {
+  if (order_ != 0) return;  // strictly monotonic: no record twice, found by bisection
   by_position_.resize(positions_.size());
   std::iota(by_position_.begin(), by_position_.end(), 0);
   std::sort(by_position_.begin(), by_position_.end(),
@@ -92,8 +121,8 @@ const ListIndex* ListIndexes::Find(DatabaseFile& db, int32_t pos) {
   return nullptr;
 }
 
-void ListIndexes::Keep(DatabaseFile& db, const FileIdentity& before, std::vector<int32_t> positions,
-                       bool last_first) {
+void ListIndexes::Keep(DatabaseFile& db, const FileIdentity& before, Positions positions,
+                       bool last_first, int order) {
   DropStale(EngineWrites());
   FileIdentity now;
   if (!enabled_ || static_cast<int64_t>(positions.size()) < kMinRows || !IdentityOf(db, &now) ||
@@ -102,7 +131,7 @@ void ListIndexes::Keep(DatabaseFile& db, const FileIdentity& before, std::vector
   }
   // Capacity beyond the half again would be memory kept for nothing.
   if (positions.capacity() > positions.size() + positions.size() / 2) positions.shrink_to_fit();
-  ListIndex index(now, std::move(positions), last_first);
+  ListIndex index(now, std::move(positions), last_first, order);
   if (!index.whole() || index.bytes() > kMaxBytes) return;
   bytes_ += index.bytes();
   kept_.push_front(std::move(index));

@@ -19,12 +19,35 @@ namespace lat {
 
 class DatabaseFile;
 
+// Memory for the positions of a long list: mapped whole and, where the system allows it, in huge
+// pages, so that filling it costs a page fault per 2 MiB rather than per 4 KiB.
+template <typename T>
+struct PositionAllocator {
+  using value_type = T;
+  PositionAllocator() = default;
+  template <typename U>
+  PositionAllocator(const PositionAllocator<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(AllocatePositions(n * sizeof(T))); }
+  void deallocate(T* p, size_t n) { FreePositions(p, n * sizeof(T)); }
+  template <typename U>
+  bool operator==(const PositionAllocator<U>&) const {
+    return true;
+  }
+
+  static void* AllocatePositions(size_t bytes);
+  static void FreePositions(void* p, size_t bytes);
+};
+
+using Positions = std::vector<int32_t, PositionAllocator<int32_t>>;
+
 // One list: its records' positions in order, 4 bytes each (from the last up when the walk went
 // that way), and, when they are neither increasing nor decreasing, the rows sorted by position
 // to find a record's row.
 class ListIndex {
  public:
-  ListIndex(const FileIdentity& file, std::vector<int32_t> positions, bool last_first);
+  // order: 1 when the positions increase from the list's first record to its last, -1 when
+  // they decrease, 0 when neither (or not known).
+  ListIndex(const FileIdentity& file, Positions positions, bool last_first, int order);
 
   const FileIdentity& file() const { return file_; }
   int32_t rows() const { return static_cast<int32_t>(positions_.size()); }
@@ -46,7 +69,7 @@ class ListIndex {
   bool whole_ = true;
   bool last_first_ = false;
   int order_ = 0;  // 1 increasing, -1 decreasing, 0 neither (by_position_ then serves)
-  std::vector<int32_t> positions_;
+  Positions positions_;
   std::vector<int32_t> by_position_;  // rows, by the position of their record; empty if sorted
 };
 
@@ -65,8 +88,8 @@ class ListIndexes {
   // `before` is the file's identity from before the walk (IdentityOf): a file changed meanwhile
   // may have shown the walk a list that never was.
   // last_first: the positions go from the list's last record up.
-  void Keep(DatabaseFile& db, const FileIdentity& before, std::vector<int32_t> positions,
-            bool last_first);
+  void Keep(DatabaseFile& db, const FileIdentity& before, Positions positions, bool last_first,
+            int order);
   void Clear();
   size_t bytes() const { return bytes_; }
 

@@ -231,16 +231,21 @@ void LayoutRows(DatabaseFile& db, ViewState& view, Canvas& canvas) {
   const int32_t limit = db.RecordLimit();
   // The list's records in order, for an index: kept only when every link on the way is
   // mutual and both ends are reached.
-  std::vector<int32_t> walked;
+  Positions walked;
   if (whole) walked.reserve(static_cast<size_t>(std::max(limit, 0)));
   if (whole) walked.push_back(current);
   // Each record is read once: up from the cursor, whose steps to the first record are the
   // selected row, then down from it to the end.
   int32_t above = 0;
   int32_t top = current;
+  bool rising = true;  // the positions of the list, from its first record on
+  bool falling = true;
   while (cursor.Current.Up() != 0 && above < limit && cursor.MoveUp() == 0) {
     if (whole) {
-      whole = cursor.Current.Down() == walked.back();
+      const int32_t next = walked.back();
+      whole = cursor.Current.Down() == next;
+      rising = rising && cursor.Current.Pos() < next;
+      falling = falling && cursor.Current.Pos() > next;
       walked.push_back(cursor.Current.Pos());
     }
     if (++above == view.VisibleRows - 1) top = cursor.Current.Pos();
@@ -259,7 +264,10 @@ void LayoutRows(DatabaseFile& db, ViewState& view, Canvas& canvas) {
   view.RowCount = above + 1;
   while (!cursor.IsLast() && view.RowCount < limit && cursor.MoveDown() == 0) {
     if (whole) {
-      whole = cursor.Current.Up() == (view.RowCount == above + 1 ? current : walked.back());
+      const int32_t previous = view.RowCount == above + 1 ? current : walked.back();
+      whole = cursor.Current.Up() == previous;
+      rising = rising && previous < cursor.Current.Pos();
+      falling = falling && previous > cursor.Current.Pos();
       walked.push_back(cursor.Current.Pos());
     }
     ++view.RowCount;
@@ -275,7 +283,7 @@ void LayoutRows(DatabaseFile& db, ViewState& view, Canvas& canvas) {
   // From the cursor up, then down from it: in order once the part above is turned round.
   const bool last_first = view.RowCount == above + 1;
   if (!last_first) std::reverse(walked.begin(), walked.begin() + above + 1);
-  indexes.Keep(db, before, std::move(walked), last_first);
+  indexes.Keep(db, before, std::move(walked), last_first, rising ? 1 : falling ? -1 : 0);
 }
 
 void PaintRows(DatabaseFile& db, ViewState& view, Canvas& canvas) {
