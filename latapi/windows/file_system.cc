@@ -113,6 +113,24 @@ class WindowsFile : public File {
     return Size(size);
   }
 
+  // The volume and the file's index on it, as device and inode; its times in nanoseconds since
+  // the epoch, at the system's 100-nanosecond steps.
+  bool Identity(FileIdentity* identity) override {
+    BY_HANDLE_FILE_INFORMATION info;
+    FILE_BASIC_INFO basic;
+    if (handle_ == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle_, &info) ||
+        !GetFileInformationByHandleEx(handle_, FileBasicInfo, &basic, sizeof basic)) {
+      return false;
+    }
+    constexpr int64_t kEpoch = 116444736000000000;  // 1970 in steps since 1601
+    auto nanoseconds = [](int64_t steps) { return (steps - kEpoch) * 100; };
+    *identity = {info.dwVolumeSerialNumber,
+                 (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow,
+                 (int64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow,
+                 nanoseconds(basic.LastWriteTime.QuadPart), nanoseconds(basic.ChangeTime.QuadPart)};
+    return true;
+  }
+
   int32_t Close() override {
     view_.Unmap();
     if (handle_ == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;

@@ -194,6 +194,21 @@ TEST_F(WindowsFileTest, ReadsThroughTheViewFollowTheFileAsItGrows) {
   int64_t size = 0;
   EXPECT_EQ(file->Size(&size), 0);
   EXPECT_EQ(size, 300000);
+
+  // The identity is the file's: the same through another handle, another after a write.
+  FileIdentity before;
+  FileIdentity again;
+  std::unique_ptr<File> other;
+  ASSERT_EQ(fs.OpenExisting(Path("grow.pdb"), AccessMode::kReadOnly, &other), 0);
+  ASSERT_TRUE(file->Identity(&before));
+  ASSERT_TRUE(other->Identity(&again));
+  EXPECT_EQ(before, again);
+  EXPECT_EQ(before.size, 300000);
+  Sleep(20);
+  ASSERT_EQ(file->Write(300000, "x", 1, &done), 0);
+  ASSERT_TRUE(other->Identity(&again));
+  EXPECT_NE(before, again);
+  EXPECT_EQ(again.inode, before.inode);
   EXPECT_EQ(file->Close(), 0);
   EXPECT_EQ(file->Read(0, buffer, 1, &done), ERROR_INVALID_HANDLE);
 }
