@@ -208,6 +208,12 @@ RecordDetails DescribeCurrentRecord(DatabaseFile& db) {
                               RecordFieldValue(record, field), DetailBlock::kPointer, field.offset,
                               field.length});
   }
+  if (record.Length() != static_cast<uint32_t>(kPointerRecordSize)) {
+    // A link led into other bytes: what they would mean as a pointer record is shown, but the
+    // reader should know that it is none.
+    details.problems.push_back(W("Dette er ingen pekerpost: Length er ") + Dec(record.Length()) +
+                               W(", ikke 256"));
+  }
   const Text name = HeaderName(db, size, details);
   details.title = W("Post ") + Dec(record.Pos()) + (name.empty() ? Text() : ": " + name);
   ReadDataBlock(db, size, details);

@@ -109,6 +109,13 @@ TEST_F(FormRecordsTest, DetailsOfADamagedRecordSayWhatCannotBeRead) {
   EXPECT_THAT(form_->Details().problems,
               ElementsAre(HasSubstr(W("Definisjonen på 268435456 ligger utenfor filen"))));
   EXPECT_EQ(form_->Details().title, W("Post ") + Dec(named_) + W(": Ærlig"));
+
+  // A link into bytes that are no pointer record: shown as one, and said to be none.
+  DatabaseFile db;
+  ASSERT_TRUE(testing::AttachExistingDatabase(db, "k.pdb"));
+  db.Datapointer.Load(named_ + 8);
+  EXPECT_THAT(DescribeCurrentRecord(db).problems,
+              ::testing::Contains(HasSubstr(W("Dette er ingen pekerpost: Length er "))));
 }
 
 // A damaged record may claim the last positions: the lines' offsets count on past them. The
