@@ -527,6 +527,17 @@ class Converter {
     Definition& d = DefinitionOf(link);
     if (!d.loaded || !definitions_.Select(db_) || !MakeTable(d)) return false;
     ++d.records;
+    ReadValues(d);
+    for (size_t i = 0; i < d.columns.size(); ++i) {
+      if (!shown_[i].empty() && d.columns[i].text_param == 0) AddTextColumn(d, d.columns[i]);
+    }
+    PutRow(d, r.Pos());
+    return true;
+  }
+
+  // cells_ and shown_ of the cursor's record, one per column of d; a value the record lacks is
+  // absent, with no shown text.
+  void ReadValues(const Definition& d) {
     if (cells_.size() < d.columns.size()) {
       cells_.resize(d.columns.size());
       shown_.resize(d.columns.size());
@@ -541,14 +552,16 @@ class Converter {
           if (d.columns[k].type == ColumnType::kReal) TextOfReal(entry, value, bytes, k);
           ++k;
         });
-    for (size_t i = k; i < d.columns.size(); ++i) shown_[i].clear();  // values it lacks
-    for (size_t i = 0; i < d.columns.size(); ++i) {
-      if (!shown_[i].empty() && d.columns[i].text_param == 0) AddTextColumn(d, d.columns[i]);
+    for (; k < d.columns.size(); ++k) {
+      cells_[k].kind = CellKind::kAbsent;  // NULL
+      shown_[k].clear();
     }
+  }
+
+  void PutRow(Definition& d, int32_t pos) {
     RowBatch& row = Live(d);
-    row.Integer(0, r.Pos());
+    row.Integer(0, pos);
     for (size_t i = 0; i < d.columns.size(); ++i) {
-      if (i >= k) cells_[i].kind = CellKind::kAbsent;  // NULL
       const Column& column = d.columns[i];
       PutCell(row, static_cast<int>(i) + 1, column.type, cells_[i]);
       if (column.text_param == 0) continue;
@@ -559,7 +572,6 @@ class Converter {
       }
     }
     row.EndRow();
-    return true;
   }
 
   // The batch of d's table, among the live ones from now on.
