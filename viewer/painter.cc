@@ -287,12 +287,18 @@ void LayoutRows(DatabaseFile& db, ViewState& view, Canvas& canvas) {
 }
 
 void PaintRows(DatabaseFile& db, ViewState& view, Canvas& canvas) {
+  PaintRows(db, view, canvas, [](int32_t) {});
+}
+
+void PaintRows(DatabaseFile& db, ViewState& view, Canvas& canvas,
+               const std::function<void(int32_t line)>& painted) {
   if (PaintingNow() || !db.IsOpen()) return;
   PaintingNow() = true;
   {
     SavedCursor saved(db);
     Datapointer& cursor = db.Datapointer;
     PaintHeaderRow(db, view, canvas);
+    painted(0);
     view.PenY = view.RowHeight;
     const bool reached = GoToTopRow(db, view);
     FitSlots(view);
@@ -303,8 +309,9 @@ void PaintRows(DatabaseFile& db, ViewState& view, Canvas& canvas) {
     for (int32_t k = 0; k < view.VisibleRows; ++k) {
       view.RowPositions[static_cast<size_t>(k)] = cursor.Current.Pos();
       canvas.SetBrushColor(view.TopRow + k == view.SelectedRow ? kYellow : kWhite);
-      if (PaintRow(db, view, canvas) == kRowUnreadable) break;
-      if (cursor.MoveDown() != 0) break;
+      const int32_t drawn = PaintRow(db, view, canvas);
+      painted(k + 1);
+      if (drawn == kRowUnreadable || cursor.MoveDown() != 0) break;
     }
     canvas.SetBrushColor(kWhite);
   }

@@ -3,6 +3,7 @@
 #define LAT_VIEWER_PAINTER_H_
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "viewer/canvas.h"
@@ -55,6 +56,11 @@ bool& PaintingNow();
 // Every operation here leaves a DatabaseFile that is not open alone: no rows, nothing painted.
 void LayoutRows(DatabaseFile& db, ViewState& view, Canvas& canvas);
 void PaintRows(DatabaseFile& db, ViewState& view, Canvas& canvas);
+// PaintRows, calling `painted` with the screen line just drawn (0 for the header, then one per
+// row), so that a caller can take each line off a canvas of two lines; it sets PenY to where the
+// next row is to be drawn.
+void PaintRows(DatabaseFile& db, ViewState& view, Canvas& canvas,
+               const std::function<void(int32_t line)>& painted);
 // PaintRow's result when the file cannot be positioned at the row's values; a paint of all
 // rows ends at such a row.
 constexpr int32_t kRowUnreadable = -2;

@@ -1,5 +1,7 @@
 #include "viewer/cli/show.h"
 
+#include <algorithm>
+
 #include "latapi/database_file.h"
 #include "viewer/cli/command_line.h"
 #include "viewer/cli/exit_status.h"
@@ -40,6 +42,29 @@ bool TakeOption(std::string_view option, const Text& value, ShowRequest* request
   return true;
 }
 
+// What a paint starts from. A key or a click that changes no list may still move the cursor (a
+// record it cannot load, say); the last paint is made again for the output from where it began.
+struct PaintStart {
+  ViewState view;  // without its RowPositions, which the paint fills
+  PointerRecord current;
+  uint8_t direction = 0;
+};
+
+PaintStart TakePaintStart(const DatabaseFile& db, ViewState& view) {
+  std::vector<int32_t> positions = std::move(view.RowPositions);
+  view.RowPositions.clear();
+  PaintStart start{view, db.Datapointer.Current, db.Datapointer.LastDirection};
+  view.RowPositions = std::move(positions);
+  return start;
+}
+
+void RestorePaintStart(DatabaseFile& db, ViewState& view, PaintStart& start) {
+  start.view.RowPositions = std::move(view.RowPositions);
+  view = std::move(start.view);
+  db.Datapointer.Current = start.current;
+  db.Datapointer.LastDirection = start.direction;
+}
+
 }  // namespace
 
 bool ParseShowArguments(const std::vector<Text>& args, ShowRequest* request, std::string* error) {
@@ -58,41 +83,76 @@ bool ParseShowArguments(const std::vector<Text>& args, ShowRequest* request, std
   return true;
 }
 
+void ListGrid::TextOut(int32_t x, int32_t y, std::string_view text) {
+  Record(y, {Stroke::kText, brush_, x, 0, std::string(text)});
+}
+
+void ListGrid::Ellipse(int32_t x1, int32_t y1, int32_t, int32_t) {
+  Record(y1, {Stroke::kDisc, brush_, x1, 0, {}});
+}
+
+// A fill across the whole line covers every stroke before it there. A layout clears the whole
+// grid; what it cleared is painted again before anything is printed, so nothing is kept of it.
+void ListGrid::FillRect(const Rect& r) {
+  const int32_t top = std::max(r.Top, 0);
+  const int32_t bottom = std::min(r.Bottom, lines_);
+  if (top >= bottom) return;
+  const bool whole_lines = r.Left <= 0 && r.Right >= GridCanvas::kDefaultWidth;
+  if (whole_lines) strokes_.erase(strokes_.lower_bound(top), strokes_.lower_bound(bottom));
+  if (whole_lines && bottom - top > 1 && brush_ == kWhite) return;
+  for (int32_t y = top; y < bottom; ++y) Record(y, {Stroke::kFill, brush_, r.Left, r.Right, {}});
+}
+
+void ListGrid::Record(int32_t line, Stroke stroke) {
+  if (PaintingNow() || line < 0 || line >= lines_) return;
+  strokes_[line].push_back(std::move(stroke));
+}
+
+void ListGrid::DrawStrokes(int32_t line, GridCanvas& grid, int32_t to) const {
+  const auto found = strokes_.find(line);
+  if (found == strokes_.end()) return;
+  for (const Stroke& stroke : found->second) {
+    grid.SetBrushColor(stroke.brush);
+    switch (stroke.kind) {
+      case Stroke::kText:
+        grid.TextOut(stroke.left, to, stroke.text);
+        break;
+      case Stroke::kFill:
+        grid.FillRect({stroke.left, to, stroke.right, to + 1});
+        break;
+      case Stroke::kDisc:
+        grid.Ellipse(stroke.left, to, stroke.left, to);
+        break;
+    }
+  }
+  grid.SetBrushColor(kWhite);
+}
+
 void ListGrid::LayOut(DatabaseFile& db, ViewState& view) {
   LayoutRows(db, view, *this);  // counts the list
   lines_ = db.IsOpen() ? view.RowCount + 1 : 0;
+  strokes_.erase(strokes_.lower_bound(lines_), strokes_.end());
   LayoutRows(db, view, *this);
 }
 
-// The steps of PaintRows, each row painted on line 1 of a grid of two lines and printed then.
-void PrintList(DatabaseFile& db, ViewState& view, std::ostream& out) {
+// PaintRows on a grid of two lines: the header on line 0, each row on line 1, each printed as
+// soon as it is painted.
+void PrintList(DatabaseFile& db, ViewState& view, const ListGrid& list, std::ostream& out) {
   if (!db.IsOpen()) return;
   GridCanvas grid(2);
+  int32_t printed = 0;
   auto print = [&](int32_t line) {
-    out << ToUtf8(grid.Line(line), true) << '\n';
+    const int32_t at = line == 0 ? 0 : 1;
+    list.DrawStrokes(line, grid, at);
+    out << ToUtf8(grid.Line(at), true) << '\n';
     grid.SetLineCount(0);
     grid.SetLineCount(2);
-  };
-  SavedCursor saved(db);
-  Datapointer& cursor = db.Datapointer;
-  PaintHeaderRow(db, view, grid);
-  print(0);
-  if (view.TopRow == view.LaidOutTopRow) {
-    cursor.Load(view.TopRecord);
-  } else {
-    cursor.GotoRow(view.TopRow + 1);
-  }
-  int32_t k = 0;
-  while (k < view.VisibleRows) {
     view.PenY = view.RowHeight;
-    grid.SetBrushColor(view.TopRow + k == view.SelectedRow ? kYellow : kWhite);
-    const int32_t drawn = PaintRow(db, view, grid);
-    print(1);
-    ++k;
-    if (drawn == kRowUnreadable || cursor.MoveDown() != 0) break;
-  }
-  for (; k < view.VisibleRows; ++k) out << '\n';  // rows left blank, as on the screen
-  grid.SetBrushColor(kWhite);
+    printed = line + 1;
+  };
+  PaintRows(db, view, grid, print);
+  // Rows left blank, as on the screen.
+  while (printed > 0 && printed <= view.VisibleRows) print(printed);
 }
 
 int RunShow(const ShowRequest& request, std::ostream& out, std::ostream& err) {
@@ -107,8 +167,12 @@ int RunShow(const ShowRequest& request, std::ostream& out, std::ostream& err) {
   // A click or a key acts on the rows as painted (the positions each screen row shows); a list
   // laid out anew is painted again only when another one follows.
   bool painted = false;
+  PaintStart start;
   auto act = [&](auto action) {
-    if (!painted) PaintRows(db, view, grid);
+    if (!painted) {
+      start = TakePaintStart(db, view);
+      PaintRows(db, view, grid);
+    }
     painted = true;
     if (action() <= 0) return;
     grid.LayOut(db, view);
@@ -127,7 +191,9 @@ int RunShow(const ShowRequest& request, std::ostream& out, std::ostream& err) {
     act([&] { return NavigateClick(db, click.x, click.y, grid, view); });
   }
   press_keys_before(request.clicks.size());
-  PrintList(db, view, out);
+  // The screen shows the last paint with the strokes drawn since: paint it from where it began.
+  if (painted) RestorePaintStart(db, view, start);
+  PrintList(db, view, grid, out);
   if (db.IsOpen() && db.FileName != request.file) ReportTooLarge(db, err);  // reached by a link
   if (db.IsOpen()) return kExitOk;
   ReportCannotOpen(db, err);  // a followed link led to a file that cannot be opened

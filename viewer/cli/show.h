@@ -4,6 +4,7 @@
 #define LAT_VIEWER_CLI_SHOW_H_
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -45,17 +46,18 @@ struct ShowRequest {
 bool ParseShowArguments(const std::vector<Text>& args, ShowRequest* request, std::string* error);
 
 // The grid of a list: one line per row under the header, as wide as a GridCanvas. Only its
-// geometry is kept, for the clicks and keys to act on; the rows are painted afresh, one at a
-// time, for the output, so that a list of millions of records needs no grid of its size.
+// geometry is kept, for the clicks and keys to act on, and the strokes they draw outside a
+// paint (a selection moved, a row drawn again); the rows themselves are painted afresh, one at
+// a time, for the output, so that a list of millions of records needs no grid of its size.
 class ListGrid : public Canvas {
  public:
   int32_t TextWidth(std::string_view text) override { return static_cast<int32_t>(text.size()); }
   int32_t TextHeight(std::string_view) override { return 1; }
-  void TextOut(int32_t, int32_t, std::string_view) override {}
-  void FillRect(const Rect&) override {}
-  void Ellipse(int32_t, int32_t, int32_t, int32_t) override {}
+  void TextOut(int32_t x, int32_t y, std::string_view text) override;
+  void FillRect(const Rect& r) override;
+  void Ellipse(int32_t x1, int32_t y1, int32_t, int32_t) override;
   Rect ClipRect() override { return {0, 0, GridCanvas::kDefaultWidth, lines_}; }
-  void SetBrushColor(Color) override {}
+  void SetBrushColor(Color c) override { brush_ = c; }
   void SetFontColor(Color) override {}
   void SetBold(bool) override {}
 
@@ -63,14 +65,31 @@ class ListGrid : public Canvas {
   // that is not open leaves the grid without lines.
   void LayOut(DatabaseFile& db, ViewState& view);
 
+  // Draws on line `to` of `grid` what was drawn on `line` outside a paint since a paint or a
+  // layout last covered it: what a grid of the whole list would show there over the paint.
+  void DrawStrokes(int32_t line, GridCanvas& grid, int32_t to) const;
+
  private:
+  struct Stroke {
+    enum Kind { kText, kFill, kDisc } kind;
+    Color brush;
+    int32_t left;
+    int32_t right;  // of a fill
+    std::string text;
+  };
+
+  // A stroke on `line` outside a paint; a paint's own strokes are drawn again when printed.
+  void Record(int32_t line, Stroke stroke);
+
   int32_t lines_ = 1;
+  Color brush_ = kWhite;
+  std::map<int32_t, std::vector<Stroke>> strokes_;  // by line
 };
 
-// The list as PaintRows paints it on a GridCanvas of the ListGrid's lines, printed line by line
-// as it is painted: each line without its trailing blanks, in UTF-8. Nothing for a database
-// that is not open.
-void PrintList(DatabaseFile& db, ViewState& view, std::ostream& out);
+// The list as PaintRows paints it on a GridCanvas of the ListGrid's lines, with the strokes
+// drawn on it since, printed line by line as it is painted: each line without its trailing
+// blanks, in UTF-8. Nothing for a database that is not open.
+void PrintList(DatabaseFile& db, ViewState& view, const ListGrid& list, std::ostream& out);
 
 // Opens the file view-only, loads the requested record, paints, applies the clicks and the keys
 // in the order given and prints the grid. A failure to open (at the start, or of a followed link)
