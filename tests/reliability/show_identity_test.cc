@@ -15,8 +15,11 @@
 #include "ls_reg/environment.h"
 #include "tests/reliability/identity_util.h"
 #include "tests/support/memory_file_system.h"
+#include "viewer/cli/command_line.h"
 #include "viewer/cli/exit_status.h"
 #include "viewer/cli/show.h"
+#include "viewer/grid_canvas.h"
+#include "viewer/keys.h"
 #include "viewer/painter.h"
 
 namespace lat {
@@ -123,6 +126,75 @@ TEST_F(ShowIdentityTest, EverySeedDatabaseIsLeftAsItWas) {
   // A root without records keeps its 256 bytes: only the window may build a skeleton.
   EXPECT_EQ(before.at("root-only.pdb").size(), 256u);
   EXPECT_TRUE(testing::FolderContents(folder.path()) == before);
+}
+
+// What show printed when it held a grid of the whole list: laid out and painted after every
+// change of list, the clicks and keys drawing straight on it, every line printed at the end.
+std::string WholeGrid(const ShowRequest& request) {
+  DatabaseFile db;
+  std::ostringstream ignored;
+  if (!OpenForReading(db, request.file, ignored)) return "";
+  GridCanvas grid;
+  ViewState view;
+  const auto paint_all = [&] {
+    LayoutRows(db, view, grid);
+    grid.SetLineCount(db.IsOpen() ? view.RowCount + 1 : 0);
+    LayoutRows(db, view, grid);
+    PaintRows(db, view, grid);
+  };
+  paint_all();
+  size_t key = 0;
+  const auto press_keys_before = [&](size_t n) {
+    for (; key < request.keys.size() && request.keys[key].after_clicks <= n; ++key) {
+      if (PressKey(db, view, grid, request.keys[key].key) > 0) paint_all();
+    }
+  };
+  for (size_t n = 0; n < request.clicks.size(); ++n) {
+    press_keys_before(n);
+    if (NavigateClick(db, request.clicks[n].x, request.clicks[n].y, grid, view) > 0) paint_all();
+  }
+  press_keys_before(request.clicks.size());
+  std::string out;
+  for (int32_t y = 0; y < grid.LineCount(); ++y) out += ToUtf8(grid.Line(y), true) + "\n";
+  return out;
+}
+
+// show paints a row at a time to keep its memory small; what it prints is what the whole grid
+// showed, after clicks that only move the selection, keys that leave the list or cannot, and
+// on damaged files where a key moves the cursor without a new layout.
+TEST_F(ShowIdentityTest, PrintsWhatAGridOfTheWholeListShows) {
+  testing::WorkingFolder folder;
+  const auto seeds = testing::SeedDatabases();
+  for (const auto& [name, bytes] : seeds) folder.Write(name, bytes);
+  using K = ViewKey;
+  const struct {
+    std::vector<GridClick> clicks;
+    std::vector<GridKey> keys;
+  } runs[] = {
+      {{}, {}},
+      {{{5, 2}}, {}},
+      {{{20, 32}}, {{K::kEnter, 1}}},
+      {{{5, 3}, {5, 7}}, {}},
+      {{{5, 1}}, {{K::kLeft, 1}}},
+      {{}, {{K::kLeft, 0}}},
+      {{{5, 4}}, {{K::kDown, 1}, {K::kEnd, 1}}},
+      {{{5, 2}}, {{K::kEnd, 0}}},
+      {{{5, 2}, {5, 3}}, {{K::kEnter, 1}}},
+      {{{3, 3}, {4, 2}}, {{K::kEnter, 1}, {K::kDown, 1}, {K::kBackspace, 2}}},
+      {{{2, 5}}, {{K::kEnd, 0}, {K::kUp, 0}, {K::kUp, 0}}},
+  };
+  for (const auto& [name, bytes] : seeds) {
+    for (const auto& run : runs) {
+      ShowRequest request;
+      request.file = name;
+      request.clicks = run.clicks;
+      request.keys = run.keys;
+      std::ostringstream out, err;
+      RunShow(request, out, err);
+      EXPECT_EQ(out.str(), WholeGrid(request))
+          << name << " after " << run.clicks.size() << " clicks and " << run.keys.size() << " keys";
+    }
+  }
 }
 
 TEST_F(ShowIdentityTest, AFileGoneBeforeItIsOpenedIsNotCreated) {
