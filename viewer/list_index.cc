@@ -39,7 +39,7 @@ void* PositionAllocator<T>::AllocatePositions(size_t bytes) {
 }
 
 template <typename T>
-void PositionAllocator<T>::FreePositions(void* p, size_t bytes) {
+void PositionAllocator<T>::FreePositions(void* p, [[maybe_unused]] size_t bytes) {
 #ifndef _WIN32
   if (bytes >= 2 * kHugePage) {
     ::munmap(p, (bytes + kHugePage - 1) / kHugePage * kHugePage);
