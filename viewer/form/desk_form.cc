@@ -57,7 +57,8 @@ constexpr std::string_view kKeysHelp =
     "gule lenken til en annen database.";
 
 constexpr std::string_view kAboutText =
-    "\n\nViser databaser av Lattisan-formatet og endrer dem aldri.";
+    "\n\nViser databaser av Lattisan-formatet og endrer aldri en post. En database som mangler, "
+    "lages bare når innstillingene ber om det.";
 
 }  // namespace
 
