@@ -288,6 +288,7 @@ TableEnd WriteTable(DatabaseFile& db, int32_t pos, ExportFormat format, std::ost
       rows += static_cast<int64_t>(chunk.rows.size());
       work.Submit();
     }
+    work.Finish();
   }
   if (stopped) return TableEnd::kStopped;
   write(TableTail(format, rows));

@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -36,7 +37,8 @@ class OrderedWork {
     for (Slot& slot : slots_) slot.chunk = std::make_unique<Chunk>();
     for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
   }
-  ~OrderedWork() { Finish(); }
+  // Without Finish (an exception on its way out) the chunks not written yet are dropped.
+  ~OrderedWork() { Stop(); }
   OrderedWork(const OrderedWork&) = delete;
   OrderedWork& operator=(const OrderedWork&) = delete;
 
@@ -63,9 +65,21 @@ class OrderedWork {
     while (written_ < made_ && WriteOldest(false)) {
     }
   }
-  // Formats and writes what is left; the workers end.
+  // Formats and writes what is left; the workers end. What format threw on a worker (memory
+  // run out) is thrown here, or by Next or Submit, on the caller's thread.
   void Finish() {
     while (written_ < made_) WriteOldest(true);
+    Stop();
+  }
+
+ private:
+  struct Slot {
+    std::unique_ptr<Chunk> chunk;
+    bool formatted = false;      // guarded by mutex_
+    std::exception_ptr failure;  // what format threw; guarded by mutex_
+  };
+
+  void Stop() {
     {
       std::lock_guard lock(mutex_);
       stop_ = true;
@@ -74,12 +88,6 @@ class OrderedWork {
     for (std::thread& worker : workers_) worker.join();
     workers_.clear();
   }
-
- private:
-  struct Slot {
-    std::unique_ptr<Chunk> chunk;
-    bool formatted = false;  // guarded by mutex_
-  };
 
   void Work() {
     for (;;) {
@@ -91,10 +99,17 @@ class OrderedWork {
         index = claimed_++;
       }
       Slot& slot = slots_[index % slots_.size()];
-      format_(*slot.chunk);
+      // An exception left on a worker would end the process: the caller's thread gets it.
+      std::exception_ptr failure;
+      try {
+        format_(*slot.chunk);
+      } catch (...) {
+        failure = std::current_exception();
+      }
       {
         std::lock_guard lock(mutex_);
         slot.formatted = true;
+        slot.failure = failure;
       }
       formatted_.notify_one();
     }
@@ -103,6 +118,7 @@ class OrderedWork {
   // Writes the oldest chunk not written; without wait, false when it is not formatted yet.
   bool WriteOldest(bool wait) {
     Slot& slot = slots_[written_ % slots_.size()];
+    std::exception_ptr failure;
     {
       std::unique_lock lock(mutex_);
       if (wait) {
@@ -111,9 +127,11 @@ class OrderedWork {
         return false;
       }
       slot.formatted = false;
+      failure = std::exchange(slot.failure, nullptr);
     }
-    write_(*slot.chunk);
     ++written_;
+    if (failure) std::rethrow_exception(failure);
+    write_(*slot.chunk);
     return true;
   }
 
