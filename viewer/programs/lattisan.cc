@@ -68,7 +68,8 @@ Databasen åpnes bare for lesing og blir aldri endret. Bryterne --debug, -instal
 -ip ADRESSE og --user NAVN virker som i de andre programmene; loggen er lattisan.log.
 
 Avslutningskode: 0 vellykket, 1 databasen kan ikke åpnes eller ikke leses hel (for
-check: filen har problemer), 2 feil bruk.
+check: filen har problemer) eller kommandoen ble avbrutt (ikke nok internminne), 2 feil
+bruk.
 )";
 
 // The lines of a command in kHelp: from its usage line to the next command or blank line.
