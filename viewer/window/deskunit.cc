@@ -214,6 +214,8 @@ TDeskForm::TDeskForm(QWidget* parent)
   CreateMenus();
   AlignComponents();
   PaintBox1->SetMouseDown([this](int x, int y) { form_.paintbox1MouseDown(x, y); });
+  PaintBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(PaintBox1, &QWidget::customContextMenuRequested, this, &TDeskForm::ShowCellMenu);
   connect(ScrollBar1, &QScrollBar::valueChanged, this,
           [this](int value) { form_.ScrollBar1Change(value); });
   form_.FormCreate();
@@ -327,6 +329,17 @@ void TDeskForm::CreateMenus() {
   QMenu* help = MenuBar->addMenu(QStringLiteral("&Hjelp"));
   AddAction(help, "keys", QStringLiteral("&Taster"), {}, [this] { form_.ShowKeys(); });
   AddAction(help, "about", QStringLiteral("&Om latview"), {}, [this] { form_.ShowAbout(); });
+}
+
+// After the press has selected the row as any click does, the copies of the Edit menu for
+// the row and for the value under the mouse.
+void TDeskForm::ShowCellMenu(const QPoint& at) {
+  form_.PaintBox1MouseMove(at.x(), at.y());
+  QMenu menu(this);
+  menu.setObjectName(QStringLiteral("cellMenu"));
+  menu.addAction(Action("copyRow"));
+  menu.addAction(Action("copyValue"));
+  menu.exec(PaintBox1->mapToGlobal(at));
 }
 
 // Rebuilt each time it opens, so that a file deleted meanwhile is no longer offered.

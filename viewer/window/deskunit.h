@@ -125,6 +125,7 @@ class TDeskForm : public QWidget, private FormShell {
                      const QList<QKeySequence>& keys, std::function<void()> run);
   void CreateMenus();
   void FillRecentMenu();
+  void ShowCellMenu(const QPoint& at);
   void ShowDetailsPane(bool shown);
   // The menu bar, the splitter and the status line share the client area.
   void AlignComponents();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTest>
@@ -89,6 +91,28 @@ TEST_F(DeskFormMenusTest, ShortcutsReachTheFormWithoutTheMenuBarShown) {
   EXPECT_EQ(form_->Database().Datapointer.Current.Pos(), pos[40]);  // R40
   Key(Qt::Key_F3, Qt::ShiftModifier);
   EXPECT_EQ(form_->Database().Datapointer.Current.Pos(), pos[4]);
+}
+
+// A right click selects as any click does, then offers the copies; Kopier verdi takes the
+// value under that click.
+TEST_F(DeskFormMenusTest, ARightClickOffersTheCopiesOfTheCellUnderIt) {
+  auto pos = MakeDatabase("t.pdb", DataList(3));
+  Start({"t.pdb"});
+  QStringList offered;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    for (QAction* action : menu->actions()) offered << action->text();
+    menu->actions().at(1)->trigger();
+    menu->close();
+  });
+  const QPoint at(40, 2 * 13 + 6);  // R2
+  QTest::mouseClick(form_->PaintBox1, Qt::RightButton, {}, at);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, form_->PaintBox1->mapToGlobal(at));
+  QCoreApplication::sendEvent(form_->PaintBox1, &event);
+  EXPECT_EQ(offered, QStringList({"&Kopier rad", "Kopier &verdi"}));
+  EXPECT_EQ(form_->Database().Datapointer.Current.Pos(), pos[2]);
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("R2"));
 }
 
 TEST_F(DeskFormMenusTest, ADroppedFileIsOpened) {
