@@ -262,6 +262,7 @@ class FileCheck::Impl {
   // once, however many records carry it.
   void CheckDefinitionLink(const PointerRecord& r) {
     const int32_t link = r.DefinitionLink();
+    if (link == sound_link_) return;  // the records of a list mostly share one
     auto known = definitions_.find(link);
     if (known == definitions_.end()) {
       Resolution outcome;
@@ -274,6 +275,7 @@ class FileCheck::Impl {
       known = definitions_.emplace(link, outcome).first;
     }
     const Resolution& outcome = known->second;
+    if (outcome.target == Target::kPointerRecord && outcome.loaded) sound_link_ = link;
     if (!ReportTarget(r.Pos(), "DefinitionLink", link, outcome.target) || outcome.loaded) return;
     Report(r.Pos(), "DefinitionLink", link,
            "definisjonen " + Quoted(outcome.name) +
@@ -311,6 +313,7 @@ class FileCheck::Impl {
   int32_t searches_ = 0;
   int64_t unsearched_ = 0;
   std::unordered_map<int32_t, Resolution> definitions_;
+  int32_t sound_link_ = 0;  // the last DefinitionLink found whole: nothing to report of it
   std::unordered_map<Text, bool> parents_;
 };
 
