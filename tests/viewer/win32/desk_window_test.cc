@@ -138,5 +138,37 @@ TEST_F(DeskWindowTest, TheFirstFileDroppedOnTheWindowIsOpened) {
   EXPECT_EQ(Cursor(), other[1]);
 }
 
+// What the form hands the shell reaches the system's own places: the clipboard as UTF-16, the
+// details pane and the status line as their controls' texts.
+std::wstring ClipboardText() {
+  std::wstring text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    text = static_cast<const wchar_t*>(GlobalLock(data));
+    GlobalUnlock(data);
+  }
+  CloseClipboard();
+  return text;
+}
+
+std::wstring TextOf(HWND control) {
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+  text.resize(
+      static_cast<size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+TEST_F(DeskWindowTest, ClipboardDetailsAndStatusAreTheSystemsControls) {
+  const std::vector<int32_t> pos = MakeDatabase(W("kåre.pdb"), "Data\n  " + W("Ærlig Øl") + "\n");
+  Open(W("kåre.pdb"));
+  window_->Form().CopyRow();
+  EXPECT_EQ(ClipboardText(), L"\u00C6rlig \u00D8l");
+  EXPECT_EQ(TextOf(Child(L"Static")), L"Raden er kopiert");
+  window_->Form().SetDetailsShown(true);
+  const std::wstring details = TextOf(Child(L"Edit"));
+  EXPECT_EQ(details.rfind(L"Post " + std::to_wstring(pos[1]) + L": \u00C6rlig \u00D8l\r\n", 0), 0u)
+      << FromWide(details);
+}
+
 }  // namespace
 }  // namespace lat
