@@ -711,7 +711,8 @@ class Converter {
     };
     row("program", std::string("lattisan ") + kVersion);
     row("source", ToUtf8(source));
-    row("size", std::to_string(size_));
+    const int64_t size = db_.FileSize();  // the real size, also of a file positions cannot reach
+    row("size", std::to_string(size >= 0 ? size : size_));
     row("converted", UtcNow());
     for (const Text& line : VersionLines(db_)) row("version", ToUtf8(line));
     row("records", std::to_string(records_));

@@ -553,5 +553,21 @@ TEST_F(ConvertTest, TheDemoPairConverts) {
   fs_.Install();
 }
 
+// A file longer than positions reach is converted within them, and meta tells its real size.
+TEST_F(ConvertTest, AFileLargerThanPositionsReachKeepsItsRealSizeInMeta) {
+  SetFileSystemForTesting(nullptr);
+  const std::string command = "cd '" + folder_.path().string() + "' && '" +
+                              testing::Program("make-demo").string() + "' >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string file = folder_.File("demo.pdb");
+  constexpr uint64_t kSize = uint64_t{3} << 30;  // sparse: no disk taken
+  std::filesystem::resize_file(file, kSize);
+  EXPECT_EQ(Convert(file, {"--force"}), kExitDamaged) << err_.str();
+  Converted out(Out());
+  EXPECT_EQ(out.Meta("size"), std::vector<std::string>{std::to_string(kSize)});
+  EXPECT_EQ(out.Meta("records"), std::vector<std::string>{"50"});
+  fs_.Install();
+}
+
 }  // namespace
 }  // namespace lat
