@@ -168,6 +168,7 @@ DeskWindow::DeskWindow(bool interactive)
   window_ = CreateWindowExW(WS_EX_ACCEPTFILES, kWindowClass, L"Lattisan Viewer", style, kFormLeft,
                             kFormTop, frame.right - frame.left, frame.bottom - frame.top, nullptr,
                             menu_, instance, nullptr);
+  if (!window_) return;  // no display to make it on: handle() tells the program
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   paint_box_ = CreateWindowExW(0, kPaintBoxClass, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
                                window_, nullptr, instance, nullptr);
@@ -295,7 +296,7 @@ void DeskWindow::OnCommand(int id) {
     case kCheckDatabase:
       return form_.CheckDatabase();
     case kQuit:
-      DestroyWindow(window_);
+      SendMessageW(window_, WM_CLOSE, 0, 0);  // as the close box does
       return;
     case kCopyRow:
       return form_.CopyRow();
@@ -536,6 +537,9 @@ LRESULT DeskWindow::OnMessage(UINT message, WPARAM w, LPARAM l) {
     case WM_ACTIVATE:
       if (LOWORD(w) != WA_INACTIVE && !IsWindowVisible(find_edit_)) SetFocus(window_);
       return 0;
+    case WM_CLOSE:
+      if (form_.TaskRunning()) return 0;  // the task's own Esc stops it first
+      break;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;

@@ -31,7 +31,8 @@ inline constexpr int kDetailsWidth = 420;
 
 class DeskWindow : private FormShell {
  public:
-  // Creates the window and its components, hidden, and runs FormCreate. interactive: messages
+  // Creates the window and its components, hidden, and runs FormCreate; when the system makes
+  // no window (no display), handle() is null and nothing else is done. interactive: messages
   // are boxes on the screen and the status line is shown; otherwise (a snapshot) messages go
   // to standard error and the window keeps exactly its design-time client area.
   explicit DeskWindow(bool interactive);

@@ -135,7 +135,11 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     lat::DeskWindow window(!snapshot.wanted);
-    if (!snapshot.wanted) {
+    if (!window.handle()) {
+      // Under Wine: no display to make windows on.
+      std::cerr << "latview: kan ikke lage vinduet\n";
+      status = 1;
+    } else if (!snapshot.wanted) {
       // The log's failures are boxes over the window, as every other message.
       lat::SetMessageHook([&window](std::string_view caption, std::string_view text) {
         MessageBoxW(window.handle(), lat::WideText(text).c_str(), lat::WideText(caption).c_str(),
