@@ -202,9 +202,39 @@ DeskWindow::DeskWindow(bool interactive)
   SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc));
   SetWindowLongPtrW(paint_box_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PaintBoxProc));
   SetWindowLongPtrW(panel_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PanelProc));
+  if (interactive_) CreateToolTip();
   AlignComponents();
   SetScrollBar(ScrollBarState{});
   form_.FormCreate();
+}
+
+void DeskWindow::CreateToolTip() {
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&controls);
+  tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                             WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+  TOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;  // it sees the paint box's mouse itself
+  tool.hwnd = window_;
+  tool.uId = reinterpret_cast<UINT_PTR>(paint_box_);
+  tool.lpszText = LPSTR_TEXTCALLBACKW;
+  SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, 600);  // lines as the form breaks them
+}
+
+// A tip for another cell is taken down, so that the next one asks for its own text.
+void DeskWindow::OnMouseMove(int32_t x, int32_t y) {
+  mouse_x_ = x;
+  mouse_y_ = y;
+  form_.PaintBox1MouseMove(x, y);
+  if (!tooltip_) return;
+  std::wstring tip = ShownLines(form_.ToolTipAt(x, y));
+  if (tip == tip_) return;
+  tip_ = std::move(tip);
+  SendMessageW(tooltip_, TTM_POP, 0, 0);
 }
 
 DeskWindow::~DeskWindow() {
@@ -490,7 +520,7 @@ LRESULT DeskWindow::OnPaintBox(HWND box, UINT message, WPARAM w, LPARAM l) {
       form_.paintbox1MouseDown(GET_X_LPARAM(l), GET_Y_LPARAM(l));
       return 0;
     case WM_MOUSEMOVE:
-      form_.PaintBox1MouseMove(GET_X_LPARAM(l), GET_Y_LPARAM(l));
+      OnMouseMove(GET_X_LPARAM(l), GET_Y_LPARAM(l));
       return 0;
     default:
       return DefWindowProcW(box, message, w, l);
@@ -524,6 +554,14 @@ LRESULT DeskWindow::OnMessage(UINT message, WPARAM w, LPARAM l) {
       return 0;
     case WM_INITMENUPOPUP:
       if (reinterpret_cast<HMENU>(w) == recent_menu_) FillRecentMenu();
+      return 0;
+    case WM_NOTIFY:
+      // Empty: no tip where the form has nothing to say.
+      if (reinterpret_cast<NMHDR*>(l)->code == TTN_GETDISPINFOW) {
+        auto* info = reinterpret_cast<NMTTDISPINFOW*>(l);
+        tip_ = ShownLines(form_.ToolTipAt(mouse_x_, mouse_y_));
+        info->lpszText = tip_.data();
+      }
       return 0;
     case WM_DROPFILES:
       OnDropFiles(reinterpret_cast<HDROP>(w));

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -84,6 +85,9 @@ class DeskWindow : private FormShell {
   // The paint box, the panel, the details pane and the status line share the client area.
   void AlignComponents();
   void ShowDetailsPane(bool shown);
+  // The tooltip of the paint box: the form's text for what lies under the mouse.
+  void CreateToolTip();
+  void OnMouseMove(int32_t x, int32_t y);
   void OpenFind();
   void CloseFind(bool find);
 
@@ -97,6 +101,10 @@ class DeskWindow : private FormShell {
   HWND status_ = nullptr;
   HWND details_ = nullptr;
   HWND find_edit_ = nullptr;
+  HWND tooltip_ = nullptr;
+  std::wstring tip_;  // the text the tooltip shows, or is about to
+  int32_t mouse_x_ = -1;
+  int32_t mouse_y_ = -1;
   WNDPROC edit_proc_ = nullptr;
   HMENU menu_ = nullptr;
   HMENU recent_menu_ = nullptr;

@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
   lat::PrepareStandardStreams();
   lat::GuardTerminalOutput();  // messages name files
   if (Asked(argc, argv, "--help")) {
-    std::cout << kUsage << lat::ToUtf8(lat::W(std::string(kHelp)));
+    std::cout << kUsage << kHelp;  // UTF-8 as written
     return 0;
   }
   if (Asked(argc, argv, "--version")) {

@@ -5,6 +5,7 @@
 
 #include <windows.h>  // before the other headers of the system, which need its macros
 
+#include <commctrl.h>
 #include <commdlg.h>
 #include <shellapi.h>
 
