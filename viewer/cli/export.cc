@@ -56,8 +56,11 @@ class ExportTable {
       caption_ = true;
       return;
     }
+    const int32_t link = db.Datapointer.Current.DefinitionLink();
+    if (link == added_) return;  // the records of a list mostly share one definition
+    added_ = link;
     // No structured binding: clang 14 cannot capture one in the lambda below.
-    const auto inserted = layouts_.try_emplace(db.Datapointer.Current.DefinitionLink());
+    const auto inserted = layouts_.try_emplace(link);
     if (!inserted.second) return;
     auto& layout = inserted.first->second;
     std::map<Text, int32_t> seen;
@@ -86,8 +89,11 @@ class ExportTable {
     return caption_ || columns_.empty() ? static_cast<int32_t>(columns_.size()) : -1;
   }
   const std::vector<int32_t>* LayoutOf(int32_t link) const {
+    if (link == found_link_) return found_;
     auto found = layouts_.find(link);
-    return found == layouts_.end() ? nullptr : &found->second;
+    found_link_ = link;
+    found_ = found == layouts_.end() ? nullptr : &found->second;
+    return found_;
   }
 
  private:
@@ -108,6 +114,10 @@ class ExportTable {
   std::map<Key, int32_t> keys_;
   std::vector<Key> columns_;
   std::unordered_map<int32_t, std::vector<int32_t>> layouts_;
+  int32_t added_ = 0;  // the DefinitionLink Add met last
+  // The link LayoutOf was asked for last, and its answer: the table is complete by then.
+  mutable int32_t found_link_ = 0;
+  mutable const std::vector<int32_t>* found_ = nullptr;
   bool caption_ = false;
 };
 
