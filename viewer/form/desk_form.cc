@@ -290,6 +290,7 @@ void DeskForm::Shown() {
     view_.ShownDefinition = db_.Datapointer.Current.DefinitionLink();  // loaded for the details
   }
   shell_.ShowDetails(details_);
+  marked_entry_ = -1;  // the pane shows no mark after new details
 }
 
 void DeskForm::SetDetailsShown(bool shown) {
@@ -326,6 +327,25 @@ void DeskForm::ShowAbout() {
 void DeskForm::PaintBox1MouseMove(int32_t x, int32_t y) {
   mouse_x_ = x;
   mouse_y_ = y;
+  if (details_shown_) MarkFieldUnderMouse();
+}
+
+// The field of the details under the mouse: only the selected row's cells are the details'
+// record.
+void DeskForm::MarkFieldUnderMouse() {
+  int32_t entry = -1;
+  RowCell cell;
+  bool header = false;
+  const bool on_selected =
+      view_.RowHeight > 0 && mouse_y_ / view_.RowHeight == view_.SelectedRow - view_.TopRow + 1;
+  if (on_selected && CellAt(mouse_x_, mouse_y_, &cell, &header) && !header) entry = cell.entry;
+  if (entry == marked_entry_) return;
+  marked_entry_ = entry;
+  const DetailField* marked = nullptr;
+  for (const DetailField& field : details_.fields) {
+    if (entry >= 0 && field.entry == entry) marked = &field;
+  }
+  shell_.MarkDetailField(marked);
 }
 
 bool DeskForm::CellAt(int32_t x, int32_t y, RowCell* cell, bool* header) {

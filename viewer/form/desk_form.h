@@ -103,7 +103,8 @@ class DeskForm {
   void ShowKeys();
   void ShowAbout();
 
-  // The mouse over the paint box: tooltips and Kopier verdi read what lies under it.
+  // The mouse over the paint box: tooltips and Kopier verdi read what lies under it; over a
+  // cell of the selected row the details pane marks that field's bytes.
   void PaintBox1MouseMove(int32_t x, int32_t y);
   // The field's name and its whole value for a row cell; name, type and width for a header
   // cell, in lines parted by "\n"; empty elsewhere.
@@ -144,6 +145,7 @@ class DeskForm {
   void SetTextSize(int32_t pixels);
   // The cell under (x, y): false off the cells. *header for the header row.
   bool CellAt(int32_t x, int32_t y, RowCell* cell, bool* header);
+  void MarkFieldUnderMouse();
 
   // Whether the last vis was made for the paint box, scroll position and record of now.
   bool StillLaidOut();
@@ -173,6 +175,7 @@ class DeskForm {
   int32_t text_size_ = kDesignTextSize;
   int32_t mouse_x_ = -1;
   int32_t mouse_y_ = -1;
+  int32_t marked_entry_ = -1;  // the field whose bytes the details pane marks
 };
 
 }  // namespace lat

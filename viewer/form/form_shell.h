@@ -6,7 +6,8 @@
 // - creation: build the components, then DeskForm::FormCreate;
 // - the paint box resized: fit PaintCanvas's image to it (at the screen's pixel ratio, in the
 //   same units as mouse positions), then FormResize; uncovered: FormPaint; shown: FormShow;
-// - mouse down, move and wheel over the paint box: paintbox1MouseDown, PaintBox1MouseMove,
+// - mouse down, move and wheel over the paint box: paintbox1MouseDown, PaintBox1MouseMove (over
+//   a cell of the selected row it marks the field's bytes in the details pane),
 //   PaintBox1Wheel; the bar moved by the user: ScrollBar1Change; a tooltip asked for: ToolTipAt;
 // - keys: PressViewKey for the list's keys, GoBack for Alt+Left; the menus' entries and their
 //   shortcuts call FileOpen, OpenRecent (RecentFiles fills the menu), ExportList,
@@ -80,6 +81,9 @@ class FormShell {
   virtual void SetTextSize(int32_t pixels) = 0;
   // The details pane shows these (only called while the form shows the pane).
   virtual void ShowDetails(const RecordDetails& details) = 0;
+  // Marks the bytes of that field of the details shown last in their hex view; nullptr: none.
+  // A shell whose pane has no hex view may leave it as it is.
+  virtual void MarkDetailField(const DetailField* /*field*/) {}
 };
 
 }  // namespace lat

@@ -155,6 +155,7 @@ void DescribeValues(DatabaseFile& db, RecordDetails& details) {
                       {},
                       DetailBlock::kData};
     field.offset = kBlockHeaderSize + static_cast<int32_t>(value.offset);
+    field.entry = value.index;
     const int32_t past = field.offset + value.length - data_size;
     field.length = past > 0 ? 0 : value.length;
     if (past > 0 && !details.data.cut) beyond = true;

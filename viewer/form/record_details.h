@@ -33,6 +33,7 @@ struct DetailField {
   DetailBlock block = DetailBlock::kPointer;
   int32_t offset = 0;  // of its first byte in the block
   int32_t length = 0;  // 0: no bytes of its own (a value outside the bytes shown)
+  int32_t entry = -1;  // a definition field's index in its definition; -1 for the others
 };
 
 struct RecordDetails {

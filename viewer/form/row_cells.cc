@@ -29,8 +29,8 @@ Text TypeText(const FieldDefinition& entry) {
          Dec(entry.StorageLength()) + W(" byte");
 }
 
-RowCell CellOf(const FieldDefinition& entry, const ViewState& view, int32_t* x) {
-  RowCell cell{entry.FieldName(), TypeText(entry), {}, *x, 0};
+RowCell CellOf(const FieldDefinition& entry, int32_t index, const ViewState& view, int32_t* x) {
+  RowCell cell{entry.FieldName(), TypeText(entry), {}, *x, 0, index};
   *x += ColumnWidth(entry) * view.CharWidth;
   cell.right = *x;
   return cell;
@@ -50,7 +50,7 @@ std::vector<RowCell> RowCellsOfCurrent(DatabaseFile& db, ViewState& view, Canvas
   if (!LoadRowDefinition(db, view)) return cells;
   if (db.SeekPos(PayloadPos(record.DataLink())) < 0) return cells;
   WalkShownValues(db, [&](const FieldDefinition& entry, const ValueLayout::Value& value) {
-    RowCell cell = CellOf(entry, view, &x);
+    RowCell cell = CellOf(entry, value.index, view, &x);
     cell.value = FormatShownValue(entry, value, FormatStyle::kRow);
     cells.push_back(std::move(cell));
   });
@@ -67,7 +67,7 @@ std::vector<RowCell> HeaderCellsOfCurrent(DatabaseFile& db, ViewState& view, Can
     FieldDefinition entry;
     GetField(db, static_cast<uint8_t>(i), &entry);
     if (entry.FieldType() == kParentReferenceType || entry.Hidden() != 0) continue;
-    cells.push_back(CellOf(entry, view, &x));
+    cells.push_back(CellOf(entry, i, view, &x));
   }
   return cells;
 }

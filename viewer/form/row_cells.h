@@ -19,7 +19,8 @@ struct RowCell {
   Text type;   // the field's type and width: "Tekst (16), 20 tegn, 21 byte"
   Text value;  // the whole text, of which the row shows as much as its column holds
   int32_t left = 0;
-  int32_t right = 0;  // x past the cell; a caption reaches to the end of the row
+  int32_t right = 0;   // x past the cell; a caption reaches to the end of the row
+  int32_t entry = -1;  // the field's index in its definition; -1 for a caption
 };
 
 // The cells of the current record's row: one for each shown value, or one for its caption;

@@ -443,6 +443,14 @@ void TDeskForm::ShowDetails(const RecordDetails& details) {
   Details->Show(details);
 }
 
+void TDeskForm::MarkDetailField(const DetailField* field) {
+  if (field == nullptr) {
+    Details->MarkBytes(DetailBlock::kData, 0, 0);
+  } else {
+    Details->MarkBytes(field->block, field->offset, field->length);
+  }
+}
+
 void TDeskForm::dragEnterEvent(QDragEnterEvent* event) {
   for (const QUrl& url : event->mimeData()->urls()) {
     if (url.isLocalFile()) {

@@ -120,6 +120,7 @@ class TDeskForm : public QWidget, private FormShell {
   std::unique_ptr<FormProgress> StartProgress(std::string_view label, int64_t total) override;
   void SetTextSize(int32_t pixels) override;
   void ShowDetails(const RecordDetails& details) override;
+  void MarkDetailField(const DetailField* field) override;
 
   QAction* AddAction(QMenu* menu, const char* name, const QString& text,
                      const QList<QKeySequence>& keys, std::function<void()> run);

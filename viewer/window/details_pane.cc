@@ -52,7 +52,7 @@ QTreeWidgetItem* AddGroup(QTreeWidget* tree, const QString& name,
 
 // The selections of bytes [offset, offset + length) in a hex dump: the hex digits and the
 // characters, line by line.
-QList<QTextEdit::ExtraSelection> MarkBytes(QPlainTextEdit* view, int offset, int length) {
+QList<QTextEdit::ExtraSelection> MarkedBytes(QPlainTextEdit* view, int offset, int length) {
   QList<QTextEdit::ExtraSelection> marks;
   QTextCharFormat format;
   format.setBackground(QColor(255, 220, 120));
@@ -153,12 +153,19 @@ QPlainTextEdit* DetailsPane::BytesOf(DetailBlock block) const {
 }
 
 void DetailsPane::MarkField(QTreeWidgetItem* item) {
+  if (item == nullptr || !item->data(0, kLengthRole).isValid()) {
+    MarkBytes(DetailBlock::kData, 0, 0);
+    return;
+  }
+  MarkBytes(static_cast<DetailBlock>(item->data(0, kBlockRole).toInt()),
+            item->data(0, kOffsetRole).toInt(), item->data(0, kLengthRole).toInt());
+}
+
+void DetailsPane::MarkBytes(DetailBlock block, int offset, int length) {
   PointerBytes->setExtraSelections({});
   DataBytes->setExtraSelections({});
-  if (item == nullptr || !item->data(0, kLengthRole).isValid()) return;
-  QPlainTextEdit* view = BytesOf(static_cast<DetailBlock>(item->data(0, kBlockRole).toInt()));
-  view->setExtraSelections(
-      MarkBytes(view, item->data(0, kOffsetRole).toInt(), item->data(0, kLengthRole).toInt()));
+  QPlainTextEdit* view = BytesOf(block);
+  view->setExtraSelections(MarkedBytes(view, offset, length));
 }
 
 }  // namespace lat

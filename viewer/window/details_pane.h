@@ -19,6 +19,8 @@ class DetailsPane : public QWidget {
   void Show(const RecordDetails& details);
   // Marks the bytes of the field of that tree item; nothing for another item.
   void MarkField(QTreeWidgetItem* item);
+  // Marks bytes [offset, offset + length) of a block, and no others.
+  void MarkBytes(DetailBlock block, int offset, int length);
   // Wide enough for a whole line of the hex views.
   int PreferredWidth() const;
 

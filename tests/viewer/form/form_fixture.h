@@ -50,6 +50,10 @@ class FakeShell : public FormShell {
     canvas.SetTextMetrics((pixels * 7 + 5) / 11, pixels + 2);
   }
   void ShowDetails(const RecordDetails& details) override { details_title = details.title; }
+  void MarkDetailField(const DetailField* field) override {
+    marked = field ? std::optional<DetailField>(*field) : std::nullopt;
+    ++marks;
+  }
 
   RecordingCanvas canvas;
   int invalidated = 0;
@@ -68,6 +72,8 @@ class FakeShell : public FormShell {
   int64_t cancel_after = -1;
   int32_t text_size = 11;
   Text details_title;
+  std::optional<DetailField> marked;  // the field marked last
+  int marks = 0;
 
  private:
   static std::optional<Text> Next(std::deque<std::optional<Text>>& answers);

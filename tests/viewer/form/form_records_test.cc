@@ -76,6 +76,34 @@ TEST_F(FormRecordsTest, DetailsShowTheFieldsTheirBytesAndThePointerRecord) {
   EXPECT_TRUE(form_->Details().fields.empty());
 }
 
+// The mouse over a cell of the selected row marks that field's bytes in the pane; over other
+// rows, the margin or the header nothing is marked.
+TEST_F(FormRecordsTest, TheFieldUnderTheMouseIsMarkedInTheDetails) {
+  Start({"k.pdb"});
+  form_->SetDetailsShown(true);
+  const std::vector<DetailField> fields = form_->Details().fields;
+  struct Case {
+    int32_t x, y;
+    int field;  // -1: none
+  };
+  const Case moves[] = {{30, RowY(1), 0},  {64, RowY(1), 1},  {64, RowY(2), -1},
+                        {10, RowY(1), -1}, {30, RowY(0), -1}, {31, RowY(1), 0}};
+  for (const Case& c : moves) {
+    form_->PaintBox1MouseMove(c.x, c.y);
+    if (c.field < 0) {
+      EXPECT_FALSE(shell_.marked.has_value()) << c.x << "," << c.y;
+      continue;
+    }
+    ASSERT_TRUE(shell_.marked.has_value()) << c.x << "," << c.y;
+    EXPECT_EQ(shell_.marked->name, fields[c.field].name);
+    EXPECT_EQ(shell_.marked->offset, fields[c.field].offset);
+    EXPECT_EQ(shell_.marked->length, fields[c.field].length);
+  }
+  const int marks = shell_.marks;
+  form_->PaintBox1MouseMove(32, RowY(1));  // the same field: the pane is left alone
+  EXPECT_EQ(shell_.marks, marks);
+}
+
 TEST_F(FormRecordsTest, DetailsOfADamagedRecordSayWhatCannotBeRead) {
   {
     DatabaseFile db;
