@@ -27,6 +27,7 @@ bool IsAbsoluteName(std::string_view name) {
 #endif
 }
 
+constexpr int32_t kFileNotFound = 2;
 constexpr int32_t kAccessDenied = 5;
 constexpr int32_t kNotOpen = 103;
 constexpr int32_t kBackupPiece = 8193;
@@ -221,6 +222,13 @@ void Open(DatabaseFile& db, std::string_view name, OpenPolicy policy) {
   SettleWrites(db);
   if (WantsSkeleton(db)) BuildSkeleton(db, Options().AutoCreateRecords == 0);
   if (ScanForString(db, "Data") > 0) db.Datapointer.MoveRight();
+}
+
+Text OpenFailureText(const DatabaseFile& db) {
+  const int32_t code = db.LastError != 0 ? db.LastError : kFileNotFound;
+  const Text& reason = IoErrorTexts(code);
+  return W("Kan ikke åpne databasen ") + db.FileName + ": " +
+         (reason.empty() ? "feilkode " + Dec(code) : reason);
 }
 
 void Close(DatabaseFile& db) {

@@ -25,6 +25,10 @@ inline constexpr size_t kMaxFileNameLength = 255;
 // access has been chosen, by the setting, a view-only open or the retry after access was denied, it
 // stays in force for the rest of the process.
 void Open(DatabaseFile& db, std::string_view name, OpenPolicy policy = OpenPolicy::kAsSettingsSay);
+// "Kan ikke åpne databasen <FileName>: <reason>" for a database an Open left closed: the text
+// of LastError (io_errors.h), "feilkode <code>" for a code without one, and the text of a file
+// not found when the Open set no code (creating it was not allowed).
+Text OpenFailureText(const DatabaseFile& db);
 // Closes the file; LastError holds the result (103 when no file was open).
 void Close(DatabaseFile& db);
 // Follows the database link of the current record into the other database, opened with

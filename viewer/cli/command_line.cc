@@ -11,7 +11,6 @@
 #include "common/textfil.h"
 #include "latapi/database_file.h"
 #include "latapi/file_system.h"
-#include "latapi/io_errors.h"
 #include "latapi/open.h"
 #include "ls_reg/settings.h"
 #include "viewer/cli/exit_status.h"
@@ -19,8 +18,6 @@
 
 namespace lat {
 namespace {
-
-constexpr int32_t kFileNotFound = 2;
 
 bool IsEnvironmentSwitch(std::string_view arg, bool* takes_value) {
   *takes_value = arg == "-ip" || arg == "--user";
@@ -190,10 +187,7 @@ void ReportTooLarge(DatabaseFile& db, std::ostream& err) {
 }
 
 void ReportCannotOpen(const DatabaseFile& db, std::ostream& err) {
-  const int32_t code = db.LastError != 0 ? db.LastError : kFileNotFound;
-  const Text& reason = IoErrorTexts(code);
-  const Text why = reason.empty() ? "feilkode " + Dec(code) : reason;
-  err << "Kan ikke åpne databasen " << Shown(db.FileName) << ": " << Shown(why) << "\n";
+  err << Shown(OpenFailureText(db)) << "\n";
 }
 
 std::string_view ProtectedOutput(const Text& output, const Text& database) {

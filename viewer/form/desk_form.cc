@@ -6,7 +6,6 @@
 
 #include "common/version.h"
 #include "latapi/file_system.h"
-#include "latapi/io_errors.h"
 #include "latapi/open.h"
 #include "ls_reg/platform.h"
 #include "viewer/content_kind.h"
@@ -79,15 +78,6 @@ Text DatabaseFileName(std::string_view given) {
     if (Files().FileExists(candidate)) return candidate;
   }
   return upper;
-}
-
-Text OpenFailureText(const DatabaseFile& db) {
-  Text reason = W("Filen fins ikke");
-  if (db.LastError != 0) {
-    reason = IoErrorTexts(db.LastError);
-    if (reason.empty()) reason = W("feilkode ") + Dec(db.LastError);
-  }
-  return W("Kan ikke åpne databasen ") + db.FileName + ": " + reason;
 }
 
 DeskForm::DeskForm(FormShell& shell) : shell_(shell) {

@@ -25,9 +25,6 @@ namespace lat {
 // suffix in another case where only such a file exists.
 Text DatabaseFileName(std::string_view given);
 
-// "Kan ikke åpne databasen <file>: <reason>" for a database that could not be opened.
-Text OpenFailureText(const DatabaseFile& db);
-
 class DeskForm {
  public:
   static constexpr int32_t kWheelRows = 3;     // rows scrolled by one notch of the wheel

@@ -11,6 +11,7 @@
 #include "common/terminal.h"
 #include "common/text.h"
 #include "common/version.h"
+#include "latapi/open.h"
 #include "ls_reg/environment.h"
 #include "viewer/form/desk_form.h"
 #include "viewer/window/deskunit.h"

@@ -16,6 +16,7 @@
 #include "common/textfil.h"
 #include "common/version.h"
 #include "common/wide_text.h"
+#include "latapi/open.h"
 #include "ls_reg/environment.h"
 #include "ls_reg/platform.h"
 #include "viewer/form/desk_form.h"

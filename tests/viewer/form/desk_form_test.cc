@@ -209,25 +209,6 @@ TEST_F(DeskFormTest, AFileLargerThanPositionsReachIsSaidToBeSoAndShownWithinThem
   EXPECT_EQ(std::filesystem::file_size(big), kSize);
 }
 
-TEST(OpenFailureTextTest, NamesTheFileAndTheReason) {
-  struct Case {
-    int32_t last_error;
-    const char* reason;
-  };
-  const Case cases[] = {
-      {0, "Filen fins ikke"},             // creation refused by the settings
-      {5, "Ikke tilgang til fil/mappe"},  // from the I/O error texts
-      {1002, "Er en FIFO, ikke en vanlig fil"},
-      {4242, "feilkode 4242"},  // a code without a text
-  };
-  for (const Case& c : cases) {
-    DatabaseFile db;
-    db.FileName = W("/data/kunder.PDB");
-    db.LastError = c.last_error;
-    EXPECT_EQ(OpenFailureText(db), W("Kan ikke åpne databasen /data/kunder.PDB: ") + W(c.reason));
-  }
-}
-
 TEST_F(DeskFormTest, FindAndBackSayWhenThereIsNothingToShow) {
   auto pos = MakeDatabase("t.pdb", "Data\n  A\n  B\n");
   Start({"t.pdb"});

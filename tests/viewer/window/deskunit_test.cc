@@ -9,6 +9,7 @@
 #include <QWindow>
 #include <memory>
 
+#include "latapi/open.h"
 #include "tests/viewer/window/desk_form_fixture.h"
 
 namespace lat {
