@@ -166,6 +166,16 @@ bool GoToTopRow(DatabaseFile& db, const ViewState& view) {
   return reached;
 }
 
+// Whether the cursor's copy of its record is the record as the file holds it now: the walk takes
+// its first step from the copy, the index knows only the file.
+bool CursorAsInFile(DatabaseFile& db) {
+  Datapointer& cursor = db.Datapointer;
+  const PointerRecord held = cursor.Current;
+  const bool same = cursor.Load(held.Pos()) == 0 && cursor.Current == held;
+  cursor.Current = held;
+  return same;
+}
+
 // LayoutRows's walk, answered by the index of the list; the cursor on the selected record.
 void LayOutFromIndex(DatabaseFile& db, ViewState& view, const ListIndex& index) {
   Datapointer& cursor = db.Datapointer;
@@ -224,7 +234,9 @@ void LayoutRows(DatabaseFile& db, ViewState& view, Canvas& canvas) {
   const int32_t current = cursor.Current.Pos();
   SavedCursor saved(db);
   ListIndexes& indexes = ListIndexesOfProcess();
-  if (const ListIndex* index = indexes.Find(db, current)) return LayOutFromIndex(db, view, *index);
+  if (const ListIndex* index = indexes.Find(db, current); index != nullptr && CursorAsInFile(db)) {
+    return LayOutFromIndex(db, view, *index);
+  }
   FileIdentity before;
   bool whole = indexes.enabled() && IdentityOf(db, &before) && current != 0;
   // Only a cycle makes a list longer than the file has records.

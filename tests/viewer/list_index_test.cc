@@ -161,6 +161,34 @@ TEST_F(ListIndexTest, LayoutsAreTheWalksWhateverAnotherProcessChanges) {
   }
 }
 
+// A cursor whose copy of its record is older than the file walks from that copy; the index,
+// which knows only the file, must not answer for it.
+TEST_F(ListIndexTest, ACursorHoldingAnOlderCopyOfItsRecordWalks) {
+  db_.Datapointer.Load(list_[100]);
+  const PointerRecord older = db_.Datapointer.Current;
+  // list_[100] moves to after list_[3000].
+  Relink({{list_[99], {kDown, list_[101]}},
+          {list_[101], {kUp, list_[99]}},
+          {list_[3000], {kDown, list_[100]}},
+          {list_[100], {kUp, list_[3000]}},
+          {list_[100], {kDown, list_[3001]}},
+          {list_[3001], {kUp, list_[100]}}});
+  std::this_thread::sleep_for(std::chrono::nanoseconds(2 * kSettleNs));
+  Show(list_[5]);
+  ASSERT_NE(indexes().Find(db_, list_[100]), nullptr);
+  auto laid_out = [&](bool indexed) {
+    indexes().SetEnabled(indexed);
+    db_.Datapointer.Current = older;
+    RecordingCanvas canvas;
+    ViewState view;
+    LayoutRows(db_, view, canvas);
+    indexes().SetEnabled(true);
+    return std::vector<int32_t>{view.RowCount, view.SelectedRow, view.TopRow, view.TopRecord};
+  };
+  const std::vector<int32_t> indexed = laid_out(true);  // before the walk: disabling drops it
+  EXPECT_EQ(indexed, laid_out(false));
+}
+
 // An index is not kept for a file modified less than the settling time ago, and a write of
 // the engine's own, to any file, drops every index.
 TEST_F(ListIndexTest, NotKeptForAFreshFileAndDroppedByTheEnginesWrites) {
