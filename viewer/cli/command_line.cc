@@ -197,6 +197,27 @@ std::string_view ProtectedOutput(const Text& output, const Text& database) {
   return {};
 }
 
+Text NotAnOutputFile(const Text& output) {
+  using std::filesystem::file_type;
+  std::error_code ignored;
+  switch (std::filesystem::symlink_status(PlatformPath(output), ignored).type()) {
+    case file_type::none:  // the open that follows tells why
+    case file_type::not_found:
+    case file_type::regular:
+      return {};
+    case file_type::symlink:
+      return "Er en symbolsk lenke, ikke en vanlig fil";
+    case file_type::directory:
+      return IoErrorTexts(kIsFolder);
+    case file_type::fifo:
+      return IoErrorTexts(kIsFifo);
+    case file_type::socket:
+      return IoErrorTexts(kIsSocket);
+    default:
+      return IoErrorTexts(kIsDevice);
+  }
+}
+
 bool LoadPosition(DatabaseFile& db, const CommandSpec& spec, int32_t pos, std::ostream& err) {
   if (ExamineTarget(db, pos, db.AppendPos()) == Target::kPointerRecord) return true;
   err << "lattisan " << spec.name << ": POS " << pos << " er ikke en pekerpost i filen ("

@@ -77,6 +77,12 @@ void ReportCannotOpen(const DatabaseFile& db, std::ostream& err);
 // be written, counts as the file itself); empty when output may be written.
 std::string_view ProtectedOutput(const Text& output, const Text& database);
 
+// Why what stands at output is no file to write; empty when nothing or a regular file does. A
+// symbolic link is not written through to what it leads to, a FIFO would hold the program until
+// something reads it, and a folder, device or socket is no file of the user's to fill, nor to
+// remove when the write fails.
+Text NotAnOutputFile(const Text& output);
+
 // Loads the record at POS. False, with the reason on err, when there is no pointer record.
 bool LoadPosition(DatabaseFile& db, const CommandSpec& spec, int32_t pos, std::ostream& err);
 

@@ -336,6 +336,11 @@ int ExportCommand(const std::vector<Text>& args, std::ostream& out, std::ostream
         !refused.empty()) {
       return UsageError(kExportCommand, refused, err);
     }
+    if (const Text why = NotAnOutputFile(*request.output); !why.empty()) {
+      err << "lattisan export: kan ikke skrive til " << Shown(*request.output) << ": " << Shown(why)
+          << "\n";
+      return kExitDamaged;
+    }
     file.open(PlatformPath(*request.output), std::ios::binary | std::ios::trunc);
   }
   std::ostream& sink = request.output ? file : out;

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <system_error>
 
-#include "latapi/io_errors.h"
 #include "latapi/open.h"
 #include "viewer/cli/check.h"
 #include "viewer/cli/command_line.h"
@@ -30,31 +29,6 @@ Text StemOf(const Text& file) {
   const size_t point = stem.rfind('.');
   if (point != Text::npos && point > 0) stem.resize(point);
   return stem;
-}
-
-// Why what stands at an export's name is no file to write; empty when nothing or a regular file
-// does. A link is not written through to what it leads to, a FIFO would hold the window until
-// something reads it, and a folder or device is no file of the user's to fill, nor to remove
-// when the write fails.
-Text NotAnExportFile(const Text& chosen) {
-  using std::filesystem::file_type;
-  std::error_code ignored;
-  switch (std::filesystem::symlink_status(ToPlatform(chosen), ignored).type()) {
-    case file_type::none:  // the open that follows tells why
-    case file_type::not_found:
-    case file_type::regular:
-      return {};
-    case file_type::symlink:
-      return W("Er en symbolsk lenke, ikke en vanlig fil");
-    case file_type::directory:
-      return IoErrorTexts(kIsFolder);
-    case file_type::fifo:
-      return IoErrorTexts(kIsFifo);
-    case file_type::socket:
-      return IoErrorTexts(kIsSocket);
-    default:
-      return IoErrorTexts(kIsDevice);
-  }
 }
 
 // What the subcommands write for a terminal (UTF-8) as a text of the system.
@@ -124,7 +98,7 @@ void DeskForm::ExportList(ExportFormat format) {
     shell_.ShowMessage(caption, FromCommand(refused));
     return;
   }
-  if (const Text why = NotAnExportFile(*chosen); !why.empty()) {
+  if (const Text why = NotAnOutputFile(*chosen); !why.empty()) {
     shell_.ShowMessage(caption, W("Kan ikke skrive til ") + *chosen + ": " + why);
     return;
   }

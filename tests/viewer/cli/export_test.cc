@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "common/text.h"
 #include "common/textfil.h"
 #include "latapi/database_file.h"
@@ -278,6 +281,30 @@ TEST_F(ExportTest, NeverOverTheDatabaseTheSettingsOrTheLog) {
   EXPECT_EQ(testing::ReadFile(path), bytes);
   EXPECT_EQ(testing::ReadFile(folder.File("KORVELLA.INI")), "[STANDARD]\n");
   EXPECT_FALSE(std::filesystem::exists(folder.File("lattisan.log")));
+}
+
+// A name where something other than a regular file stands (a folder that came with the
+// database may hold one): nothing is written through a link, nor waited for on a FIFO.
+TEST_F(ExportTest, NeverThroughALinkNorIntoAFifo) {
+  testing::TempFolder folder;
+  const std::filesystem::path at = folder.path();
+  std::ofstream(at / "victim") << "kept\n";
+  std::filesystem::create_symlink(at / "victim", at / "link.csv");
+  ASSERT_EQ(mkfifo((at / "fifo.csv").c_str(), 0600), 0);
+  const struct {
+    const char* output;
+    const char* reason;
+  } cases[] = {{"link.csv", "Er en symbolsk lenke, ikke en vanlig fil"},
+               {"fifo.csv", "Er en FIFO, ikke en vanlig fil"}};
+  alarm(20);  // a FIFO opened for writing waits for a reader: fail, not hang
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    EXPECT_EQ(Run({"shop.pdb", "--output", folder.File(c.output)}), kExitDamaged);
+    EXPECT_EQ(err_.str(), "lattisan export: kan ikke skrive til " + folder.File(c.output) + ": " +
+                              c.reason + "\n");
+  }
+  alarm(0);
+  EXPECT_EQ(testing::ReadFile((at / "victim").string()), "kept\n");
 }
 
 TEST_F(ExportTest, AListInARingEndsWhereItRepeats) {

@@ -1,6 +1,7 @@
 #include "viewer/window/snapshot.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <QImage>
 #include <cstdlib>
@@ -84,7 +85,7 @@ class SnapshotProgramTest : public ::testing::Test {
     const std::string command = "cd " + folder_.path().string() +
                                 " && env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY " +
                                 environment + " APPDATA=" + folder_.File("appdata") + " " +
-                                LATVIEW_PROGRAM + " " + file + " " + switches +
+                                "timeout 60 " + LATVIEW_PROGRAM + " " + file + " " + switches +
                                 " >out.txt 2>/dev/null";
     const int status = std::system(command.c_str());
     std::ifstream in(folder_.File("out.txt"));
@@ -140,6 +141,14 @@ TEST_F(SnapshotProgramTest, AtScaleTwoTheTextIsDrawnAtTwiceTheResolution) {
 TEST_F(SnapshotProgramTest, FailsWhenThePictureCannotBeWritten) {
   EXPECT_EQ(RunLatview("--snapshot no/such/folder/shot.png"), 1);
   EXPECT_EQ(RunLatview("--snapshot shot.png --click 5"), 2);
+  // Not through a link to another file, nor into a FIFO that nothing reads (124: timed out).
+  std::ofstream(folder_.File("victim")) << "kept\n";
+  std::filesystem::create_symlink(folder_.File("victim"), folder_.File("link.png"));
+  ASSERT_EQ(mkfifo(folder_.File("fifo.png").c_str(), 0600), 0);
+  EXPECT_EQ(RunLatview("--snapshot link.png"), 1);
+  EXPECT_EQ(RunLatview("--snapshot fifo.png"), 1);
+  std::ifstream victim(folder_.File("victim"));
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(victim), {}) == "kept\n");
 }
 
 // The picture shows why; the exit status tells a script.
