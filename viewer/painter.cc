@@ -119,7 +119,7 @@ int32_t DrawFieldNames(DatabaseFile& db, ViewState& view, Canvas& canvas) {
 }
 
 bool SlotShown(const ViewState& view, int32_t slot) {
-  return slot >= 0 && slot < view.VisibleRows &&
+  return slot >= 0 && slot < view.VisibleRows && slot < view.PaintedRows &&
          static_cast<size_t>(slot) < view.RowPositions.size();
 }
 
@@ -318,8 +318,10 @@ void PaintRows(DatabaseFile& db, ViewState& view, Canvas& canvas,
       view.LaidOutTopRow = view.TopRow;
       view.TopRecord = cursor.Current.Pos();
     }
+    view.PaintedRows = 0;
     for (int32_t k = 0; k < view.VisibleRows; ++k) {
       view.RowPositions[static_cast<size_t>(k)] = cursor.Current.Pos();
+      ++view.PaintedRows;
       canvas.SetBrushColor(view.TopRow + k == view.SelectedRow ? kYellow : kWhite);
       const int32_t drawn = PaintRow(db, view, canvas);
       painted(k + 1);
@@ -363,11 +365,14 @@ int32_t PaintHeaderRow(DatabaseFile& db, ViewState& view, Canvas& canvas) {
   return result;
 }
 
+int32_t RowsShown(const ViewState& view) {
+  return std::min({view.VisibleRows, view.RowCount - view.TopRow, view.PaintedRows});
+}
+
 void SelectRowAt(DatabaseFile& db, ViewState& view, Canvas& canvas, int32_t y) {
   if (view.RowHeight <= 0) return;
   const int32_t row = y / view.RowHeight;
-  const int32_t shown = std::min(view.VisibleRows, view.RowCount - view.TopRow);
-  if (row < 1 || row > shown || !SlotShown(view, row - 1)) return;
+  if (row < 1 || row > RowsShown(view) || !SlotShown(view, row - 1)) return;
   const int32_t old_slot = view.SelectedRow - view.TopRow;
   if (SlotShown(view, old_slot)) RepaintSlot(db, view, canvas, old_slot, kWhite);
   RepaintSlot(db, view, canvas, row - 1, kYellow);

@@ -33,7 +33,13 @@ struct ViewState {
   int32_t LastRecord = 0;
   // Slot k: the record painted in screen row k + 1. Grows past 81 for tall paint areas.
   std::vector<int32_t> RowPositions = std::vector<int32_t>(kRowPositionSlots, 0);
+  // The rows the last paint reached: it ends at a row it cannot read, and the slots below hold
+  // no record of this paint.
+  int32_t PaintedRows = 0;
 };
+
+// The screen rows under the header that show a record of the last paint.
+int32_t RowsShown(const ViewState& view);
 
 // Saves the cursor for the length of a scope. A push refused by a full stack is not popped,
 // so that the positions saved by others stay as they were. PushPosition's -1 cannot tell a

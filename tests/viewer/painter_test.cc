@@ -240,6 +240,15 @@ TEST_F(PainterTest, ARowWhoseValuesAreOutsideTheFileEndsThePaintCleanly) {
   EXPECT_THAT(RowTexts(), IsEmpty());  // "Next" is not reached
   EXPECT_THAT(canvas_.Calls(DrawKind::kEllipse), IsEmpty());
 
+  // The row "Next" would have had is blank: a click there selects nothing, neither the record
+  // nor the root a slot of no paint once pointed at.
+  canvas_.Clear();
+  const int32_t selected = view_.SelectedRow;
+  SelectRowAt(db_, view_, canvas_, 2 * kRow + 1);
+  EXPECT_EQ(view_.SelectedRow, selected);
+  EXPECT_EQ(db_.Datapointer.Current.Pos(), made[3]);
+  EXPECT_THAT(canvas_.calls(), IsEmpty());
+
   canvas_.Clear();  // the next paint is not dropped
   PaintRows(db_, view_, canvas_);
   EXPECT_EQ(canvas_.Calls(DrawKind::kFill).size(), 2u);

@@ -341,8 +341,8 @@ void DeskForm::MarkFieldUnderMouse() {
 bool DeskForm::CellAt(int32_t x, int32_t y, RowCell* cell, bool* header) {
   if (!db_.IsOpen() || task_running_ || view_.RowHeight <= 0 || x < 0 || y < 0) return false;
   const int32_t row = y / view_.RowHeight;
-  const int32_t shown = std::min(view_.VisibleRows, view_.RowCount - view_.TopRow);
-  if (row > shown || (row > 0 && static_cast<size_t>(row - 1) >= view_.RowPositions.size())) {
+  if (row > RowsShown(view_) ||
+      (row > 0 && static_cast<size_t>(row - 1) >= view_.RowPositions.size())) {
     return false;
   }
   *header = row == 0;
