@@ -11,6 +11,7 @@
 #include "common/textfil.h"
 #include "latapi/database_file.h"
 #include "latapi/file_system.h"
+#include "latapi/io_errors.h"
 #include "latapi/open.h"
 #include "ls_reg/settings.h"
 #include "viewer/cli/exit_status.h"
