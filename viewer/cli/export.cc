@@ -75,15 +75,11 @@ class ExportTable {
 
   // The names, UTF-8, each once, neither of them "pos" nor "caption" but the last column of
   // records without definition. A table of no field gets that column too.
-  std::vector<std::string> Names() const {
-    UniqueNames taken;
-    for (std::string_view reserved : {kPosKey, kCaptionKey}) taken.Take(reserved);
-    std::vector<std::string> names;
-    for (const auto& [name, occurrence] : columns_)
-      names.push_back(taken.ClaimField(name, occurrence));
-    if (caption_column() >= 0) names.emplace_back(kCaptionKey);
-    return names;
-  }
+  std::vector<std::string> Names() const { return NamesWith(caption_column() >= 0); }
+  // The names of the columns known so far and "caption" after them: a JSON table written as
+  // its columns are found. A column's name depends only on those before it.
+  std::vector<std::string> NamesSoFar() const { return NamesWith(true); }
+  size_t columns() const { return columns_.size(); }
 
   int32_t caption_column() const {
     return caption_ || columns_.empty() ? static_cast<int32_t>(columns_.size()) : -1;
@@ -98,6 +94,16 @@ class ExportTable {
 
  private:
   using Key = std::pair<Text, int32_t>;
+
+  std::vector<std::string> NamesWith(bool caption) const {
+    UniqueNames taken;
+    for (std::string_view reserved : {kPosKey, kCaptionKey}) taken.Take(reserved);
+    std::vector<std::string> names;
+    for (const auto& [name, occurrence] : columns_)
+      names.push_back(taken.ClaimField(name, occurrence));
+    if (caption) names.emplace_back(kCaptionKey);
+    return names;
+  }
 
   // The entries WalkShownValues visits, without reading values.
   template <typename Visit>
@@ -160,6 +166,7 @@ struct RowChunk {
   // Set by the walk for each chunk.
   ExportFormat format = ExportFormat::kCsv;
   const std::vector<std::string>* names = nullptr;
+  std::vector<std::string> names_so_far;  // a table written in one pass: names points here
   int32_t caption_column = -1;
   bool first = false;  // holds the table's first row
 
@@ -168,6 +175,7 @@ struct RowChunk {
   std::string texts;
   std::string out;
   std::optional<RowText> row;  // made on the thread that formats
+  size_t row_names = 0;        // the names row was made with
 
   void Clear() {
     rows.clear();
@@ -225,7 +233,10 @@ void Collect(DatabaseFile& db, DefinitionCache& definitions, const ExportTable& 
 }
 
 void Format(RowChunk& chunk) {
-  if (!chunk.row) chunk.row.emplace(chunk.format, *chunk.names);
+  if (!chunk.row || chunk.row_names != chunk.names->size()) {
+    chunk.row.emplace(chunk.format, *chunk.names);
+    chunk.row_names = chunk.names->size();
+  }
   RowText& row = *chunk.row;
   chunk.out.clear();
   bool first = chunk.first;
@@ -253,14 +264,17 @@ void Format(RowChunk& chunk) {
   }
 }
 
-// Two passes over the list: the columns first, then the rows.
+// Two passes over the list: the columns first, then the rows. JSON names the column of each
+// value, so a table of JSON is written in one pass, each column named when its definition is
+// first met, unless a progress shows the list's length (the terminal's or the window's).
 TableEnd WriteTable(DatabaseFile& db, int32_t pos, ExportFormat format, std::ostream& sink,
                     bool to_output, const std::function<bool(int64_t)>& tick) {
+  const bool one_pass = format == ExportFormat::kJson && !tick && Progress().sink == nullptr;
   DefinitionCache definitions;
   ExportTable table;
-  ProgressLine progress("lattisan export (1/2)", sink);
+  ProgressLine progress(one_pass ? "lattisan export" : "lattisan export (1/2)", sink);
   int64_t records = 0;
-  for (ListWalk list(db, pos); list.Next();) {
+  for (ListWalk list(db, pos); !one_pass && list.Next();) {
     progress.Tick();
     if (tick && !tick(++records)) return TableEnd::kStopped;
     table.Add(db, definitions);
@@ -271,8 +285,9 @@ TableEnd WriteTable(DatabaseFile& db, int32_t pos, ExportFormat format, std::ost
     sink.write(text.data(), static_cast<std::streamsize>(text.size()));
   };
   write(TableHead(format, names));
-  progress.NextPass("lattisan export (2/2)", progress.count());
+  if (!one_pass) progress.NextPass("lattisan export (2/2)", progress.count());
   RowText here(format, names);
+  size_t here_columns = table.columns();
   int64_t rows = 0;
   ListWalk list(db, pos);
   bool stopped = false;
@@ -293,7 +308,19 @@ TableEnd WriteTable(DatabaseFile& db, int32_t pos, ExportFormat format, std::ost
           stopped = true;
           break;
         }
+        if (one_pass) {
+          table.Add(db, definitions);
+          if (table.columns() != here_columns) {  // rows written here need the new names
+            here = RowText(format, table.NamesSoFar());
+            here_columns = table.columns();
+          }
+        }
         Collect(db, definitions, table, here, chunk);
+      }
+      if (one_pass) {
+        chunk.names_so_far = table.NamesSoFar();
+        chunk.names = &chunk.names_so_far;
+        chunk.caption_column = static_cast<int32_t>(chunk.names_so_far.size()) - 1;
       }
       rows += static_cast<int64_t>(chunk.rows.size());
       work.Submit();

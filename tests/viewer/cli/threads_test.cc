@@ -14,6 +14,7 @@
 #include "viewer/cli/exit_status.h"
 #include "viewer/cli/export.h"
 #include "viewer/cli/ordered_work.h"
+#include "viewer/cli/progress.h"
 #include "viewer/cli/tree.h"
 
 namespace lat {
@@ -89,6 +90,13 @@ TEST_F(ThreadsTest, OutputIsTheSameForAnyNumberOfThreads) {
       EXPECT_EQ(Output<ExportCommand>(threads, args), one) << args.size() << " " << threads;
     }
   }
+  // Without a progress shown, JSON is written in one pass, each column named as it is met;
+  // with one, in two passes as CSV: the same table.
+  std::ostringstream terminal;
+  Progress() = {&terminal, false, [] { return 0.0; }};
+  const std::string two_passes = Output<ExportCommand>(4, exports[1]);
+  Progress() = {};
+  EXPECT_EQ(Output<ExportCommand>(4, exports[1]), two_passes);
   // The rows of every chunk, joined as one table.
   const Json table = Json::parse(Output<ExportCommand>(4, exports[1]));
   ASSERT_EQ(table.size(), kRecords + 1u);
