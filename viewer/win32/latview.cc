@@ -19,6 +19,7 @@
 #include "latapi/open.h"
 #include "ls_reg/environment.h"
 #include "ls_reg/platform.h"
+#include "viewer/cli/command_line.h"
 #include "viewer/form/desk_form.h"
 #include "viewer/win32/desk_window.h"
 
@@ -157,9 +158,13 @@ int main(int argc, char** argv) {
       }
       window.ShowHidden();
       for (const POINT& at : snapshot.clicks) window.Click(at.x, at.y);
-      const bool written = window.WriteSnapshot(snapshot.png);
-      if (!written)
-        std::cerr << "latview: kan ikke skrive " << lat::ToUtf8(snapshot.png, true) << "\n";
+      // Not through a link, nor into a pipe or device.
+      const lat::Text why = lat::NotAnOutputFile(snapshot.png);
+      const bool written = why.empty() && window.WriteSnapshot(snapshot.png);
+      if (!written) {
+        std::cerr << "latview: kan ikke skrive " << lat::ToUtf8(snapshot.png, true)
+                  << (why.empty() ? "" : ": " + lat::ToUtf8(why, true)) << "\n";
+      }
       status = opened && written ? 0 : 1;
     }
   }

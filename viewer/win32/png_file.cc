@@ -4,6 +4,7 @@
 
 #include <wincodec.h>
 
+#include "common/native_file.h"
 #include "common/wide_text.h"
 
 namespace lat {
@@ -57,9 +58,13 @@ bool Encode(const std::wstring& path, int32_t width, int32_t height, const uint3
 bool WritePng(const Text& path, int32_t width, int32_t height, const uint32_t* pixels,
               int32_t stride) {
   if (width <= 0 || height <= 0 || !pixels) return false;
+  // Made (or emptied) as a plain file first: a device, pipe or link at the name is refused.
+  std::FILE* file = nullptr;
+  if (OpenNativeFile(path, false, &file) != 0) return false;
+  CloseNativeFile(file);
+  bool opened = true;
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   const std::wstring wide = WideText(path);
-  bool opened = false;
   const bool written = Encode(wide, width, height, pixels, stride, &opened);
   if (!written && opened) DeleteFileW(wide.c_str());
   if (SUCCEEDED(com)) CoUninitialize();

@@ -9,7 +9,7 @@
 namespace lat {
 
 // Rows of 32-bit BGRX pixels, top first, `stride` bytes apart. False when the file could not
-// be written; a file half written is removed.
+// be written, or the name leads to a device, a pipe or a link; a file half written is removed.
 bool WritePng(const Text& path, int32_t width, int32_t height, const uint32_t* pixels,
               int32_t stride);
 
