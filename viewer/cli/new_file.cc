@@ -12,7 +12,7 @@
 #include <iterator>
 #include <vector>
 
-#include "latapi/io_errors.h"
+#include "viewer/cli/command_line.h"
 
 namespace lat {
 namespace {
@@ -98,14 +98,8 @@ bool PathTaken(const Text& path) {
 
 std::string NotReplaceable(const Text& path) {
   struct stat info;
-  if (lstat(ToPlatform(path).c_str(), &info) != 0) return {};
-  const mode_t mode = info.st_mode;
-  if (S_ISREG(mode) || S_ISLNK(mode)) return {};
-  const int32_t code = S_ISDIR(mode)    ? kIsFolder
-                       : S_ISFIFO(mode) ? kIsFifo
-                       : S_ISSOCK(mode) ? kIsSocket
-                                        : kIsDevice;
-  return ToUtf8(IoErrorTexts(code));
+  if (lstat(ToPlatform(path).c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return {};
+  return ToUtf8(NotAnOutputFile(path));  // a link is replaced, not followed
 }
 
 NewFile::NewFile(const Text& path, bool replace) : path_(ToPlatform(path)), replace_(replace) {}
