@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # latview.exe under Wine draws what the Linux latview draws, up to the font: for the demo pair,
 # the first screen and after clicks that select, enter a sub-list, go back to the parent list
-# and follow the link, the same rows, discs and bands at the same places (same_rows.py). Wine
+# and follow the link, the same rows, discs and bands at the same places (same_rows.py); and no
+# picture goes to a device or a folder. Wine
 # needs a display for a window, even one never shown: DISPLAY, as tools/cross-windows sets it
 # (Wine's own processes started with the prefix must have it too), or a virtual one of the
 # test's own.
@@ -53,6 +54,19 @@ for clicks in "${cases[@]}"; do
     failed=1
   elif ! python3 "$here/same_rows.py" "$work/linux.png" "$work/windows.png"; then
     echo "latview demo.pdb ${clicks}: the pictures differ"
+    failed=1
+  fi
+done
+
+# A picture is never written to a device or into a folder's place: both refused, exit status 1.
+mkdir -p "$work/folder.png"
+for name in NUL folder.png; do
+  set +e
+  (cd "$work" && "$wine" "$exe" demo.pdb --snapshot "$name" </dev/null >/dev/null 2>&1)
+  status=$?
+  set -e
+  if [[ $status != 1 ]]; then
+    echo "latview.exe --snapshot $name: exit status $status, not 1"
     failed=1
   fi
 done
