@@ -13,7 +13,6 @@
 #include "common/version.h"
 #include "latapi/open.h"
 #include "ls_reg/environment.h"
-#include "viewer/cli/command_line.h"
 #include "viewer/form/desk_form.h"
 #include "viewer/window/deskunit.h"
 #include "viewer/window/dialogs.h"
@@ -83,12 +82,11 @@ int main(int argc, char** argv) {
       std::cerr << "latview: " << lat::ToUtf8(lat::OpenFailureText(DeskForm.Database()), true)
                 << "\n";
     }
-    // Not through a link, nor into a FIFO that would hold the run.
-    const lat::Text why = lat::NotAnOutputFile(lat::FromPlatform(snapshot.png));
-    const bool written = why.empty() && lat::TakeSnapshot(DeskForm, snapshot);
+    std::string refused;
+    const bool written = lat::TakeSnapshot(DeskForm, snapshot, &refused);
     if (!written) {
       std::cerr << "latview: kan ikke skrive " << snapshot.png
-                << (why.empty() ? "" : ": " + lat::ToUtf8(why, true)) << "\n";
+                << (refused.empty() ? "" : ": " + refused) << "\n";
     }
     status = opened && written ? 0 : 1;
   } else {

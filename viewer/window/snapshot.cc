@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/text.h"
+#include "viewer/cli/command_line.h"
 #include "viewer/window/deskunit.h"
 
 namespace lat {
@@ -84,7 +86,8 @@ bool PlatformChosen(const std::vector<char*>& args) {
   return false;
 }
 
-bool TakeSnapshot(TDeskForm& form, const SnapshotRequest& request) {
+bool TakeSnapshot(TDeskForm& form, const SnapshotRequest& request, std::string* refused) {
+  const Text first = form.Database().FileName;
   form.show();
   WaitForExposure(form);
   for (const QPoint& at : request.clicks) {
@@ -92,7 +95,12 @@ bool TakeSnapshot(TDeskForm& form, const SnapshotRequest& request) {
     SendMouse(form.PaintBox1, QEvent::MouseButtonRelease, at);
     QCoreApplication::processEvents();
   }
-  const bool written = form.grab().save(QFile::decodeName(request.png.c_str()), "PNG");
+  const Text png = FromPlatform(request.png);
+  *refused = ProtectedOutput(png, first);
+  if (refused->empty()) *refused = ProtectedOutput(png, form.Database().FileName);
+  if (refused->empty()) *refused = ToUtf8(NotAnOutputFile(png), true);
+  const bool written =
+      refused->empty() && form.grab().save(QFile::decodeName(request.png.c_str()), "PNG");
   form.close();
   QCoreApplication::processEvents();
   return written;

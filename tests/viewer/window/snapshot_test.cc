@@ -149,6 +149,16 @@ TEST_F(SnapshotProgramTest, FailsWhenThePictureCannotBeWritten) {
   EXPECT_EQ(RunLatview("--snapshot fifo.png"), 1);
   std::ifstream victim(folder_.File("victim"));
   EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(victim), {}) == "kept\n");
+  // Never over the database shown, nor the settings file in use.
+  std::ifstream database(folder_.File("demo.pdb"), std::ios::binary);
+  const std::string bytes(std::istreambuf_iterator<char>(database), {});
+  std::ofstream(folder_.File("KORVELLA.INI")) << "[STANDARD]\n";
+  EXPECT_EQ(RunLatview("--snapshot ./demo.pdb"), 1);
+  EXPECT_EQ(RunLatview("--snapshot KORVELLA.INI"), 1);
+  std::ifstream after(folder_.File("demo.pdb"), std::ios::binary);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(after), {}) == bytes);
+  std::ifstream settings(folder_.File("KORVELLA.INI"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(settings), {}).rfind("[STANDARD]", 0), 0u);
 }
 
 // The picture shows why; the exit status tells a script.
