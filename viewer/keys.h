@@ -75,6 +75,8 @@ class LinkHistory {
   int32_t GoBack(DatabaseFile& db, ViewState& view, Canvas& canvas);
 
   size_t size() const { return origins_.size(); }
+  // The files links were followed from, the latest last.
+  const std::deque<LinkOrigin>& origins() const { return origins_; }
 
  private:
   void Remember(LinkOrigin origin);

@@ -94,7 +94,12 @@ void DeskForm::ExportList(ExportFormat format) {
       shell_.AskForNewFile(caption, StemOf(db_.FileName) + "." + Text(extension), extension);
   if (!chosen) return;
   message_.clear();
-  if (const std::string_view refused = ProtectedOutput(*chosen, db_.FileName); !refused.empty()) {
+  // Neither the database shown nor one a link was followed from.
+  std::string_view refused = ProtectedOutput(*chosen, db_.FileName);
+  for (const LinkOrigin& origin : history_.origins()) {
+    if (refused.empty()) refused = ProtectedOutput(*chosen, origin.file);
+  }
+  if (!refused.empty()) {
     shell_.ShowMessage(caption, FromCommand(refused));
     return;
   }

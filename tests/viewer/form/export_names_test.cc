@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "latapi/file_system.h"
 #include "tests/support/log_capture.h"
 #include "tests/viewer/form/form_fixture.h"
 #include "viewer/cli/export.h"
@@ -67,6 +68,26 @@ TEST_F(ExportNamesTest, ANameThatIsNoRegularFileIsRefusedAndLeftAsItWas) {
   form_->ExportList(ExportFormat::kCsv);
   EXPECT_TRUE(shell_.messages.empty());
   EXPECT_THAT(ReadBack(folder / "victim"), HasSubstr("R40"));
+}
+
+// After a link was followed, the database that led there is as much the user's as the one shown.
+TEST_F(ExportNamesTest, NeverOverADatabaseALinkWasFollowedFrom) {
+  SetFileSystemForTesting(nullptr);  // real files: the export writes through the system
+  const Text first = out_.File("t.pdb");
+  const Text other = out_.File("other.pdb");
+  const std::vector<int32_t> pos = MakeDatabase(first, "Data\n  L\n");
+  const std::vector<int32_t> far = MakeDatabase(other, "Data\n  X\n  Y\n");
+  MakeLink(first, pos[1], other, far[2]);
+  const std::string bytes = ReadBack(first);
+  Start({first});
+  form_->paintbox1MouseDown(kSecondZone, RowY(1));
+  ASSERT_EQ(form_->Database().FileName, other);
+  shell_.chosen_files = {first};
+  form_->ExportList(ExportFormat::kCsv);
+  EXPECT_THAT(shell_.messages, ::testing::ElementsAre(HasSubstr("utfilen er selve databasen")));
+  EXPECT_TRUE(ReadBack(first) == bytes);
+  form_.reset();
+  fs_.Install();
 }
 
 }  // namespace
