@@ -85,13 +85,6 @@ bool AppendValueText(uint16_t type, const FieldDefinition& entry, const uint8_t*
   return taken;
 }
 
-uint16_t ShownType(const FieldDefinition& entry, std::string_view definition) {
-  // A value longer than ValueBuffer was never held.
-  if (entry.StorageLength() > kValueBufferSize) return 0;
-  const bool password = definition == kUserTableDefinition && entry.FieldName() == kPasswordField;
-  return password ? kPasswordType : entry.FieldType();
-}
-
 bool AppendFieldValue(const FieldDefinition& entry, const ValueBytes& value,
                       std::string_view definition, Text* out) {
   return AppendValueText(ShownType(entry, definition), entry, value.data(), out);

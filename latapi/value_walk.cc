@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "latapi/database_file.h"
+#include "latapi/definitions.h"
 #include "latapi/record_codes.h"
-#include "latapi/values.h"
 
 namespace lat {
 namespace {
@@ -40,6 +40,13 @@ size_t ReadWidth(uint16_t type) {
 }
 
 }  // namespace
+
+uint16_t ShownType(const FieldDefinition& entry, std::string_view definition) {
+  // A value longer than ValueBuffer was never held.
+  if (entry.StorageLength() > kValueBufferSize) return 0;
+  const bool password = definition == kUserTableDefinition && entry.FieldName() == kPasswordField;
+  return password ? kPasswordType : entry.FieldType();
+}
 
 ValueBytes& ValueBuffer() {
   Store().dirty = kValueBufferSize;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "latapi/definition_buffer.h"
@@ -23,6 +24,16 @@ using ValueBytes = std::array<uint8_t, kValueBufferSize>;
 // reads it, so that the next read clears only the bytes the last one wrote.
 ValueBytes& ValueBuffer();
 const ValueBytes& HeldValue();
+
+// The user table keeps its passwords in the clear; nothing shown may give them away, neither in
+// the table itself nor in a definition that inherits it.
+constexpr std::string_view kUserTableDefinition = "Database Bruker";
+constexpr std::string_view kPasswordField = "Passord";
+
+// The FieldType a value of the entry shows as, `definition` being the name of the definition it
+// comes from: kPasswordType (masked) for one never shown in the clear, 0 (nothing) for one too
+// long for ValueBuffer.
+uint16_t ShownType(const FieldDefinition& entry, std::string_view definition);
 
 // -1 when nothing is loaded; else reads Fields[index].StorageLength bytes at the current
 // file position into ValueBuffer and returns 0. A value too long for the buffer is consumed
@@ -43,8 +54,8 @@ class ValueLayout {
 
   struct Value {
     uint16_t index;   // into the definition's Fields
-    uint16_t type;    // the FieldType to show it as: 28 for a value never shown in the clear,
-                      // 0 for one too long for ValueBuffer (it shows as nothing)
+    uint16_t type;    // ShownType: kPasswordType for a value never shown in the clear, 0 for
+                      // one too long for ValueBuffer (it shows as nothing)
     uint16_t length;  // StorageLength
     bool shown;       // not Hidden
     bool padded;      // its type reads past its bytes, which must then read as zeros

@@ -19,11 +19,6 @@ class DatabaseFile;
 
 enum class FormatStyle { kRow, kSummary };
 
-// The user table keeps its passwords in the clear; nothing shown may give them away, neither in
-// the table itself nor in a definition that inherits it.
-constexpr std::string_view kUserTableDefinition = "Database Bruker";
-constexpr std::string_view kPasswordField = "Passord";
-
 // The text of one value, at most 255 characters. `definition` is the name of the definition the
 // entry comes from, an ancestor's for an inherited one (some of its fields are never shown in
 // the clear). *added tells whether a summary
@@ -33,9 +28,6 @@ Text FormatFieldValue(const FieldDefinition& entry, const ValueBytes& value, For
 // The row text of FormatFieldValue appended to *out; returns whether a summary takes it.
 bool AppendFieldValue(const FieldDefinition& entry, const ValueBytes& value,
                       std::string_view definition, Text* out);
-// The FieldType a value of the entry shows as: 28 (masked) for one never shown in the clear, 0
-// (nothing) for one too long for ValueBuffer.
-uint16_t ShownType(const FieldDefinition& entry, std::string_view definition);
 // The row text of a value of ShownType, from bytes as ValueWalk::View gives them, written at
 // `at`, which has room for 255 characters; returns the end. *taken tells whether a summary
 // takes it.

@@ -7,21 +7,17 @@
 #include <string_view>
 
 #include "common/text.h"
+#include "ls_reg/settings_file.h"
 
 namespace lat {
 
 // Full path of the settings file; "KORVELLA.INI" until start-up sets it.
 Text& IniFileName();
 
-// Where the settings file was found. The working directory's may have come with a database
-// from anywhere: it is used only as the user's own regular file, never through a link.
-enum class SettingsOrigin { kPerUser, kWorkingDirectory };
-
 // Replaces the settings in memory with the file at IniFileName (empty when it is absent). The
 // file is opened without waiting and read only when it is a regular file of at most
 // kMaxSettingsBytes; any other is logged, loaded as empty and never written back.
 void LoadSettings(SettingsOrigin origin = SettingsOrigin::kPerUser);
-inline constexpr size_t kMaxSettingsBytes = 1 << 20;
 // False when the file loaded last could not be read to its end.
 bool SettingsReadWhole();
 // Forgets the settings in memory; accessors then read defaults.

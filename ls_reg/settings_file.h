@@ -3,13 +3,20 @@
 #ifndef LAT_LS_REG_SETTINGS_FILE_H_
 #define LAT_LS_REG_SETTINGS_FILE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "common/text.h"
-#include "ls_reg/settings.h"
 
 namespace lat {
+
+// Where the settings file was found. The working directory's may have come with a database
+// from anywhere: it is used only as the user's own regular file, never through a link.
+enum class SettingsOrigin { kPerUser, kWorkingDirectory };
+
+// The largest settings file that is read.
+inline constexpr size_t kMaxSettingsBytes = 1 << 20;
 
 // The file's bytes, or why they were not taken: the refusal is empty when the file was read
 // whole or is absent.
