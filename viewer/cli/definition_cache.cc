@@ -18,12 +18,21 @@ bool DefinitionCache::Select(DatabaseFile& db) {
     kept_fields_ = &kept->second.definition.Fields;
     return buffer.DefinitionsLoaded;
   }
+  if (auto failed = failed_.find(link); failed != failed_.end()) {
+    buffer = failed->second;
+    unkept_ = ValueLayout(buffer);
+    layout_ = &unkept_;
+    kept_fields_ = nullptr;
+    return false;
+  }
   LoadDefinitionOfCurrent(db);
   if (kept_.size() < kCapacity) {
     Kept& kept = kept_.emplace(link, Kept{buffer, ValueLayout(buffer)}).first->second;
     layout_ = &kept.layout;
     kept_fields_ = &kept.definition.Fields;
   } else {
+    if (!buffer.DefinitionsLoaded && failed_.size() < kFailedCapacity)
+      failed_.emplace(link, buffer);
     unkept_ = ValueLayout(buffer);
     layout_ = &unkept_;
     kept_fields_ = nullptr;

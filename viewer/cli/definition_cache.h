@@ -19,6 +19,9 @@ class DefinitionCache {
  public:
   // Definitions kept at most; a walk over more loads the others each time they are needed.
   static constexpr size_t kCapacity = 64;
+  // Links past kCapacity whose definition could not be loaded, remembered at most: they hold no
+  // entries, and looking for one again would search the whole file each time.
+  static constexpr size_t kFailedCapacity = size_t{1} << 16;
 
   // Puts the definition of the cursor's record (by its DefinitionLink) into db's
   // DefinitionBuffer. False when the record has none or it cannot be loaded.
@@ -40,6 +43,7 @@ class DefinitionCache {
   const ValueLayout* layout_ = &unkept_;
   const std::vector<FieldDefinition>* kept_fields_ = nullptr;
   std::unordered_map<int32_t, Kept> kept_;
+  std::unordered_map<int32_t, DefinitionBuffer> failed_;  // as the failed load left the buffer
 };
 
 // For formatting the cursor's record on another thread: when Select has put a kept definition

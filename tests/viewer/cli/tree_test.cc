@@ -6,6 +6,7 @@
 
 #include "common/text.h"
 #include "latapi/database_file.h"
+#include "latapi/open.h"
 #include "tests/support/test_db.h"
 #include "tests/viewer/viewer_util.h"
 #include "viewer/cli/exit_status.h"
@@ -164,6 +165,40 @@ TEST_F(TreeTest, HelpNeedsNoFile) {
   EXPECT_EQ(Run({"--help"}), kExitOk);
   EXPECT_EQ(out_.str().rfind("Bruk: lattisan tree FIL [POS] [--depth N]\n\n", 0), 0u);
   EXPECT_EQ(err_.str(), "");
+}
+
+// A file may name more definitions than a walk keeps, none of which can be loaded (each lookup
+// searches the file for its name). A list that names them over and over costs a walk about what
+// a list naming each once costs, not a search of the file for every record.
+class TreeOfManyDefinitionsTest : public testing::CommandTest<TreeCommand> {};
+
+TEST_F(TreeOfManyDefinitionsTest, DefinitionsThatCannotBeLoadedAreLookedForOnce) {
+  constexpr int kDefinitions = 100;
+  constexpr int kRepeats = 10;
+  std::string outline = "Once\n";
+  for (int i = 0; i < kDefinitions; ++i) outline += "  O" + std::to_string(i) + "\n";
+  outline += "Again\n";
+  for (int i = 0; i < kDefinitions * kRepeats; ++i) outline += "  A" + std::to_string(i) + "\n";
+  outline += "Names\n";  // records of the definitions' names, without data: no definitions
+  for (int i = 0; i < kDefinitions; ++i) outline += "  D" + std::to_string(i) + "\n";
+  DatabaseFile db;
+  ASSERT_TRUE(testing::AttachNewDatabase(db, "many.pdb"));
+  const std::vector<int32_t> made = testing::BuildTree(db, outline);
+  const size_t again = 1 + kDefinitions;
+  const size_t names = again + 1 + kDefinitions * kRepeats + 1;
+  for (size_t i = 0; i < kDefinitions; ++i) testing::SetLinks(db, made[1 + i], made[names + i], 0);
+  for (size_t i = 0; i < kDefinitions * kRepeats; ++i) {
+    testing::SetLinks(db, made[again + 1 + i], made[names + i % kDefinitions], 0);
+  }
+  Close(db);
+  auto reads_of = [&](int32_t list) {
+    const int32_t before = fs_.reads();
+    EXPECT_EQ(Run({"many.pdb", std::to_string(list)}), kExitOk) << err_.str();
+    return fs_.reads() - before;
+  };
+  const int32_t once = reads_of(made[0]);
+  const int32_t repeated = reads_of(made[again]);
+  EXPECT_LT(repeated, 2 * once) << "once " << once << ", " << kRepeats << " times " << repeated;
 }
 
 }  // namespace
