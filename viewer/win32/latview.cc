@@ -156,14 +156,18 @@ int main(int argc, char** argv) {
         std::cerr << "latview: "
                   << lat::ToUtf8(lat::OpenFailureText(window.Form().Database()), true) << "\n";
       }
+      const lat::Text first = window.Form().Database().FileName;
       window.ShowHidden();
       for (const POINT& at : snapshot.clicks) window.Click(at.x, at.y);
-      // Not through a link, nor into a pipe or device.
-      const lat::Text why = lat::NotAnOutputFile(snapshot.png);
+      // Neither over the database shown first or last, the settings or the log, nor through a
+      // link, nor into a pipe or device.
+      std::string why(lat::ProtectedOutput(snapshot.png, first));
+      if (why.empty()) why = lat::ProtectedOutput(snapshot.png, window.Form().Database().FileName);
+      if (why.empty()) why = lat::ToUtf8(lat::NotAnOutputFile(snapshot.png), true);
       const bool written = why.empty() && window.WriteSnapshot(snapshot.png);
       if (!written) {
         std::cerr << "latview: kan ikke skrive " << lat::ToUtf8(snapshot.png, true)
-                  << (why.empty() ? "" : ": " + lat::ToUtf8(why, true)) << "\n";
+                  << (why.empty() ? "" : ": " + why) << "\n";
       }
       status = opened && written ? 0 : 1;
     }
