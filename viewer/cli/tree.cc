@@ -52,6 +52,9 @@ void AppendHead(int32_t pos, int32_t kind, std::string* out) {
 // Lines of the tree as the walk collects them, formatted on another thread.
 struct TreeChunk {
   static constexpr size_t kLines = 4096;
+  // The spaces a chunk's lines may begin with in all: a tree thousands deep gives lines of
+  // thousands of spaces, and the chunks in flight must stay small all the same.
+  static constexpr size_t kIndent = size_t{1} << 20;
 
   struct Line {
     int32_t pos;
@@ -67,9 +70,11 @@ struct TreeChunk {
   std::string bytes;  // values read in one piece
   std::string texts;  // captions made by the walk, Windows-1252
   std::string out;    // the formatted lines, UTF-8
+  size_t indent = 0;  // the spaces of the lines
 
   void Clear() {
     lines.clear();
+    indent = 0;
     bytes.clear();
     texts.clear();
   }
@@ -97,6 +102,7 @@ void Collect(DatabaseFile& db, DefinitionCache& definitions, const TreeWalk& wal
   }
   line.to = line.layout != nullptr ? chunk.bytes.size() : chunk.texts.size();
   chunk.lines.push_back(line);
+  chunk.indent += 2 * static_cast<size_t>(line.level);
 }
 
 void Format(TreeChunk& chunk) {
@@ -149,7 +155,7 @@ int TreeCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& 
   while (walk.Next()) {
     progress.Tick();
     Collect(db, definitions, walk, *chunk);
-    if (chunk->lines.size() < TreeChunk::kLines) continue;
+    if (chunk->lines.size() < TreeChunk::kLines && chunk->indent < TreeChunk::kIndent) continue;
     work.Submit();
     chunk = &work.Next();
     chunk->Clear();

@@ -1,6 +1,9 @@
 #include "viewer/cli/tree.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -199,6 +202,50 @@ TEST_F(TreeOfManyDefinitionsTest, DefinitionsThatCannotBeLoadedAreLookedForOnce)
   const int32_t once = reads_of(made[0]);
   const int32_t repeated = reads_of(made[again]);
   EXPECT_LT(repeated, 2 * once) << "once " << once << ", " << kRepeats << " times " << repeated;
+}
+
+// The largest piece of output written at once.
+class LargestWrite : public std::streambuf {
+ public:
+  size_t largest = 0;
+  size_t total = 0;
+
+ protected:
+  std::streamsize xsputn(const char*, std::streamsize n) override {
+    largest = std::max(largest, static_cast<size_t>(n));
+    total += static_cast<size_t>(n);
+    return n;
+  }
+  int_type overflow(int_type c) override {
+    return xsputn(nullptr, 1) == 1 ? c : traits_type::eof();
+  }
+};
+
+// A chain of sub-lists thousands deep prints lines of thousands of spaces each: the output of
+// the whole tree grows with the square of the depth, and is held a bounded piece at a time (a
+// file 300,000 deep took 24 GB before the system ended it).
+TEST_F(TreeOfManyDefinitionsTest, ADeepTreeIsWrittenInBoundedPieces) {
+  constexpr int kDepth = 3000;
+  std::string outline = "Data\n";
+  for (int i = 0; i < kDepth; ++i) outline += "  R" + std::to_string(i) + "\n";
+  DatabaseFile db;
+  ASSERT_TRUE(testing::AttachNewDatabase(db, "deep.pdb"));
+  const std::vector<int32_t> made = testing::BuildTree(db, outline);
+  for (size_t i = 1; i < made.size(); ++i) {  // each record the sub-list of the one before
+    db.Datapointer.Load(made[i]);
+    PointerRecord& record = db.Datapointer.Current;
+    record.SetUp(0);
+    record.SetDown(0);
+    record.SetLeft(made[i - 1]);
+    record.SetRight(i + 1 < made.size() ? made[i + 1] : 0);
+    db.Datapointer.Save();
+  }
+  Close(db);
+  LargestWrite sink;
+  std::ostream out(&sink);
+  EXPECT_EQ(TreeCommand({"deep.pdb"}, out, err_), kExitOk) << err_.str();
+  EXPECT_GT(sink.total, size_t{kDepth} * kDepth);  // the spaces of the lines alone
+  EXPECT_LT(sink.largest, size_t{4} << 20);
 }
 
 }  // namespace
