@@ -1,5 +1,6 @@
 #include "viewer/cli/export.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -150,6 +151,9 @@ bool ReadRequest(const CommandLine& line, ExportRequest* request, std::string* e
 // Rows of the table as the walk collects them, formatted on another thread.
 struct RowChunk {
   static constexpr size_t kRows = 4096;
+  // Cells a CSV chunk holds at most: every row has a cell for every column of the table, and a
+  // list of many definitions gives tens of thousands of columns.
+  static constexpr size_t kCsvCells = size_t{1} << 20;
 
   struct Row {
     int32_t pos;
@@ -301,7 +305,11 @@ TableEnd WriteTable(DatabaseFile& db, int32_t pos, ExportFormat format, std::ost
       chunk.names = &names;
       chunk.caption_column = table.caption_column();
       chunk.first = rows == 0;
-      while (chunk.rows.size() < RowChunk::kRows && (more = list.Next())) {
+      const size_t rows_at_most =
+          format == ExportFormat::kCsv
+              ? std::clamp<size_t>(RowChunk::kCsvCells / (names.size() + 1), 1, RowChunk::kRows)
+              : RowChunk::kRows;
+      while (chunk.rows.size() < rows_at_most && (more = list.Next())) {
         progress.Tick();
         // The rows before a stop are written, as far as the table got.
         if (tick && !tick(++records)) {

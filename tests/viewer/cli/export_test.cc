@@ -2,11 +2,14 @@
 
 #include <csv.h>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
 #include "latapi/file_system.h"
+#include "latapi/open.h"
 #include "ls_reg/settings.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_db.h"
@@ -305,6 +309,57 @@ TEST_F(ExportTest, NeverThroughALinkNorIntoAFifo) {
   }
   alarm(0);
   EXPECT_EQ(testing::ReadFile((at / "victim").string()), "kept\n");
+}
+
+// The largest piece of output written at once.
+class LargestWrite : public std::streambuf {
+ public:
+  size_t largest = 0;
+  size_t total = 0;
+
+ protected:
+  std::streamsize xsputn(const char*, std::streamsize n) override {
+    largest = std::max(largest, static_cast<size_t>(n));
+    total += static_cast<size_t>(n);
+    return n;
+  }
+  int_type overflow(int_type c) override {
+    return xsputn(nullptr, 1) == 1 ? c : traits_type::eof();
+  }
+};
+
+// A list whose records each have a definition of their own gives a CSV row a cell for every
+// field of every definition: the rows grow with the list, and are held a bounded piece at a
+// time (4,096 rows in flight on each of the threads held gigabytes).
+TEST_F(ExportTest, ARowOfManyColumnsIsWrittenInBoundedPieces) {
+  constexpr int kDefinitions = 300;
+  constexpr int kFields = 100;
+  DatabaseFile db;
+  ASSERT_TRUE(testing::AttachNewDatabase(db, "wide.pdb"));
+  const std::vector<int32_t> made = testing::BuildTree(db, "Definitions\nData\n  Start\n");
+  std::vector<int32_t> definitions;
+  for (int d = 0; d < kDefinitions; ++d) {
+    std::vector<FieldDefinition> fields;
+    for (int i = 0; i < kFields; ++i) {
+      fields.push_back(
+          Field("F" + std::to_string(d) + "_" + std::to_string(i), testing::kInteger, 4, 5));
+    }
+    definitions.push_back(testing::AddDefinition(db, "W" + std::to_string(d), fields));
+  }
+  db.Datapointer.Load(made[2]);
+  int32_t first = 0;
+  for (int d = 0; d < kDefinitions; ++d) {
+    Values values;
+    for (int i = 0; i < kFields; ++i) values.Integer(i);
+    const int32_t pos = testing::AddData(db, kDown, definitions[static_cast<size_t>(d)], values);
+    if (d == 0) first = pos;
+  }
+  Close(db);
+  LargestWrite sink;
+  std::ostream out(&sink);
+  EXPECT_EQ(ExportCommand({"wide.pdb", std::to_string(first)}, out, err_), kExitOk) << err_.str();
+  EXPECT_GT(sink.total, size_t{kDefinitions} * kDefinitions * kFields);  // the commas alone
+  EXPECT_LT(sink.largest, size_t{4} << 20);
 }
 
 TEST_F(ExportTest, AListInARingEndsWhereItRepeats) {
