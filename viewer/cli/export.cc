@@ -69,7 +69,10 @@ class ExportTable {
       const Text name = entry.FieldName();
       const Key key{name, ++seen[name]};
       auto [column, fresh] = keys_.try_emplace(key, static_cast<int32_t>(columns_.size()));
-      if (fresh) columns_.push_back(key);
+      if (fresh) {
+        columns_.push_back(key);
+        names_.push_back(taken_.ClaimField(key.first, key.second));
+      }
       layout.push_back(column->second);
     });
   }
@@ -81,6 +84,8 @@ class ExportTable {
   // its columns are found. A column's name depends only on those before it.
   std::vector<std::string> NamesSoFar() const { return NamesWith(true); }
   size_t columns() const { return columns_.size(); }
+  // The names of the columns, without "caption".
+  const std::vector<std::string>& column_names() const { return names_; }
 
   int32_t caption_column() const {
     return caption_ || columns_.empty() ? static_cast<int32_t>(columns_.size()) : -1;
@@ -97,13 +102,16 @@ class ExportTable {
   using Key = std::pair<Text, int32_t>;
 
   std::vector<std::string> NamesWith(bool caption) const {
-    UniqueNames taken;
-    for (std::string_view reserved : {kPosKey, kCaptionKey}) taken.Take(reserved);
-    std::vector<std::string> names;
-    for (const auto& [name, occurrence] : columns_)
-      names.push_back(taken.ClaimField(name, occurrence));
+    std::vector<std::string> names = names_;
     if (caption) names.emplace_back(kCaptionKey);
     return names;
+  }
+
+  // Each column is named as it comes: a name depends only on the names before it.
+  static UniqueNames Reserved() {
+    UniqueNames taken;
+    for (std::string_view reserved : {kPosKey, kCaptionKey}) taken.Take(reserved);
+    return taken;
   }
 
   // The entries WalkShownValues visits, without reading values.
@@ -120,6 +128,8 @@ class ExportTable {
 
   std::map<Key, int32_t> keys_;
   std::vector<Key> columns_;
+  UniqueNames taken_ = Reserved();
+  std::vector<std::string> names_;  // of columns_, in UTF-8
   std::unordered_map<int32_t, std::vector<int32_t>> layouts_;
   int32_t added_ = 0;  // the DefinitionLink Add met last
   // The link LayoutOf was asked for last, and its answer: the table is complete by then.
@@ -319,7 +329,7 @@ TableEnd WriteTable(DatabaseFile& db, int32_t pos, ExportFormat format, std::ost
         if (one_pass) {
           table.Add(db, definitions);
           if (table.columns() != here_columns) {  // rows written here need the new names
-            here = RowText(format, table.NamesSoFar());
+            here.InsertColumns(table.column_names(), here_columns);
             here_columns = table.columns();
           }
         }

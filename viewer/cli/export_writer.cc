@@ -41,14 +41,31 @@ std::string TableTail(ExportFormat format, int64_t rows) {
   return rows == 0 ? "]\n" : "\n]\n";
 }
 
+namespace {
+
+std::string JsonKey(const std::string& name) {
+  std::string key;
+  AppendJsonString(name, &key);
+  return key + ": ";
+}
+
+}  // namespace
+
 RowText::RowText(ExportFormat format, const std::vector<std::string>& names)
     : format_(format), cells_(names.size()) {
   if (format != ExportFormat::kJson) return;
-  for (const std::string& name : names) {
-    std::string key;
-    AppendJsonString(name, &key);
-    keys_.push_back(key + ": ");
-  }
+  for (const std::string& name : names) keys_.push_back(JsonKey(name));
+}
+
+void RowText::InsertColumns(const std::vector<std::string>& names, size_t from) {
+  if (from >= names.size()) return;
+  cells_.resize(cells_.size() + names.size() - from);
+  if (format_ != ExportFormat::kJson) return;
+  const size_t last = keys_.empty() ? 0 : keys_.size() - 1;
+  std::vector<std::string> added;
+  for (size_t i = from; i < names.size(); ++i) added.push_back(JsonKey(names[i]));
+  keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(last),
+               std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
 }
 
 void RowText::Start() {

@@ -24,6 +24,10 @@ class RowText {
  public:
   RowText(ExportFormat format, const std::vector<std::string>& names);
 
+  // Adds the columns names[from..] before the last one (a table written as its columns are
+  // found keeps "caption" last): the row that RowText(format, names and the last) would be.
+  void InsertColumns(const std::vector<std::string>& names, size_t from);
+
   // A row of absent cells.
   void Start();
   // The value of a column, as VisitShownValues gives it.
