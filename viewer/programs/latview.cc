@@ -14,50 +14,28 @@
 #include "latapi/open.h"
 #include "ls_reg/environment.h"
 #include "viewer/form/desk_form.h"
+#include "viewer/form/latview_args.h"
 #include "viewer/window/deskunit.h"
 #include "viewer/window/dialogs.h"
 #include "viewer/window/snapshot.h"
 
 namespace {
 
-constexpr std::string_view kUsage =
-    "Bruk: latview [FIL] [--debug] [-install] [-ip ADRESSE] [--user NAVN]\n"
-    "      latview FIL --snapshot PNG [--click X,Y]...\n";
-
-constexpr std::string_view kHelp = R"(
-Viser en Lattisan-database i et vindu. FIL er databasen (uten FIL: lattisan.pdb i
-arbeidsmappen); et navn uten punktum får endelsen .PDB. FIL må stå først.
-
-  --snapshot PNG  tegner vinduet uten skjerm og skriver bildet til PNG; avslutningskode 1
-                  når databasen ikke kan åpnes eller bildet ikke kan skrives.
-  --click X,Y     et museklikk i tegneflaten før bildet tas, i rekkefølge.
-  --help          viser denne teksten.
-  --version       viser versjonen.
-Bryterne --debug, -install, -ip ADRESSE og --user NAVN virker som i de andre programmene;
-loggen er latview.log.
-)";
-
 int Usage(const std::string& error) {
-  std::cerr << "latview: " << error << "\n" << kUsage;
+  std::cerr << "latview: " << error << "\n" << lat::kLatviewUsage;
   return 2;
-}
-
-bool Asked(int argc, char** argv, const char* option) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], option) == 0) return true;
-  }
-  return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   lat::GuardTerminalOutput();  // messages name files
-  if (Asked(argc, argv, "--help")) {
-    std::printf("%s%s", std::string(kUsage).c_str(), std::string(kHelp).c_str());
+  if (lat::LatviewAsked(argc, argv, "--help")) {
+    std::printf("%s%s", std::string(lat::kLatviewUsage).c_str(),
+                std::string(lat::kLatviewHelp).c_str());
     return 0;
   }
-  if (Asked(argc, argv, "--version")) {
+  if (lat::LatviewAsked(argc, argv, "--version")) {
     std::printf("latview %s\n", lat::kVersion);
     return 0;
   }

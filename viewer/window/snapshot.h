@@ -3,24 +3,14 @@
 #ifndef LAT_VIEWER_WINDOW_SNAPSHOT_H_
 #define LAT_VIEWER_WINDOW_SNAPSHOT_H_
 
-#include <QPoint>
 #include <string>
 #include <vector>
+
+#include "viewer/form/latview_args.h"
 
 namespace lat {
 
 class TDeskForm;
-
-struct SnapshotRequest {
-  bool wanted = false;
-  std::string png;
-  std::vector<QPoint> clicks;  // paint-box pixels, in order
-  std::string error;           // a misused switch; nothing is to be run then
-};
-
-// Takes "--snapshot PNG" and every "--click X,Y" out of args (argv: the program name first),
-// so that the rest of the run sees the arguments of a normal start.
-SnapshotRequest TakeSnapshotRequest(std::vector<char*>& args);
 
 // True when a platform plugin was chosen, in the environment or by "-platform".
 bool PlatformChosen(const std::vector<char*>& args);

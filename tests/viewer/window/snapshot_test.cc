@@ -47,7 +47,7 @@ TEST(SnapshotRequestTest, TakesItsSwitchesOutAndLeavesTheRest) {
   EXPECT_TRUE(shot.request.wanted);
   EXPECT_EQ(shot.request.error, "");
   EXPECT_EQ(shot.request.png, "o.png");
-  EXPECT_EQ(shot.request.clicks, (std::vector<QPoint>{{5, 19}, {20, 300}}));
+  EXPECT_EQ(shot.request.clicks, (std::vector<PaintBoxClick>{{5, 19}, {20, 300}}));
   EXPECT_EQ(shot.rest, (std::vector<std::string>{"latview", "kunder", "--debug"}));
 
   // Without a file name the normal start opens its default database.
