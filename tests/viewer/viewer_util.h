@@ -4,10 +4,12 @@
 #define LAT_TESTS_VIEWER_VIEWER_UTIL_H_
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <ostream>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,6 +116,23 @@ struct Outcome {
   int status = -1;
   std::string out;
   std::string err;
+};
+
+// A stream that keeps only the largest piece of output written at once, and the total.
+class LargestWrite : public std::streambuf {
+ public:
+  size_t largest = 0;
+  size_t total = 0;
+
+ protected:
+  std::streamsize xsputn(const char*, std::streamsize n) override {
+    largest = std::max(largest, static_cast<size_t>(n));
+    total += static_cast<size_t>(n);
+    return n;
+  }
+  int_type overflow(int_type c) override {
+    return xsputn(nullptr, 1) == 1 ? c : traits_type::eof();
+  }
 };
 
 // The built programs, run as a user runs them: in a temporary working directory with a

@@ -311,23 +311,6 @@ TEST_F(ExportTest, NeverThroughALinkNorIntoAFifo) {
   EXPECT_EQ(testing::ReadFile((at / "victim").string()), "kept\n");
 }
 
-// The largest piece of output written at once.
-class LargestWrite : public std::streambuf {
- public:
-  size_t largest = 0;
-  size_t total = 0;
-
- protected:
-  std::streamsize xsputn(const char*, std::streamsize n) override {
-    largest = std::max(largest, static_cast<size_t>(n));
-    total += static_cast<size_t>(n);
-    return n;
-  }
-  int_type overflow(int_type c) override {
-    return xsputn(nullptr, 1) == 1 ? c : traits_type::eof();
-  }
-};
-
 // A list whose records each have a definition of their own gives a CSV row a cell for every
 // field of every definition: the rows grow with the list, and are held a bounded piece at a
 // time (4,096 rows in flight on each of the threads held gigabytes).
@@ -355,7 +338,7 @@ TEST_F(ExportTest, ARowOfManyColumnsIsWrittenInBoundedPieces) {
     if (d == 0) first = pos;
   }
   Close(db);
-  LargestWrite sink;
+  testing::LargestWrite sink;
   std::ostream out(&sink);
   EXPECT_EQ(ExportCommand({"wide.pdb", std::to_string(first)}, out, err_), kExitOk) << err_.str();
   EXPECT_GT(sink.total, size_t{kDefinitions} * kDefinitions * kFields);  // the commas alone

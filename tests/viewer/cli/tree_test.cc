@@ -204,23 +204,6 @@ TEST_F(TreeOfManyDefinitionsTest, DefinitionsThatCannotBeLoadedAreLookedForOnce)
   EXPECT_LT(repeated, 2 * once) << "once " << once << ", " << kRepeats << " times " << repeated;
 }
 
-// The largest piece of output written at once.
-class LargestWrite : public std::streambuf {
- public:
-  size_t largest = 0;
-  size_t total = 0;
-
- protected:
-  std::streamsize xsputn(const char*, std::streamsize n) override {
-    largest = std::max(largest, static_cast<size_t>(n));
-    total += static_cast<size_t>(n);
-    return n;
-  }
-  int_type overflow(int_type c) override {
-    return xsputn(nullptr, 1) == 1 ? c : traits_type::eof();
-  }
-};
-
 // A chain of sub-lists thousands deep prints lines of thousands of spaces each: the output of
 // the whole tree grows with the square of the depth, and is held a bounded piece at a time (a
 // file 300,000 deep took 24 GB before the system ended it).
@@ -241,7 +224,7 @@ TEST_F(TreeOfManyDefinitionsTest, ADeepTreeIsWrittenInBoundedPieces) {
     db.Datapointer.Save();
   }
   Close(db);
-  LargestWrite sink;
+  testing::LargestWrite sink;
   std::ostream out(&sink);
   EXPECT_EQ(TreeCommand({"deep.pdb"}, out, err_), kExitOk) << err_.str();
   EXPECT_GT(sink.total, size_t{kDepth} * kDepth);  // the spaces of the lines alone
