@@ -100,6 +100,10 @@ int32_t DatabaseFile::Failed(int32_t done, int32_t n, int32_t code_position,
   return done == n ? -1 : done - n;
 }
 
+ReadView DatabaseFile::View() {
+  return file_ ? file_->View().Within(kMaxFileSize) : ReadView();
+}
+
 int32_t DatabaseFile::AppendPos() {
   if (!file_) return -1;
   int64_t size = 0;

@@ -71,6 +71,10 @@ class DatabaseFile {
   void Attach(std::unique_ptr<File> file);
   std::unique_ptr<File> Detach();
   File* RawFile() { return file_.get(); }
+  // The file's bytes as its map shows them, up to the size last seen and no further than
+  // positions reach: for walks that make a great many small reads, on any thread. No view when
+  // no file is open or the system does not map it; the engine's own reads are not affected.
+  ReadView View();
 
   // How many pointer records the file could hold (its size / 256): no list or tree walk of an
   // undamaged file takes more steps, so a walk that does has met a cycle. 0 when not open.

@@ -26,8 +26,8 @@ class PosixFile : public File {
   // cannot: no map, a file that shrank under it, an error. The common case, bytes inside the
   // size last seen and the map, stays a short path of its own.
   int32_t Read(int64_t pos, void* dst, int32_t n, int32_t* done) override {
-    if (pos >= 0 && n > 0 && pos + n <= size_ && map_.Covers(pos + n)) {
-      if (map_.CopyOut(pos, dst, static_cast<size_t>(n))) {
+    if (pos >= 0 && n > 0 && pos + n <= size_ && map_ != nullptr && map_->Covers(pos + n)) {
+      if (map_->CopyOut(pos, dst, static_cast<size_t>(n))) {
         *done = n;
         ReadAhead(pos);
         return 0;
@@ -74,10 +74,16 @@ class PosixFile : public File {
     return Size(size);
   }
 
+  ReadView View() override {
+    if (fd_ < 0 || !mappable_ || size_ <= 0) return {};
+    if ((map_ == nullptr || !map_->Covers(size_)) && !Refit(size_)) return {};
+    return {map_, size_};
+  }
+
   int32_t Close() override {
     int fd = fd_;
     fd_ = -1;
-    map_.Unmap();
+    map_.reset();
     if (fd < 0) return MapOsError(EBADF, false);
     return ::close(fd) == 0 ? 0 : MapOsError(errno, false);
   }
@@ -91,11 +97,8 @@ class PosixFile : public File {
     if (pos + n > size_ && Size(&size) != 0) return false;
     const int64_t count = std::clamp<int64_t>(size - pos, 0, n);
     if (count == 0) return true;
-    if (!map_.Covers(pos + count) && !map_.Fit(fd_, size)) {
-      mappable_ = false;  // not a file the system maps: positioned reads from now on
-      return false;
-    }
-    if (!map_.CopyOut(pos, dst, static_cast<size_t>(count))) {
+    if ((map_ == nullptr || !map_->Covers(pos + count)) && !Refit(size)) return false;
+    if (!map_->CopyOut(pos, dst, static_cast<size_t>(count))) {
       Shrunk();
       return false;
     }
@@ -107,9 +110,22 @@ class PosixFile : public File {
   // The file is shorter than the map showed: the map is fitted again at the next read, and the
   // positioned read tells how much is left.
   void Shrunk() {
-    map_.Unmap();
+    map_.reset();
     int64_t size = 0;
     Size(&size);
+  }
+
+  // A new map in place of the old one, which lives on while views of it do. False (and no map)
+  // for a file the system does not map: positioned reads from then on.
+  bool Refit(int64_t size) {
+    auto map = std::make_shared<MappedRegion>();
+    if (!map->Fit(fd_, size)) {
+      map_.reset();
+      mappable_ = false;
+      return false;
+    }
+    map_ = std::move(map);
+    return true;
   }
 
   [[gnu::noinline]] int32_t ReadPositioned(int64_t pos, void* dst, int32_t n, int32_t* done) {
@@ -128,7 +144,7 @@ class PosixFile : public File {
     last_read_ = pos;
     if (step <= 0 || step > kLongestStep) return;
     const int64_t ahead = pos - kStepsAhead * step;
-    if (ahead >= 0) map_.Prefetch(ahead, kPointerRecordSize);
+    if (ahead >= 0 && map_ != nullptr) map_->Prefetch(ahead, kPointerRecordSize);
   }
 
   // pread and pwrite may move fewer bytes than asked; go on until done, the end of the file
@@ -152,7 +168,7 @@ class PosixFile : public File {
   int64_t size_ = 0;  // the file size last seen; reads below it need no system call
   bool mappable_ = true;
   int64_t last_read_ = 0;
-  MappedRegion map_;
+  std::shared_ptr<MappedRegion> map_;  // null: none yet, or dropped
 };
 
 // The code of what a mode shows when it is not a regular file; 0 for a regular file.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/text.h"
+#include "latapi/read_view.h"
 
 namespace lat {
 
@@ -42,6 +43,9 @@ class File {
     return Size(size);
   }
   virtual int32_t Close() = 0;
+  // A view of the file's bytes up to the size last seen, mapped now if need be; no view (every
+  // copy fails) where the system does not map the file.
+  virtual ReadView View() { return {}; }
   // The identity of the open file now; false when the system gives none.
   virtual bool Identity(FileIdentity* identity) {
     (void)identity;

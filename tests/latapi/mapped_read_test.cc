@@ -9,9 +9,11 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "common/textfil.h"
 #include "latapi/database_file.h"
+#include "latapi/open.h"
 #include "latapi/options.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_db.h"
@@ -113,6 +115,37 @@ TEST_F(MappedReadTest, AFileCutByAnotherProcessGivesShortReads) {
   Append(8 << 10, 'b');
   EXPECT_EQ(ReadAt(1000, 256), 0);
   EXPECT_TRUE(Holds(0, 256, 'b'));
+}
+
+// A view keeps the map it was made of while the reader maps the grown file afresh, copies from
+// any thread, and shows a cut file as failed copies (zeros), never as a fault.
+TEST_F(MappedReadTest, AViewKeepsItsMapAndSurvivesACut) {
+  const int32_t at = Append(64 << 10, 'a');
+  ASSERT_EQ(ReadAt(at, 16), 0);  // the reader knows the size
+  const ReadView view = reader_.View();
+  ASSERT_TRUE(view.ok());
+  ASSERT_EQ(view.size(), at + (64 << 10));
+  EXPECT_FALSE(view.Copy(view.size() - 10, buffer_.data(), 11));
+  EXPECT_FALSE(view.Copy(-1, buffer_.data(), 1));
+
+  Append(4 << 20, 'b');  // past the reader's map: it maps the file again, the view keeps its own
+  ASSERT_EQ(ReadAt(at + (64 << 10) + (2 << 20), 16), 0);
+  EXPECT_TRUE(Holds(0, 16, 'b'));
+  std::thread other([&] {
+    std::array<uint8_t, 256> bytes{};
+    EXPECT_TRUE(view.Copy(at + 1000, bytes.data(), 256));
+    EXPECT_EQ(bytes[255], 'a');
+  });
+  other.join();
+  EXPECT_FALSE(view.Within(at).Copy(at, buffer_.data(), 1));
+
+  ASSERT_EQ(::truncate(path_.c_str(), 1000), 0);
+  buffer_.fill(0xEE);
+  EXPECT_FALSE(view.Copy(40000, buffer_.data(), 256));
+  EXPECT_TRUE(Holds(0, 256, 0));
+  EXPECT_TRUE(view.Copy(0, buffer_.data(), 256));  // what is left still copies
+  Close(reader_);
+  EXPECT_TRUE(view.Copy(0, buffer_.data(), 256));  // and after the file is closed
 }
 
 // The handler takes only faults of its own copies: any other bus error still ends the program.

@@ -4,9 +4,12 @@
 
 namespace lat {
 
-Target ExamineTarget(DatabaseFile& db, int32_t pos, int64_t file_size) {
+Target ExamineTarget(DatabaseFile& db, int32_t pos, int64_t file_size, const ReadView& view) {
   if (pos < 0 || int64_t{pos} + kPointerRecordSize > file_size) return Target::kOutsideFile;
-  if (db.Datapointer.Load(pos) != 0) return Target::kOutsideFile;
+  if (!view.Copy(pos, db.Datapointer.Current.data(), kPointerRecordSize) &&
+      db.Datapointer.Load(pos) != 0) {
+    return Target::kOutsideFile;
+  }
   const PointerRecord& record = db.Datapointer.Current;
   const bool whole = record.Length() == static_cast<uint32_t>(kPointerRecordSize);
   return whole && record.Pos() == pos ? Target::kPointerRecord : Target::kNotPointerRecord;
@@ -26,7 +29,7 @@ bool PositionSet::Insert(int32_t pos) {
 }
 
 TreeWalk::TreeWalk(DatabaseFile& db, int32_t start, int32_t max_level)
-    : db_(db), size_(db.AppendPos()), max_level_(max_level), seen_(size_) {
+    : db_(db), size_(db.AppendPos()), view_(db.View()), max_level_(max_level), seen_(size_) {
   // The root is read as the engine reads it, whole pointer record or not.
   const Target found = ExamineTarget(db, start, size_);
   if (found == Target::kOutsideFile || (found != Target::kPointerRecord && start != 0)) return;
@@ -40,24 +43,26 @@ TreeWalk::TreeWalk(DatabaseFile& db, int32_t start, int32_t max_level)
 }
 
 bool TreeWalk::Next() {
-  for (;;) {
-    if (on_record_) {
-      on_record_ = false;
-      pending_.push_back({record_.Down(), record_.Pos(), kDown, arrival_.level});
-      if (record_.Right() != 0 && arrival_.level < max_level_ &&
-          Enter({record_.Right(), record_.Pos(), kRight, arrival_.level + 1})) {
-        return true;
-      }
+  if (on_record_) {
+    on_record_ = false;
+    const Pending below{record_.Down(), record_.Pos(), kDown, arrival_.level};
+    if (record_.Right() != 0 && arrival_.level < max_level_) {
+      pending_.push_back(below);  // after the sub-list
+      if (Enter({record_.Right(), record_.Pos(), kRight, arrival_.level + 1})) return true;
+    } else if (below.link != 0 && Enter(below)) {
+      return true;  // most records: the one below, with nothing to come back to
     }
-    if (pending_.empty()) return false;
+  }
+  while (!pending_.empty()) {
     const Pending step = pending_.back();
     pending_.pop_back();
     if (step.link != 0 && Enter(step)) return true;
   }
+  return false;
 }
 
 bool TreeWalk::Enter(const Pending& step) {
-  Target found = ExamineTarget(db_, step.link, size_);
+  Target found = ExamineTarget(db_, step.link, size_, view_);
   if (found == Target::kPointerRecord && !seen_.Insert(step.link)) found = Target::kReachedBefore;
   if (found != Target::kPointerRecord) {
     if (refused_) refused_({step.from, step.via, step.link, found});
@@ -70,16 +75,16 @@ bool TreeWalk::Enter(const Pending& step) {
 }
 
 ListWalk::ListWalk(DatabaseFile& db, int32_t pos)
-    : db_(db), size_(db.AppendPos()), seen_(size_), first_(pos), next_(pos) {
+    : db_(db), size_(db.AppendPos()), view_(db.View()), seen_(size_), first_(pos), next_(pos) {
   PositionSet above(size_);
   above.Insert(pos);
-  if (ExamineTarget(db, pos, size_) != Target::kPointerRecord) {
+  if (ExamineTarget(db, pos, size_, view_) != Target::kPointerRecord) {
     next_ = 0;
     whole_ = false;
     return;
   }
   for (int32_t up = db.Datapointer.Current.Up(); up != 0; up = db.Datapointer.Current.Up()) {
-    if (ExamineTarget(db, up, size_) != Target::kPointerRecord || !above.Insert(up)) {
+    if (ExamineTarget(db, up, size_, view_) != Target::kPointerRecord || !above.Insert(up)) {
       whole_ = false;  // the list starts at the last record that could be read
       break;
     }
@@ -92,7 +97,7 @@ bool ListWalk::Next() {
   if (next_ == 0) return false;
   const int32_t pos = next_;
   next_ = 0;
-  if (ExamineTarget(db_, pos, size_) != Target::kPointerRecord || !seen_.Insert(pos)) {
+  if (ExamineTarget(db_, pos, size_, view_) != Target::kPointerRecord || !seen_.Insert(pos)) {
     whole_ = false;
     return false;
   }

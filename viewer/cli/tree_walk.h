@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "latapi/datapointer.h"
+#include "latapi/read_view.h"
 #include "latapi/records.h"
 
 namespace lat {
@@ -27,8 +28,10 @@ struct Arrival {
 enum class Target { kPointerRecord, kOutsideFile, kNotPointerRecord, kReachedBefore };
 
 // Loads pos into the cursor and tells whether a whole pointer record (Length 256, Pos its own
-// position) lies there; never kReachedBefore.
-Target ExamineTarget(DatabaseFile& db, int32_t pos, int64_t file_size);
+// position) lies there; never kReachedBefore. With a view of the file the record is copied from
+// it (the file's position and BytesDone stay as they were); the engine reads what it cannot show.
+Target ExamineTarget(DatabaseFile& db, int32_t pos, int64_t file_size,
+                     const ReadView& view = ReadView());
 
 // A Down or Right link the walk did not follow.
 struct RefusedLink {
@@ -80,6 +83,7 @@ class TreeWalk {
 
   DatabaseFile& db_;
   int64_t size_;
+  ReadView view_;
   int32_t max_level_;
   PositionSet seen_;
   std::vector<Pending> pending_;
@@ -104,6 +108,7 @@ class ListWalk {
  private:
   DatabaseFile& db_;
   int64_t size_;
+  ReadView view_;
   PositionSet seen_;
   int32_t first_ = 0;
   int32_t next_ = 0;  // the next record's position; 0 at the end
