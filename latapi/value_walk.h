@@ -88,6 +88,9 @@ ValueLayout LayoutOfLoaded(const DatabaseFile& db);
 // read from the file in one piece when they all lie inside it, else each by ReadFieldValue.
 class ValueWalk {
  public:
+  // The most bytes the values of a record may take to be read, and held, in one piece.
+  static constexpr size_t kHeldSize = 2 * kValueBufferSize;
+
   // StartValueWalk, then the one read of all the values when it can be made.
   ValueWalk(DatabaseFile& db, const ValueLayout& layout);
   ValueWalk(const ValueWalk&) = delete;
@@ -112,8 +115,6 @@ class ValueWalk {
   const uint8_t* held() const { return held_ ? bytes_.data() : nullptr; }
 
  private:
-  static constexpr size_t kHeldSize = 2 * kValueBufferSize;
-
   // View of a value that is not held, or must be followed by zeros.
   const uint8_t* ViewCopied(const ValueLayout::Value& value);
 

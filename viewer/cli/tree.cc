@@ -1,10 +1,13 @@
 #include "viewer/cli/tree.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <limits>
 #include <string>
 
 #include "latapi/database_file.h"
+#include "latapi/definitions.h"
 #include "latapi/values.h"
 #include "viewer/cli/definition_cache.h"
 #include "viewer/cli/exit_status.h"
@@ -60,8 +63,9 @@ struct TreeChunk {
     int32_t pos;
     int32_t kind;
     int32_t level;
-    const ValueLayout* layout;  // the values are bytes[from, to); null: the caption is texts[...]
+    const ValueLayout* layout;  // null: the caption is texts[from, to)
     const std::vector<FieldDefinition>* fields;
+    int64_t at;  // >= 0: the values lie in the file's view from here; else they are bytes[from, to)
     size_t from;
     size_t to;
   };
@@ -80,39 +84,57 @@ struct TreeChunk {
   }
 };
 
-// The cursor's record (the walk's) into the chunk: its values when another thread can format
-// them, else its caption.
-void Collect(DatabaseFile& db, DefinitionCache& definitions, const TreeWalk& walk,
-             TreeChunk& chunk) {
+// Whether the formatting thread can copy values of `length` bytes at `at` from the view itself,
+// as ValueWalk would have read them in one piece.
+bool InView(const ReadView& view, int64_t at, size_t length) {
+  return length > 0 && length <= ValueWalk::kHeldSize && at >= 0 &&
+         static_cast<int64_t>(length) <= view.size() - at;
+}
+
+// The cursor's record (the walk's) into the chunk: where its values lie when the formatting
+// thread can copy them from the view, else the values themselves, else its caption.
+void Collect(DatabaseFile& db, const ReadView& view, DefinitionCache& definitions,
+             const TreeWalk& walk, TreeChunk& chunk) {
   const PointerRecord& record = walk.record();
-  TreeChunk::Line line{record.Pos(),
-                       record.ContentKind(),
-                       walk.arrival().level,
-                       nullptr,
-                       nullptr,
-                       chunk.bytes.size(),
-                       0};
+  TreeChunk::Line line{
+      record.Pos(), record.ContentKind(), walk.arrival().level, nullptr, nullptr, -1, 0, 0};
   if (record.DefinitionLink() != 0 && definitions.Select(db) &&
-      CopyHeldValues(db, definitions, &chunk.bytes)) {
+      definitions.kept_fields() != nullptr) {
     line.layout = &definitions.layout();
     line.fields = definitions.kept_fields();
-  } else {
+    line.from = chunk.bytes.size();
+    const int64_t at = PayloadPos(record.DataLink());
+    if (InView(view, at, line.layout->held_length())) {
+      line.at = at;
+    } else if (!CopyHeldValues(db, definitions, &chunk.bytes)) {
+      line.layout = nullptr;
+    }
+    line.to = chunk.bytes.size();
+  }
+  if (line.layout == nullptr) {
     line.from = chunk.texts.size();
     AppendViewerCaption(db, definitions, &chunk.texts);
+    line.to = chunk.texts.size();
   }
-  line.to = line.layout != nullptr ? chunk.bytes.size() : chunk.texts.size();
   chunk.lines.push_back(line);
   chunk.indent += 2 * static_cast<size_t>(line.level);
 }
 
-void Format(TreeChunk& chunk) {
+void Format(const ReadView& view, TreeChunk& chunk) {
+  std::array<uint8_t, ValueWalk::kHeldSize + ValueLayout::kReadWidth> held;
   std::string& text = chunk.out;
   text.clear();
   for (const TreeChunk::Line& line : chunk.lines) {
     text.append(2 * static_cast<size_t>(line.level), ' ');
     AppendHead(line.pos, line.kind, &text);
     const size_t caption = text.size();
-    if (line.layout != nullptr) {
+    if (line.at >= 0) {
+      // A file cut under the walk leaves zeros for the values it no longer holds.
+      const size_t length = line.layout->held_length();
+      view.Copy(line.at, held.data(), static_cast<int64_t>(length));
+      std::fill_n(held.data() + length, ValueLayout::kReadWidth, 0);
+      AppendHeldSummary(*line.layout, *line.fields, held.data(), &text);
+    } else if (line.layout != nullptr) {
       AppendHeldSummary(*line.layout, *line.fields,
                         reinterpret_cast<const uint8_t*>(chunk.bytes.data()) + line.from, &text);
     } else {
@@ -145,16 +167,19 @@ int TreeCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& 
   int64_t refused = 0;
   walk.OnRefused([&](const RefusedLink&) { ++refused; });
   DefinitionCache definitions;
+  const ReadView view = db.View();
   ProgressLine progress("lattisan tree", out);
-  OrderedWork<TreeChunk> work(FormatThreads(), Format, [&](TreeChunk& chunk) {
-    progress.BeforeOutput();
-    out.write(chunk.out.data(), static_cast<std::streamsize>(chunk.out.size()));
-  });
+  OrderedWork<TreeChunk> work(
+      FormatThreads(), [&view](TreeChunk& chunk) { Format(view, chunk); },
+      [&](TreeChunk& chunk) {
+        progress.BeforeOutput();
+        out.write(chunk.out.data(), static_cast<std::streamsize>(chunk.out.size()));
+      });
   TreeChunk* chunk = &work.Next();
   chunk->Clear();
   while (walk.Next()) {
     progress.Tick();
-    Collect(db, definitions, walk, *chunk);
+    Collect(db, view, definitions, walk, *chunk);
     if (chunk->lines.size() < TreeChunk::kLines && chunk->indent < TreeChunk::kIndent) continue;
     work.Submit();
     chunk = &work.Next();
