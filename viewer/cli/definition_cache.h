@@ -26,6 +26,11 @@ class DefinitionCache {
   // Puts the definition of the cursor's record (by its DefinitionLink) into db's
   // DefinitionBuffer. False when the record has none or it cannot be loaded.
   bool Select(DatabaseFile& db);
+  // True when Select put the definition of `link` into db last and keeps it: layout() and
+  // kept_fields() then answer for a record of that link without the cursor.
+  bool Holds(int32_t link) const {
+    return link > 0 && link == selected_ && kept_fields_ != nullptr;
+  }
   // The layout of the definition Select put into db.
   const ValueLayout& layout() const { return *layout_; }
   // The entries of that definition while it is kept (they stay where they are for the life of

@@ -91,27 +91,34 @@ bool InView(const ReadView& view, int64_t at, size_t length) {
          static_cast<int64_t>(length) <= view.size() - at;
 }
 
-// The cursor's record (the walk's) into the chunk: where its values lie when the formatting
-// thread can copy them from the view, else the values themselves, else its caption.
+// The walk's record into the chunk: where its values lie when the formatting thread can copy
+// them from the view, else the values themselves, else its caption. The cursor is loaded only
+// for what reads the record from there.
 void Collect(DatabaseFile& db, const ReadView& view, DefinitionCache& definitions,
              const TreeWalk& walk, TreeChunk& chunk) {
   const PointerRecord& record = walk.record();
   TreeChunk::Line line{
       record.Pos(), record.ContentKind(), walk.arrival().level, nullptr, nullptr, -1, 0, 0};
-  if (record.DefinitionLink() != 0 && definitions.Select(db) &&
-      definitions.kept_fields() != nullptr) {
+  const int32_t link = record.DefinitionLink();
+  if (link != 0 && !definitions.Holds(link)) {
+    db.Datapointer.Current = record;
+    definitions.Select(db);
+  }
+  if (definitions.Holds(link) && definitions.layout().loaded()) {
     line.layout = &definitions.layout();
     line.fields = definitions.kept_fields();
     line.from = chunk.bytes.size();
     const int64_t at = PayloadPos(record.DataLink());
     if (InView(view, at, line.layout->held_length())) {
       line.at = at;
-    } else if (!CopyHeldValues(db, definitions, &chunk.bytes)) {
-      line.layout = nullptr;
+    } else {
+      db.Datapointer.Current = record;
+      if (!CopyHeldValues(db, definitions, &chunk.bytes)) line.layout = nullptr;
     }
     line.to = chunk.bytes.size();
   }
   if (line.layout == nullptr) {
+    db.Datapointer.Current = record;
     line.from = chunk.texts.size();
     AppendViewerCaption(db, definitions, &chunk.texts);
     line.to = chunk.texts.size();
@@ -164,6 +171,7 @@ int TreeCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& 
   if (!LoadPosition(db, kTreeCommand, start, err)) return kExitUsage;
 
   TreeWalk walk(db, start, depth);
+  walk.LeaveCursor();
   int64_t refused = 0;
   walk.OnRefused([&](const RefusedLink&) { ++refused; });
   DefinitionCache definitions;

@@ -4,15 +4,19 @@
 
 namespace lat {
 
-Target ExamineTarget(DatabaseFile& db, int32_t pos, int64_t file_size, const ReadView& view) {
+Target ExamineTarget(DatabaseFile& db, int32_t pos, int64_t file_size, const ReadView& view,
+                     PointerRecord* record) {
   if (pos < 0 || int64_t{pos} + kPointerRecordSize > file_size) return Target::kOutsideFile;
-  if (!view.Copy(pos, db.Datapointer.Current.data(), kPointerRecordSize) &&
-      db.Datapointer.Load(pos) != 0) {
-    return Target::kOutsideFile;
+  if (!view.Copy(pos, record->data(), kPointerRecordSize)) {
+    if (db.Datapointer.Load(pos) != 0) return Target::kOutsideFile;
+    if (record != &db.Datapointer.Current) *record = db.Datapointer.Current;
   }
-  const PointerRecord& record = db.Datapointer.Current;
-  const bool whole = record.Length() == static_cast<uint32_t>(kPointerRecordSize);
-  return whole && record.Pos() == pos ? Target::kPointerRecord : Target::kNotPointerRecord;
+  const bool whole = record->Length() == static_cast<uint32_t>(kPointerRecordSize);
+  return whole && record->Pos() == pos ? Target::kPointerRecord : Target::kNotPointerRecord;
+}
+
+Target ExamineTarget(DatabaseFile& db, int32_t pos, int64_t file_size, const ReadView& view) {
+  return ExamineTarget(db, pos, file_size, view, &db.Datapointer.Current);
 }
 
 PositionSet::PositionSet(int64_t file_size)
@@ -62,13 +66,13 @@ bool TreeWalk::Next() {
 }
 
 bool TreeWalk::Enter(const Pending& step) {
-  Target found = ExamineTarget(db_, step.link, size_, view_);
+  Target found = ExamineTarget(db_, step.link, size_, view_, &record_);
   if (found == Target::kPointerRecord && !seen_.Insert(step.link)) found = Target::kReachedBefore;
   if (found != Target::kPointerRecord) {
     if (refused_) refused_({step.from, step.via, step.link, found});
     return false;
   }
-  record_ = db_.Datapointer.Current;
+  if (move_cursor_) db_.Datapointer.Current = record_;
   arrival_ = {step.from, step.via, step.level};
   on_record_ = true;
   return true;

@@ -32,6 +32,9 @@ enum class Target { kPointerRecord, kOutsideFile, kNotPointerRecord, kReachedBef
 // it (the file's position and BytesDone stay as they were); the engine reads what it cannot show.
 Target ExamineTarget(DatabaseFile& db, int32_t pos, int64_t file_size,
                      const ReadView& view = ReadView());
+// The same into *record; the cursor moves only when the view cannot answer.
+Target ExamineTarget(DatabaseFile& db, int32_t pos, int64_t file_size, const ReadView& view,
+                     PointerRecord* record);
 
 // A Down or Right link the walk did not follow.
 struct RefusedLink {
@@ -60,6 +63,10 @@ class TreeWalk {
   // need only lie inside the file.
   TreeWalk(DatabaseFile& db, int32_t start,
            int32_t max_level = std::numeric_limits<int32_t>::max());
+
+  // Next leaves the cursor where it may be from then on, and record() alone holds the record:
+  // for a caller that puts it into the cursor only for the records that need it there.
+  void LeaveCursor() { move_cursor_ = false; }
 
   void OnRefused(std::function<void(const RefusedLink&)> handler) { refused_ = std::move(handler); }
 
@@ -91,6 +98,7 @@ class TreeWalk {
   PointerRecord record_;
   Arrival arrival_;
   bool on_record_ = false;
+  bool move_cursor_ = true;
 };
 
 // The vertical list that holds a record, from its first record down, each record once.
