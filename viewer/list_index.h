@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <list>
 #include <vector>
 
@@ -19,58 +20,97 @@ namespace lat {
 
 class DatabaseFile;
 
-// Memory for the positions of a long list: mapped whole and, where the system allows it, in huge
-// pages, so that filling it costs a page fault per 2 MiB rather than per 4 KiB.
-template <typename T>
-struct PositionAllocator {
-  using value_type = T;
-  PositionAllocator() = default;
-  template <typename U>
-  PositionAllocator(const PositionAllocator<U>&) {}
-  T* allocate(size_t n) { return static_cast<T*>(AllocatePositions(n * sizeof(T))); }
-  void deallocate(T* p, size_t n) { FreePositions(p, n * sizeof(T)); }
-  template <typename U>
-  bool operator==(const PositionAllocator<U>&) const {
-    return true;
-  }
+// The positions of a list's records in order. Where records lie at even steps in the file (a
+// list appended record by record is one such run) a run of them is kept as its first position,
+// its step and its length; elsewhere the positions are kept one by one. A run is at least
+// kMinRun records, so the whole takes at most 4 bytes a record, and a walk that meets records
+// at even steps stores nothing while it walks.
+class PositionRuns {
+ public:
+  static constexpr int32_t kMinRun = 16;
 
-  static void* AllocatePositions(size_t bytes);
-  static void FreePositions(void* p, size_t bytes);
+  // The next record's position. Inline: it is the step of the layout's walk.
+  void Add(int32_t pos) {
+    if (pos - last_ == step_) {
+      last_ = pos;
+      ++count_;
+      return;
+    }
+    Break(pos);
+  }
+  // Ends the run that Add was extending; call once, after the last Add.
+  void Finish();
+  // The same records, last first.
+  void Reverse();
+  // Appends the records of other (finished) after these.
+  void Append(const PositionRuns& other);
+
+  int32_t rows() const { return pieces_.empty() ? 0 : pieces_.back().row; }
+  // The position of the record at row, from 0; row must be in the list.
+  int32_t At(int32_t row) const;
+  // The row of the record at pos, -1 when it is not in a run (the ones kept one by one are the
+  // caller's to search: singles()). The runs are looked at in turn: a list appended in a few
+  // goes has a few, and there is at most one for every kMinRun records.
+  int32_t RowInRuns(int32_t pos) const;
+  // The row of the position singles()[i].
+  int32_t RowOfSingle(size_t i) const;
+  const std::vector<int32_t>& singles() const { return singles_; }
+  size_t bytes() const {
+    return pieces_.capacity() * sizeof(Piece) + singles_.capacity() * sizeof(int32_t);
+  }
+  void ShrinkToFit();
+
+ private:
+  // From row on (up to the next piece's row): a run, first + step * k, or when step is 0 the
+  // positions singles_[single + k]. The last piece only closes the one before it.
+  struct Piece {
+    int32_t row;
+    int32_t first;
+    int32_t step;
+    int32_t single;  // singles_.size() before this piece
+  };
+  static constexpr int64_t kNoStep = std::numeric_limits<int64_t>::max();
+
+  void Break(int32_t pos);
+  void PutRun();
+  void PutSingles(int64_t count);
+  // Whether next, the first piece of the records to append, goes on with the last piece here,
+  // which ends at row end (the closing piece taken off): then it is left out.
+  bool Continues(const Piece& next, int32_t end) const;
+  int32_t CountOf(size_t piece) const { return pieces_[piece + 1].row - pieces_[piece].row; }
+
+  // The run Add is extending: count_ records from first_ by step_ (kNoStep below two).
+  int64_t first_ = 0;
+  int64_t last_ = 0;
+  int64_t step_ = kNoStep;
+  int64_t count_ = 0;
+  int32_t put_ = 0;  // the records in pieces_ so far
+  std::vector<Piece> pieces_;
+  std::vector<int32_t> singles_;
 };
 
-using Positions = std::vector<int32_t, PositionAllocator<int32_t>>;
-
-// One list: its records' positions in order, 4 bytes each (from the last up when the walk went
-// that way), and, when they are neither increasing nor decreasing, the rows sorted by position
-// to find a record's row.
+// One list: its records' positions in order, and, when the ones kept one by one are neither
+// increasing nor decreasing, those sorted by position to find a record's row.
 class ListIndex {
  public:
-  // order: 1 when the positions increase from the list's first record to its last, -1 when
-  // they decrease, 0 when neither (or not known).
-  ListIndex(const FileIdentity& file, Positions positions, bool last_first, int order);
+  ListIndex(const FileIdentity& file, PositionRuns positions);
 
   const FileIdentity& file() const { return file_; }
-  int32_t rows() const { return static_cast<int32_t>(positions_.size()); }
+  int32_t rows() const { return positions_.rows(); }
   // The position of the record at row (from 0), which must be in the list.
-  int32_t At(int32_t row) const {
-    return positions_[static_cast<size_t>(last_first_ ? rows() - 1 - row : row)];
-  }
+  int32_t At(int32_t row) const { return positions_.At(row); }
   // The row of the record at pos, -1 when it is not in the list.
   int32_t RowOf(int32_t pos) const;
   size_t bytes() const;
-  // False when a record appears twice: no walk gives such a list.
+  // False when a record appears twice among the singles: no walk gives such a list.
   bool whole() const { return whole_; }
 
  private:
-  // The index in positions_ of the record at pos, -1 when it is not there.
-  int32_t Find(int32_t pos) const;
-
   FileIdentity file_;
   bool whole_ = true;
-  bool last_first_ = false;
-  int order_ = 0;  // 1 increasing, -1 decreasing, 0 neither (by_position_ then serves)
-  Positions positions_;
-  std::vector<int32_t> by_position_;  // rows, by the position of their record; empty if sorted
+  int order_ = 0;  // of the singles: 1 increasing, -1 decreasing, 0 neither (by_position_)
+  PositionRuns positions_;
+  std::vector<int32_t> by_position_;  // indexes of singles by their position; empty if sorted
 };
 
 class ListIndexes {
@@ -87,9 +127,7 @@ class ListIndexes {
   // not among them: from any of its records a walk finds the same list.
   // `before` is the file's identity from before the walk (IdentityOf): a file changed meanwhile
   // may have shown the walk a list that never was.
-  // last_first: the positions go from the list's last record up.
-  void Keep(DatabaseFile& db, const FileIdentity& before, Positions positions, bool last_first,
-            int order);
+  void Keep(DatabaseFile& db, const FileIdentity& before, PositionRuns positions);
   void Clear();
   size_t bytes() const { return bytes_; }
 

@@ -237,28 +237,25 @@ void LayoutRows(DatabaseFile& db, ViewState& view, Canvas& canvas) {
   if (const ListIndex* index = indexes.Find(db, current); index != nullptr && CursorAsInFile(db)) {
     return LayOutFromIndex(db, view, *index);
   }
+  // The list's records in order, for an index: kept only when every link on the way is
+  // mutual and both ends are reached, from a cursor whose copy of its record is the file's.
   FileIdentity before;
-  bool whole = indexes.enabled() && IdentityOf(db, &before) && current != 0;
+  bool whole = indexes.enabled() && current != 0 && IdentityOf(db, &before) && CursorAsInFile(db);
+  PositionRuns walked_up;    // from the cursor's record up
+  PositionRuns walked_down;  // from the one below it down
+  if (whole) walked_up.Add(current);
   // Only a cycle makes a list longer than the file has records.
   const int32_t limit = db.RecordLimit();
-  // The list's records in order, for an index: kept only when every link on the way is
-  // mutual and both ends are reached.
-  Positions walked;
-  if (whole) walked.reserve(static_cast<size_t>(std::max(limit, 0)));
-  if (whole) walked.push_back(current);
   // Each record is read once: up from the cursor, whose steps to the first record are the
   // selected row, then down from it to the end.
   int32_t above = 0;
   int32_t top = current;
-  bool rising = true;  // the positions of the list, from its first record on
-  bool falling = true;
+  int32_t from = current;  // the record the last step left
   while (cursor.Current.Up() != 0 && above < limit && cursor.MoveUp() == 0) {
     if (whole) {
-      const int32_t next = walked.back();
-      whole = cursor.Current.Down() == next;
-      rising = rising && cursor.Current.Pos() < next;
-      falling = falling && cursor.Current.Pos() > next;
-      walked.push_back(cursor.Current.Pos());
+      whole = cursor.Current.Down() == from;
+      from = cursor.Current.Pos();
+      walked_up.Add(from);
     }
     if (++above == view.VisibleRows - 1) top = cursor.Current.Pos();
   }
@@ -274,13 +271,12 @@ void LayoutRows(DatabaseFile& db, ViewState& view, Canvas& canvas) {
   LoadDefinitionOfCurrent(db);
   cursor.Load(current);
   view.RowCount = above + 1;
+  from = current;
   while (!cursor.IsLast() && view.RowCount < limit && cursor.MoveDown() == 0) {
     if (whole) {
-      const int32_t previous = view.RowCount == above + 1 ? current : walked.back();
-      whole = cursor.Current.Up() == previous;
-      rising = rising && previous < cursor.Current.Pos();
-      falling = falling && previous > cursor.Current.Pos();
-      walked.push_back(cursor.Current.Pos());
+      whole = cursor.Current.Up() == from;
+      from = cursor.Current.Pos();
+      walked_down.Add(from);
     }
     ++view.RowCount;
   }
@@ -293,9 +289,11 @@ void LayoutRows(DatabaseFile& db, ViewState& view, Canvas& canvas) {
   }
   if (!whole) return;
   // From the cursor up, then down from it: in order once the part above is turned round.
-  const bool last_first = view.RowCount == above + 1;
-  if (!last_first) std::reverse(walked.begin(), walked.begin() + above + 1);
-  indexes.Keep(db, before, std::move(walked), last_first, rising ? 1 : falling ? -1 : 0);
+  walked_up.Finish();
+  walked_down.Finish();
+  walked_up.Reverse();
+  walked_up.Append(walked_down);
+  indexes.Keep(db, before, std::move(walked_up));
 }
 
 void PaintRows(DatabaseFile& db, ViewState& view, Canvas& canvas) {

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <random>
 #include <string>
 #include <thread>
@@ -113,6 +115,90 @@ class ListIndexTest : public ::testing::Test {
   std::vector<int32_t> list_;  // the list as the file holds it
   DatabaseFile db_;
 };
+
+// The positions of a list as the layout keeps them: from the record at `at` up, turned round,
+// then from the one below it down.
+ListIndex Kept(const std::vector<int32_t>& list, size_t at) {
+  PositionRuns up;
+  PositionRuns down;
+  for (size_t i = at + 1; i-- > 0;) up.Add(list[i]);
+  for (size_t i = at + 1; i < list.size(); ++i) down.Add(list[i]);
+  up.Finish();
+  down.Finish();
+  up.Reverse();
+  up.Append(down);
+  up.ShrinkToFit();
+  const size_t bytes = up.bytes();
+  EXPECT_LE(bytes, 4 * list.size() + 48) << "more than 4 bytes a record";
+  return ListIndex(FileIdentity{}, std::move(up));
+}
+
+// Lists laid out in the file as appending, editing and moving records leave them: every row's
+// position and every position's row are the list's, from a cursor anywhere in it.
+TEST(PositionRunsTest, AnswerAsTheListInEveryShape) {
+  std::mt19937 random(7);
+  auto appended = [](int n, int32_t from, int32_t step) {
+    std::vector<int32_t> list;
+    for (int i = 0; i < n; ++i) list.push_back(from + i * step);
+    return list;
+  };
+  auto shuffled = [&](std::vector<int32_t> list) {
+    std::shuffle(list.begin(), list.end(), random);
+    return list;
+  };
+  // Runs of 15, 16 and 17 records (too short, and just long enough), their steps alternating.
+  std::vector<int32_t> short_runs;
+  for (int32_t pos = 40, run = 0; short_runs.size() < 5000; ++run) {
+    const int32_t step = run % 2 == 0 ? 318 : 636;
+    for (int k = 0; k < 15 + run % 3; ++k, pos += step) short_runs.push_back(pos);
+  }
+  // Steps of 318 and 400 in turn: no run at all, but rising.
+  std::vector<int32_t> two_steps{40};
+  while (two_steps.size() < 5000)
+    two_steps.push_back(two_steps.back() + (two_steps.size() % 2 ? 318 : 400));
+  // An appended list some of whose records were moved to the end of the file.
+  std::vector<int32_t> moved = appended(6000, 40, 318);
+  for (int k = 0; k < 40; ++k) moved[1 + random() % 5998] = 318 * (6000 + k) + 40;
+  // Two appended lists joined, the second one's records between the first one's.
+  std::vector<int32_t> joined = appended(3000, 40, 636);
+  for (int32_t pos : appended(3000, 358, 636)) joined.push_back(pos);
+  // The largest positions: steps whose products pass 32 bits.
+  const int32_t top = std::numeric_limits<int32_t>::max() - 400;
+  const std::vector<std::vector<int32_t>> lists = {
+      appended(5000, 40, 318),
+      appended(5000, 318 * 5000 + 40, -318),
+      appended(5000, top - 4999 * 400, 400),
+      appended(1, 40, 318),
+      shuffled(appended(5000, 40, 318)),
+      short_runs,
+      two_steps,
+      moved,
+      joined,
+  };
+  for (size_t n = 0; n < lists.size(); ++n) {
+    const std::vector<int32_t>& list = lists[n];
+    for (size_t at : {size_t{0}, list.size() / 3, list.size() - 1}) {
+      const ListIndex index = Kept(list, at);
+      ASSERT_TRUE(index.whole());
+      ASSERT_EQ(index.rows(), static_cast<int32_t>(list.size())) << "list " << n;
+      for (int32_t row = 0; row < index.rows(); ++row) {
+        ASSERT_EQ(index.At(row), list[static_cast<size_t>(row)]) << "list " << n << " row " << row;
+        ASSERT_EQ(index.RowOf(list[static_cast<size_t>(row)]), row) << "list " << n;
+      }
+      for (int32_t absent : {list.front() + 1, list.back() - 1, 2, top + 1}) {
+        ASSERT_EQ(index.RowOf(absent), -1) << "list " << n << " position " << absent;
+      }
+    }
+  }
+  // The common case takes a few runs, not 4 bytes a record.
+  EXPECT_LT(Kept(appended(5000, 40, 318), 4999).bytes(), 100u);
+}
+
+// A record twice in the list (no walk gives such a list) is not an index.
+TEST(PositionRunsTest, ARecordTwiceIsNotWhole) {
+  std::vector<int32_t> list{500, 100, 900, 100, 700};
+  EXPECT_FALSE(Kept(list, 2).whole());
+}
 
 constexpr int kUp = 8;
 constexpr int kDown = 12;
