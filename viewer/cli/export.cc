@@ -1,6 +1,7 @@
 #include "viewer/cli/export.h"
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -9,6 +10,8 @@
 
 #include "common/native_file.h"
 #include "latapi/database_file.h"
+#include "latapi/definitions.h"
+#include "latapi/read_view.h"
 #include "latapi/record_codes.h"
 #include "latapi/values.h"
 #include "viewer/cli/column_names.h"
@@ -47,6 +50,14 @@ eller listen kunne ikke leses hel, 2 feil bruk.
 constexpr std::string_view kPosKey = "pos";
 constexpr std::string_view kCaptionKey = "caption";
 
+// The columns of the shown values of a definition, and, when the definition is kept and its
+// values are read in one piece, what a formatting thread needs to format them from a copy.
+struct DefinitionColumns {
+  std::vector<int32_t> columns;
+  const ValueLayout* layout = nullptr;
+  const std::vector<FieldDefinition>* fields = nullptr;
+};
+
 // The columns of the table, and for each definition met (by DefinitionLink) the column of
 // each of its shown fields. A name a definition holds twice makes two columns.
 class ExportTable {
@@ -63,7 +74,12 @@ class ExportTable {
     // No structured binding: clang 14 cannot capture one in the lambda below.
     const auto inserted = layouts_.try_emplace(link);
     if (!inserted.second) return;
-    auto& layout = inserted.first->second;
+    DefinitionColumns& layout = inserted.first->second;
+    const size_t held = definitions.layout().held_length();
+    if (definitions.kept_fields() != nullptr && held > 0 && held <= ValueWalk::kHeldSize) {
+      layout.layout = &definitions.layout();
+      layout.fields = definitions.kept_fields();
+    }
     std::map<Text, int32_t> seen;
     ForEachShownEntry(db, [&](const FieldDefinition& entry) {
       const Text name = entry.FieldName();
@@ -73,7 +89,7 @@ class ExportTable {
         columns_.push_back(key);
         names_.push_back(taken_.ClaimField(key.first, key.second));
       }
-      layout.push_back(column->second);
+      layout.columns.push_back(column->second);
     });
   }
 
@@ -90,7 +106,7 @@ class ExportTable {
   int32_t caption_column() const {
     return caption_ || columns_.empty() ? static_cast<int32_t>(columns_.size()) : -1;
   }
-  const std::vector<int32_t>* LayoutOf(int32_t link) const {
+  const DefinitionColumns* LayoutOf(int32_t link) const {
     if (link == found_link_) return found_;
     auto found = layouts_.find(link);
     found_link_ = link;
@@ -129,12 +145,12 @@ class ExportTable {
   std::map<Key, int32_t> keys_;
   std::vector<Key> columns_;
   UniqueNames taken_ = Reserved();
-  std::vector<std::string> names_;  // of columns_, in UTF-8
-  std::unordered_map<int32_t, std::vector<int32_t>> layouts_;
-  int32_t added_ = 0;  // the DefinitionLink Add met last
+  std::vector<std::string> names_;                          // of columns_, in UTF-8
+  std::unordered_map<int32_t, DefinitionColumns> layouts_;  // node addresses stay put
+  int32_t added_ = 0;                                       // the DefinitionLink Add met last
   // The link LayoutOf was asked for last, and its answer: the table is complete by then.
   mutable int32_t found_link_ = 0;
-  mutable const std::vector<int32_t>* found_ = nullptr;
+  mutable const DefinitionColumns* found_ = nullptr;
   bool caption_ = false;
 };
 
@@ -165,37 +181,74 @@ struct RowChunk {
   // list of many definitions gives tens of thousands of columns.
   static constexpr size_t kCsvCells = size_t{1} << 20;
 
+  // A record of the table. With values, its values lie in one piece at `at` in the file and the
+  // thread that formats the row copies them from the view; without, the row is pieces[at], made
+  // on the walk's thread (kUnresolved: not yet, in the first pass of a table in two).
   struct Row {
     int32_t pos;
-    // The columns of the values, which are bytes[from, to); null: texts[from, to) is the row
-    // written already, or, with caption, the text of that column.
-    const std::vector<int32_t>* columns;
+    int32_t at;
+    const DefinitionColumns* values;
+  };
+  static constexpr int32_t kUnresolved = -1;
+
+  // What the walk's thread made of a record: its values copied, its caption, or its whole row.
+  struct Piece {
+    enum Kind : uint8_t { kHeld, kCaption, kWritten };
+    Kind kind;
+    const std::vector<int32_t>* columns;  // of kHeld, with the layout and fields of its values
     const ValueLayout* layout;
     const std::vector<FieldDefinition>* fields;
-    bool caption;
-    size_t from;
+    size_t from;  // bytes[from, to) for kHeld, texts[from, to) for the others
     size_t to;
   };
 
   // Set by the walk for each chunk.
   ExportFormat format = ExportFormat::kCsv;
+  const ReadView* view = nullptr;
   const std::vector<std::string>* names = nullptr;
   std::vector<std::string> names_so_far;  // a table written in one pass: names points here
   int32_t caption_column = -1;
   bool first = false;  // holds the table's first row
 
   std::vector<Row> rows;
+  std::vector<Piece> pieces;
   std::string bytes;
   std::string texts;
+
+  // Set by the thread that formats.
   std::string out;
+  size_t written = 0;  // the rows in out
+  // The values of a row could not be copied (the file was cut meanwhile): out ends before it.
+  bool cut = false;
   std::optional<RowText> row;  // made on the thread that formats
   size_t row_names = 0;        // the names row was made with
 
   void Clear() {
     rows.clear();
+    pieces.clear();
     bytes.clear();
     texts.clear();
   }
+};
+
+// The rows of the first pass of a table in two, in pieces that are filled and never moved.
+class KeptRows {
+ public:
+  void Add(const RowChunk::Row& row) {
+    if (pieces_.empty() || pieces_.back().size() == kPiece) {
+      pieces_.emplace_back();
+      pieces_.back().reserve(kPiece);
+    }
+    pieces_.back().push_back(row);
+  }
+  size_t size() const {
+    return pieces_.empty() ? 0 : (pieces_.size() - 1) * kPiece + pieces_.back().size();
+  }
+  const RowChunk::Row& operator[](size_t i) const { return pieces_[i / kPiece][i % kPiece]; }
+
+ private:
+  static constexpr size_t kPiece = size_t{1} << 16;
+  std::vector<std::vector<RowChunk::Row>> pieces_;
 };
 
 // The cells of the cursor's record, read through db.
@@ -218,32 +271,60 @@ void FillRow(DatabaseFile& db, DefinitionCache& definitions, const std::vector<i
       });
 }
 
-// The cursor's record into the chunk: its values when another thread can format them, else its
-// row or its caption.
-void Collect(DatabaseFile& db, DefinitionCache& definitions, const ExportTable& table,
-             RowText& here, RowChunk& chunk) {
-  const int32_t pos = db.Datapointer.Current.Pos();
-  const std::vector<int32_t>* layout = nullptr;
-  if (definitions.Select(db)) layout = table.LayoutOf(db.Datapointer.Current.DefinitionLink());
-  RowChunk::Row row{pos, layout, nullptr, nullptr, false, chunk.bytes.size(), 0};
-  if (layout != nullptr && CopyHeldValues(db, definitions, &chunk.bytes)) {
-    row.layout = &definitions.layout();
-    row.fields = definitions.kept_fields();
-    row.to = chunk.bytes.size();
-  } else if (layout == nullptr && table.caption_column() >= 0) {
-    row.from = chunk.texts.size();
-    AppendViewerCaption(db, definitions, &chunk.texts);
-    ConvertToUtf8(&chunk.texts, false, row.from);
-    row.caption = true;
-    row.to = chunk.texts.size();
-  } else {
-    row.columns = nullptr;
-    row.from = chunk.texts.size();
-    FillRow(db, definitions, layout, table.caption_column(), here);
-    here.Write(pos, chunk.first && chunk.rows.empty(), &chunk.texts);
-    row.to = chunk.texts.size();
+// The cursor's record as a row whose values the formatting thread copies from the view, when
+// they lie in one piece inside it; else a row to be made on the walk's thread.
+RowChunk::Row WalkRow(DatabaseFile& db, DefinitionCache& definitions, const ExportTable& table,
+                      const ReadView& view) {
+  const PointerRecord& record = db.Datapointer.Current;
+  const DefinitionColumns* values =
+      definitions.Select(db) ? table.LayoutOf(record.DefinitionLink()) : nullptr;
+  if (values != nullptr && values->layout != nullptr) {
+    const int32_t at = PayloadPos(record.DataLink());
+    const auto length = static_cast<int64_t>(values->layout->held_length());
+    if (at >= 0 && int64_t{at} + length <= view.size()) return {record.Pos(), at, values};
   }
-  chunk.rows.push_back(row);
+  return {record.Pos(), RowChunk::kUnresolved, nullptr};
+}
+
+// The row of the cursor's record made on the walk's thread: its values copied when another
+// thread can format them, else its caption or its whole row.
+RowChunk::Row CollectFromCursor(DatabaseFile& db, DefinitionCache& definitions,
+                                const ExportTable& table, RowText& here, RowChunk& chunk) {
+  const int32_t pos = db.Datapointer.Current.Pos();
+  const DefinitionColumns* values = nullptr;
+  if (definitions.Select(db)) values = table.LayoutOf(db.Datapointer.Current.DefinitionLink());
+  const std::vector<int32_t>* columns = values != nullptr ? &values->columns : nullptr;
+  RowChunk::Piece piece{RowChunk::Piece::kHeld, columns, nullptr, nullptr, chunk.bytes.size(), 0};
+  if (values != nullptr && CopyHeldValues(db, definitions, &chunk.bytes)) {
+    piece.layout = &definitions.layout();
+    piece.fields = definitions.kept_fields();
+    piece.to = chunk.bytes.size();
+  } else if (values == nullptr && table.caption_column() >= 0) {
+    piece.kind = RowChunk::Piece::kCaption;
+    piece.from = chunk.texts.size();
+    AppendViewerCaption(db, definitions, &chunk.texts);
+    ConvertToUtf8(&chunk.texts, false, piece.from);
+    piece.to = chunk.texts.size();
+  } else {
+    piece.kind = RowChunk::Piece::kWritten;
+    piece.from = chunk.texts.size();
+    FillRow(db, definitions, columns, table.caption_column(), here);
+    here.Write(pos, chunk.first && chunk.rows.empty(), &chunk.texts);
+    piece.to = chunk.texts.size();
+  }
+  chunk.pieces.push_back(piece);
+  return {pos, static_cast<int32_t>(chunk.pieces.size() - 1), nullptr};
+}
+
+// The shown values held in one piece, into their columns of row.
+void AddHeld(RowText& row, const ValueLayout& layout, const std::vector<FieldDefinition>& fields,
+             const std::vector<int32_t>& columns, const uint8_t* held) {
+  size_t k = 0;
+  VisitHeldValues(
+      layout, fields, held,
+      [&](const FieldDefinition& entry, const ValueLayout::Value& value, const uint8_t* bytes) {
+        if (k < columns.size()) row.Value(columns[k++], entry, value, bytes);
+      });
 }
 
 void Format(RowChunk& chunk) {
@@ -253,45 +334,65 @@ void Format(RowChunk& chunk) {
   }
   RowText& row = *chunk.row;
   chunk.out.clear();
-  bool first = chunk.first;
+  chunk.written = 0;
+  chunk.cut = false;
+  std::array<uint8_t, ValueWalk::kHeldSize + ValueLayout::kReadWidth> copied;
   for (const RowChunk::Row& r : chunk.rows) {
-    const auto texts = [&] { return std::string_view(chunk.texts).substr(r.from, r.to - r.from); };
-    if (r.columns == nullptr && !r.caption) {
-      chunk.out += texts();
-    } else {
-      row.Start();
-      if (r.caption) {
-        row.Text(chunk.caption_column, texts());
-      } else {
-        const auto* held = reinterpret_cast<const uint8_t*>(chunk.bytes.data()) + r.from;
-        size_t k = 0;
-        VisitHeldValues(*r.layout, *r.fields, held,
-                        [&](const FieldDefinition& entry, const ValueLayout::Value& value,
-                            const uint8_t* bytes) {
-                          if (k < r.columns->size())
-                            row.Value((*r.columns)[k++], entry, value, bytes);
-                        });
+    const bool first = chunk.first && chunk.written == 0;
+    if (r.values != nullptr) {
+      const ValueLayout& layout = *r.values->layout;
+      const size_t length = layout.held_length();
+      if (!chunk.view->Copy(r.at, copied.data(), static_cast<int64_t>(length))) {
+        chunk.cut = true;
+        return;
       }
+      std::fill_n(copied.data() + length, ValueLayout::kReadWidth, 0);
+      row.Start();
+      AddHeld(row, layout, *r.values->fields, r.values->columns, copied.data());
       row.Write(r.pos, first, &chunk.out);
+    } else {
+      const RowChunk::Piece& piece = chunk.pieces[static_cast<size_t>(r.at)];
+      const auto text = [&] {
+        return std::string_view(chunk.texts).substr(piece.from, piece.to - piece.from);
+      };
+      if (piece.kind == RowChunk::Piece::kWritten) {
+        chunk.out += text();
+      } else {
+        row.Start();
+        if (piece.kind == RowChunk::Piece::kCaption) {
+          row.Text(chunk.caption_column, text());
+        } else {
+          const auto* held = reinterpret_cast<const uint8_t*>(chunk.bytes.data()) + piece.from;
+          AddHeld(row, *piece.layout, *piece.fields, *piece.columns, held);
+        }
+        row.Write(r.pos, first, &chunk.out);
+      }
     }
-    first = false;
+    ++chunk.written;
   }
 }
 
-// Two passes over the list: the columns first, then the rows. JSON names the column of each
-// value, so a table of JSON is written in one pass, each column named when its definition is
-// first met, unless a progress shows the list's length (the terminal's or the window's).
+// Two passes over the list: the columns first, then the rows; the second pass goes through the
+// rows the first one kept. JSON names the column of each value, so a table of JSON is written in
+// one pass, each column named when its definition is first met, unless a progress shows the
+// list's length (the terminal's or the window's). The walk's thread reads what needs the cursor;
+// the formatting threads copy the values of the other rows from a view of the file.
 TableEnd WriteTable(DatabaseFile& db, int32_t pos, ExportFormat format, std::ostream& sink,
                     bool to_output, const std::function<bool(int64_t)>& tick) {
   const bool one_pass = format == ExportFormat::kJson && !tick && Progress().sink == nullptr;
+  const ReadView view = db.View();
   DefinitionCache definitions;
   ExportTable table;
   ProgressLine progress(one_pass ? "lattisan export" : "lattisan export (1/2)", sink);
   int64_t records = 0;
-  for (ListWalk list(db, pos); !one_pass && list.Next();) {
+  ListWalk list(db, pos);
+  const int64_t file_size = db.AppendPos();
+  KeptRows kept;
+  while (!one_pass && list.Next()) {
     progress.Tick();
     if (tick && !tick(++records)) return TableEnd::kStopped;
     table.Add(db, definitions);
+    kept.Add(WalkRow(db, definitions, table, view));
   }
   const std::vector<std::string> names = table.Names();
   auto write = [&](std::string_view text) {
@@ -302,52 +403,73 @@ TableEnd WriteTable(DatabaseFile& db, int32_t pos, ExportFormat format, std::ost
   if (!one_pass) progress.NextPass("lattisan export (2/2)", progress.count());
   RowText here(format, names);
   size_t here_columns = table.columns();
-  int64_t rows = 0;
-  ListWalk list(db, pos);
+  int64_t handed = 0;  // rows given to the formatting
+  int64_t rows = 0;    // rows written
+  size_t next = 0;     // of kept
   bool stopped = false;
+  bool ended = false;  // a record of the first pass could no longer be read
+  bool cut = false;    // the file was found cut while formatting: the rows after are dropped
   {
-    OrderedWork<RowChunk> work(FormatThreads(), Format, [&](RowChunk& chunk) { write(chunk.out); });
+    OrderedWork<RowChunk> work(FormatThreads(), Format, [&](RowChunk& chunk) {
+      if (cut) return;
+      write(chunk.out);
+      rows += static_cast<int64_t>(chunk.written);
+      cut = chunk.cut;
+    });
     bool more = true;
-    while (more && !stopped) {
+    while (more && !stopped && !cut) {
       RowChunk& chunk = work.Next();
       chunk.Clear();
       chunk.format = format;
+      chunk.view = &view;
       chunk.names = &names;
       chunk.caption_column = table.caption_column();
-      chunk.first = rows == 0;
+      chunk.first = handed == 0;
       const size_t rows_at_most =
           format == ExportFormat::kCsv
               ? std::clamp<size_t>(RowChunk::kCsvCells / (names.size() + 1), 1, RowChunk::kRows)
               : RowChunk::kRows;
-      while (chunk.rows.size() < rows_at_most && (more = list.Next())) {
+      while (chunk.rows.size() < rows_at_most &&
+             (more = one_pass ? list.Next() : next < kept.size())) {
         progress.Tick();
         // The rows before a stop are written, as far as the table got.
         if (tick && !tick(++records)) {
           stopped = true;
           break;
         }
+        RowChunk::Row row;
         if (one_pass) {
           table.Add(db, definitions);
           if (table.columns() != here_columns) {  // rows written here need the new names
             here.InsertColumns(table.column_names(), here_columns);
             here_columns = table.columns();
           }
+          row = WalkRow(db, definitions, table, view);
+        } else {
+          row = kept[next++];
+          if (row.values == nullptr &&
+              ExamineTarget(db, row.pos, file_size, view) != Target::kPointerRecord) {
+            ended = true;
+            more = false;
+            break;
+          }
         }
-        Collect(db, definitions, table, here, chunk);
+        if (row.values == nullptr) row = CollectFromCursor(db, definitions, table, here, chunk);
+        chunk.rows.push_back(row);
       }
       if (one_pass) {
         chunk.names_so_far = table.NamesSoFar();
         chunk.names = &chunk.names_so_far;
         chunk.caption_column = static_cast<int32_t>(chunk.names_so_far.size()) - 1;
       }
-      rows += static_cast<int64_t>(chunk.rows.size());
+      handed += static_cast<int64_t>(chunk.rows.size());
       work.Submit();
     }
     work.Finish();
   }
   if (stopped) return TableEnd::kStopped;
   write(TableTail(format, rows));
-  return list.whole() ? TableEnd::kWhole : TableEnd::kListCut;
+  return list.whole() && !ended && !cut ? TableEnd::kWhole : TableEnd::kListCut;
 }
 
 }  // namespace

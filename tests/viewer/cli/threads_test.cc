@@ -4,13 +4,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/text.h"
 #include "latapi/database_file.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_db.h"
 #include "tests/viewer/viewer_util.h"
+#include "viewer/cli/command_line.h"
 #include "viewer/cli/exit_status.h"
 #include "viewer/cli/export.h"
 #include "viewer/cli/ordered_work.h"
@@ -27,12 +32,13 @@ using testing::Values;
 // More records than fit in a few chunks of work, of two definitions that order their shared
 // columns differently, with texts that must be quoted or escaped, values too long to be read
 // in one piece and records with no definition at all.
-class ThreadsTest : public ::testing::Test {
+class ThreadsTest : public testing::ViewerTest {
  protected:
   static constexpr int kRecords = 9500;
 
   void SetUp() override {
-    fs_.Install();
+    ViewerTest::SetUp();
+    fs_->Install();
     DatabaseFile db;
     ASSERT_TRUE(testing::AttachNewDatabase(db, "big.pdb"));
     const std::vector<int32_t> made = testing::BuildTree(db, "Definitions\nData\n  Start\n");
@@ -65,7 +71,10 @@ class ThreadsTest : public ::testing::Test {
     }
     start_ = made[2];
   }
-  void TearDown() override { SetFormatThreads(0); }
+  void TearDown() override {
+    SetFormatThreads(0);
+    ViewerTest::TearDown();
+  }
 
   template <int (*Command)(const std::vector<Text>&, std::ostream&, std::ostream&)>
   std::string Output(int threads, const std::vector<Text>& args) {
@@ -76,7 +85,16 @@ class ThreadsTest : public ::testing::Test {
     return out.str();
   }
 
-  testing::MemoryFileSystem fs_;
+  // The file the system maps, whose values the formatting threads copy themselves: the file
+  // system in memory, which maps nothing, is put away.
+  Text OnDisk(const testing::TempFolder& folder) {
+    const Text name = folder.File("big.pdb");
+    std::ofstream(name, std::ios::binary) << fs_->Contents("big.pdb");
+    fs_.reset();
+    return name;
+  }
+
+  std::optional<testing::MemoryFileSystem> fs_{std::in_place};
   int32_t start_ = 0;
 };
 
@@ -105,6 +123,74 @@ TEST_F(ThreadsTest, OutputIsTheSameForAnyNumberOfThreads) {
   EXPECT_GT(tree.size(), 20u * kRecords);
   for (int threads : {2, 8}) EXPECT_EQ(Output<TreeCommand>(threads, {"big.pdb"}), tree);
 }
+
+// Read through the engine (the file in memory) or copied from the map by the threads that
+// format: the same tables.
+TEST_F(ThreadsTest, ValuesCopiedFromTheMapMakeTheSameTable) {
+  const std::vector<Text> formats[] = {{}, {"--format", "json"}};
+  std::vector<std::string> read;
+  for (const std::vector<Text>& format : formats) {
+    std::vector<Text> args = {"big.pdb", Dec(start_)};
+    args.insert(args.end(), format.begin(), format.end());
+    read.push_back(Output<ExportCommand>(1, args));
+  }
+  const testing::TempFolder folder;
+  const Text file = OnDisk(folder);
+  for (size_t i = 0; i < read.size(); ++i) {
+    std::vector<Text> args = {file, Dec(start_)};
+    args.insert(args.end(), formats[i].begin(), formats[i].end());
+    for (int threads : {1, 3, 8}) EXPECT_EQ(Output<ExportCommand>(threads, args), read[i]) << i;
+  }
+}
+
+#ifndef _WIN32
+// Another process cuts the file while its table is written (the system keeps a mapped file from
+// being cut on Windows): the table ends with the last whole row that could be read, and says so.
+TEST_F(ThreadsTest, AFileCutWhileItsTableIsWrittenEndsTheTable) {
+  const testing::TempFolder folder;
+  const Text file = OnDisk(folder);
+  std::string bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  auto table = [&](ExportFormat format, const std::function<bool(int64_t)>& tick, TableEnd end) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    DatabaseFile db;
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_TRUE(OpenForReading(db, file, err)) << err.str();
+    EXPECT_EQ(WriteListTable(db, start_, format, out, tick), end);
+    return out.str();
+  };
+  for (const ExportFormat format : {ExportFormat::kCsv, ExportFormat::kJson}) {
+    for (const int threads : {1, 8}) {
+      SetFormatThreads(threads);
+      const std::string whole = table(
+          format, [](int64_t) { return true; }, TableEnd::kWhole);
+      // Halfway through the second pass, the file is cut to about its first third, at a page
+      // boundary: the rest of a last page would read as zeros from the map.
+      const std::string cut = table(
+          format,
+          [&](int64_t done) {
+            if (done == kRecords + kRecords / 2)
+              std::filesystem::resize_file(file, bytes.size() / 3 & ~size_t{0xFFFF});
+            return true;
+          },
+          TableEnd::kListCut);
+      if (format == ExportFormat::kCsv) {
+        EXPECT_TRUE(whole.starts_with(cut) && cut.ends_with("\r\n")) << threads;
+        EXPECT_LT(cut.size(), whole.size() / 2) << threads;
+        continue;
+      }
+      const Json rows = Json::parse(cut);
+      const Json all = Json::parse(whole);
+      EXPECT_LT(rows.size(), all.size() / 2) << threads;
+      for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i], all[i]) << threads << " " << i;
+    }
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace lat
