@@ -13,6 +13,8 @@ namespace {
 // get this much.
 constexpr int64_t kMinimumMap = int64_t{1} << 20;
 
+static_assert(std::atomic<bool>::is_always_lock_free, "the bus error handler sets the flag");
+
 using mapped_region_internal::active_copy;
 using mapped_region_internal::CopyGuard;
 
@@ -27,6 +29,7 @@ void OnBusError(int signal, siginfo_t* info, void* context) {
   CopyGuard* guard = active_copy;
   const auto* at = static_cast<const uint8_t*>(info->si_addr);
   if (guard != nullptr && at >= guard->begin && at < guard->end) {
+    guard->cut->store(true, std::memory_order_release);  // lock-free: safe in a handler
     void* page = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(at) & ~(page_size - 1));
     if (::mmap(page, page_size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
         MAP_FAILED) {

@@ -1,7 +1,8 @@
 // A shared read-only map of a file, from which reads are copied. The map may reach past the end
 // of the file, so that a growing file is remapped only now and then; its owner copies only
 // bytes below the size it last saw. Another process may still shorten the file under the map:
-// a copy that meets the missing pages fails instead of ending the process with SIGBUS.
+// a copy that meets the missing pages fails instead of ending the process with SIGBUS, and so
+// does every copy from the map after it.
 #ifndef LAT_LATAPI_MAPPED_REGION_H_
 #define LAT_LATAPI_MAPPED_REGION_H_
 
@@ -18,7 +19,8 @@ namespace mapped_region_internal {
 struct CopyGuard {
   const uint8_t* begin;
   const uint8_t* end;
-  volatile bool faulted;  // set by the handler
+  volatile bool faulted;   // set by the handler
+  std::atomic<bool>* cut;  // the map's: set by the handler before the page reads as zeros
 };
 inline thread_local constinit CopyGuard* active_copy = nullptr;
 }  // namespace mapped_region_internal
@@ -42,14 +44,18 @@ class MappedRegion {
   // missing, and the map must be fitted again before the next copy.
   bool CopyOut(int64_t pos, void* dst, size_t n) const {
     using mapped_region_internal::active_copy;
-    mapped_region_internal::CopyGuard guard{base_ + pos, base_ + pos + n, false};
+    mapped_region_internal::CopyGuard guard{base_ + pos, base_ + pos + n, false, &cut_};
     active_copy = &guard;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     std::memcpy(dst, guard.begin, n);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     active_copy = nullptr;
-    return !guard.faulted;
+    // A page another thread's copy found cut reads as zeros: no copy from the map is whole
+    // from then on.
+    return !guard.faulted && !cut_.load(std::memory_order_acquire);
   }
+  // True once a copy, on any thread, met a page the file no longer holds.
+  bool cut() const { return cut_.load(std::memory_order_acquire); }
 
   // Asks the processor to fetch the cache lines of [pos, pos + n) ahead of their reads; the
   // caller keeps the range below the size of the file.
@@ -63,6 +69,7 @@ class MappedRegion {
  private:
   const uint8_t* base_ = nullptr;
   int64_t length_ = 0;
+  mutable std::atomic<bool> cut_{false};
 };
 
 }  // namespace lat

@@ -118,7 +118,7 @@ TEST_F(MappedReadTest, AFileCutByAnotherProcessGivesShortReads) {
 }
 
 // A view keeps the map it was made of while the reader maps the grown file afresh, copies from
-// any thread, and shows a cut file as failed copies (zeros), never as a fault.
+// any thread, and shows a cut file as failed copies, never as a fault.
 TEST_F(MappedReadTest, AViewKeepsItsMapAndSurvivesACut) {
   const int32_t at = Append(64 << 10, 'a');
   ASSERT_EQ(ReadAt(at, 16), 0);  // the reader knows the size
@@ -139,13 +139,18 @@ TEST_F(MappedReadTest, AViewKeepsItsMapAndSurvivesACut) {
   other.join();
   EXPECT_FALSE(view.Within(at).Copy(at, buffer_.data(), 1));
 
+  EXPECT_TRUE(view.Copy(0, buffer_.data(), 256));
   ASSERT_EQ(::truncate(path_.c_str(), 1000), 0);
   buffer_.fill(0xEE);
   EXPECT_FALSE(view.Copy(40000, buffer_.data(), 256));
   EXPECT_TRUE(Holds(0, 256, 0));
-  EXPECT_TRUE(view.Copy(0, buffer_.data(), 256));  // what is left still copies
+  // The page that faulted reads as zeros now, and no copy from the view is trusted any more;
+  // the reader, which maps the file afresh, still reads what is left.
+  EXPECT_FALSE(view.Copy(40000, buffer_.data(), 256));
+  EXPECT_FALSE(view.Copy(0, buffer_.data(), 256));
+  EXPECT_EQ(ReadAt(0, 256), 0);
   Close(reader_);
-  EXPECT_TRUE(view.Copy(0, buffer_.data(), 256));  // and after the file is closed
+  EXPECT_FALSE(view.Copy(0, buffer_.data(), 256));
 }
 
 // The handler takes only faults of its own copies: any other bus error still ends the program.

@@ -75,6 +75,7 @@ struct TreeChunk {
   std::string texts;  // captions made by the walk, Windows-1252
   std::string out;    // the formatted lines, UTF-8
   size_t indent = 0;  // the spaces of the lines
+  bool cut = false;   // out ends before a line whose values the file no longer held
 
   void Clear() {
     lines.clear();
@@ -127,23 +128,28 @@ void Collect(DatabaseFile& db, const ReadView& view, DefinitionCache& definition
   chunk.indent += 2 * static_cast<size_t>(line.level);
 }
 
+// A file cut under the walk ends the lines before the first whose values it no longer holds.
 void Format(const ReadView& view, TreeChunk& chunk) {
   std::array<uint8_t, ValueWalk::kHeldSize + ValueLayout::kReadWidth> held;
   std::string& text = chunk.out;
   text.clear();
+  chunk.cut = false;
   for (const TreeChunk::Line& line : chunk.lines) {
+    const uint8_t* values = reinterpret_cast<const uint8_t*>(chunk.bytes.data()) + line.from;
+    if (line.at >= 0) {
+      const size_t length = line.layout->held_length();
+      if (!view.Copy(line.at, held.data(), static_cast<int64_t>(length))) {
+        chunk.cut = true;
+        return;
+      }
+      std::fill_n(held.data() + length, ValueLayout::kReadWidth, 0);
+      values = held.data();
+    }
     text.append(2 * static_cast<size_t>(line.level), ' ');
     AppendHead(line.pos, line.kind, &text);
     const size_t caption = text.size();
-    if (line.at >= 0) {
-      // A file cut under the walk leaves zeros for the values it no longer holds.
-      const size_t length = line.layout->held_length();
-      view.Copy(line.at, held.data(), static_cast<int64_t>(length));
-      std::fill_n(held.data() + length, ValueLayout::kReadWidth, 0);
-      AppendHeldSummary(*line.layout, *line.fields, held.data(), &text);
-    } else if (line.layout != nullptr) {
-      AppendHeldSummary(*line.layout, *line.fields,
-                        reinterpret_cast<const uint8_t*>(chunk.bytes.data()) + line.from, &text);
+    if (line.layout != nullptr) {
+      AppendHeldSummary(*line.layout, *line.fields, values, &text);
     } else {
       text.append(chunk.texts, line.from, line.to - line.from);
     }
@@ -176,12 +182,15 @@ int TreeCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& 
   walk.OnRefused([&](const RefusedLink&) { ++refused; });
   DefinitionCache definitions;
   const ReadView view = db.View();
+  bool cut = false;  // the file was cut under the walk: the lines end where it was
   ProgressLine progress("lattisan tree", out);
   OrderedWork<TreeChunk> work(
       FormatThreads(), [&view](TreeChunk& chunk) { Format(view, chunk); },
       [&](TreeChunk& chunk) {
+        if (cut) return;
         progress.BeforeOutput();
         out.write(chunk.out.data(), static_cast<std::streamsize>(chunk.out.size()));
+        cut = chunk.cut;
       });
   TreeChunk* chunk = &work.Next();
   chunk->Clear();
@@ -195,6 +204,7 @@ int TreeCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& 
   }
   work.Submit();
   work.Finish();
+  if (cut) ++refused;  // the link to the first record it cut off
   if (refused == 0) return kExitOk;
   err << "lattisan tree: " << refused << (refused == 1 ? " lenke" : " lenker")
       << " kunne ikke følges; treet er ikke helt (se lattisan check)\n";

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -10,9 +13,12 @@
 #include "common/text.h"
 #include "latapi/database_file.h"
 #include "latapi/open.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_db.h"
 #include "tests/viewer/viewer_util.h"
 #include "viewer/cli/exit_status.h"
+#include "viewer/cli/ordered_work.h"
+#include "viewer/cli/progress.h"
 
 namespace lat {
 namespace {
@@ -230,6 +236,94 @@ TEST_F(TreeOfManyDefinitionsTest, ADeepTreeIsWrittenInBoundedPieces) {
   EXPECT_GT(sink.total, size_t{kDepth} * kDepth);  // the spaces of the lines alone
   EXPECT_LT(sink.largest, size_t{4} << 20);
 }
+
+// On a file the system maps, the threads that format copy each record's values from the map
+// themselves; in memory (nothing is mapped) the walk reads them through the engine.
+class TreeOnDiskTest : public testing::ViewerTest {
+ protected:
+  static constexpr int kRecords = 6000;  // more lines than one piece of work holds
+
+  void SetUp() override {
+    ViewerTest::SetUp();
+    DatabaseFile db;
+    ASSERT_TRUE(testing::AttachNewDatabase(db, path_));
+    const std::vector<int32_t> made = testing::BuildTree(db, "Definitions\nData\n  Start\n");
+    const int32_t vare = testing::AddDefinition(
+        db, "Vare",
+        {Field("Nr", testing::kInteger, 4, 6), Field("Navn", testing::kString, 21, 12),
+         Field("Pris", testing::kReal, 8, 9, 2)});
+    db.Datapointer.Load(made[2]);
+    for (int i = 0; i < kRecords; ++i) {
+      testing::AddData(db, i == 0 ? kRight : kDown, vare,
+                       Values().Integer(i).String(W("Øl ") + Dec(i), 21).Real(i * 0.25));
+    }
+    Close(db);
+    std::ifstream in(path_, std::ios::binary);
+    bytes_.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  void TearDown() override {
+    SetFormatThreads(0);
+    Progress() = {};
+    ViewerTest::TearDown();
+  }
+
+  int Tree(const Text& file, int threads, std::string* out, std::string* err = nullptr) {
+    SetFormatThreads(threads);
+    std::ostringstream lines;
+    std::ostringstream message;
+    const int status = TreeCommand({file}, lines, message);
+    *out = lines.str();
+    if (err != nullptr) *err = message.str();
+    return status;
+  }
+
+  testing::TempFolder folder_;
+  Text path_ = folder_.File("disk.pdb");
+  std::string bytes_;
+};
+
+TEST_F(TreeOnDiskTest, TheSameTreeAsTheEngineReads) {
+  std::string read;
+  {
+    testing::MemoryFileSystem memory;
+    memory.Install();
+    memory.SetContents("disk.pdb", bytes_);
+    ASSERT_EQ(Tree("disk.pdb", 1, &read), kExitOk);
+  }
+  EXPECT_GT(read.size(), 20u * kRecords);
+  for (int threads : {1, 3, 8}) {
+    std::string mapped;
+    EXPECT_EQ(Tree(path_, threads, &mapped), kExitOk);
+    EXPECT_EQ(mapped, read) << threads;
+  }
+}
+
+#ifndef _WIN32
+// Another process cuts the file while the tree is written (Windows keeps a mapped file from
+// being cut): the lines end before the first record that could not be read whole, and the
+// command says the tree is not whole.
+TEST_F(TreeOnDiskTest, AFileCutWhileTheTreeIsWrittenEndsIt) {
+  std::string whole;
+  ASSERT_EQ(Tree(path_, 1, &whole), kExitOk);
+  for (int threads : {1, 8}) {
+    std::ofstream(path_, std::ios::binary | std::ios::trunc) << bytes_;
+    std::ostringstream terminal;
+    int draws = 0;  // the progress asks the clock every 64 records: the cut after 1,280
+    Progress() = {&terminal, false, [&] {
+                    if (++draws == 20)
+                      std::filesystem::resize_file(path_, bytes_.size() / 3 & ~0xFFFFu);
+                    return 0.0;
+                  }};
+    std::string cut;
+    std::string err;
+    EXPECT_EQ(Tree(path_, threads, &cut, &err), kExitDamaged) << threads;
+    EXPECT_TRUE(whole.starts_with(cut) && cut.ends_with("\n")) << threads;
+    EXPECT_LT(cut.size(), whole.size() / 2) << threads;
+    EXPECT_NE(err.find("kunne ikke følges"), std::string::npos) << err;
+    Progress() = {};
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace lat
