@@ -79,6 +79,21 @@ bool MappedRegion::Fit(int fd, int64_t size) {
   return true;
 }
 
+bool MappedRegion::Populate(int64_t pos, int64_t n) const {
+#ifdef MADV_POPULATE_READ
+  const auto page = static_cast<int64_t>(page_size);
+  const int64_t begin = std::max<int64_t>(pos, 0) / page * page;
+  const int64_t end = std::min(RoundToPages(pos + n), length_);
+  return base_ != nullptr && begin < end &&
+         ::madvise(const_cast<uint8_t*>(base_) + begin, static_cast<size_t>(end - begin),
+                   MADV_POPULATE_READ) == 0;
+#else
+  (void)pos;
+  (void)n;
+  return false;
+#endif
+}
+
 void MappedRegion::Unmap() {
   if (base_ != nullptr) ::munmap(const_cast<uint8_t*>(base_), static_cast<size_t>(length_));
   base_ = nullptr;

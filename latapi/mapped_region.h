@@ -57,6 +57,11 @@ class MappedRegion {
   // True once a copy, on any thread, met a page the file no longer holds.
   bool cut() const { return cut_.load(std::memory_order_acquire); }
 
+  // Enters the pages of [pos, pos + n) into the process's page tables, reading them from the
+  // file where the system has not, so that a later first touch does not stop for them. False
+  // where the system cannot, or for pages the file no longer holds (never a fault).
+  bool Populate(int64_t pos, int64_t n) const;
+
   // Asks the processor to fetch the cache lines of [pos, pos + n) ahead of their reads; the
   // caller keeps the range below the size of the file.
   void Prefetch(int64_t pos, int64_t n) const {

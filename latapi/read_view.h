@@ -31,6 +31,13 @@ class ReadView {
     return view;
   }
 
+  // Has the system enter the pages of [pos, pos + n) into the page tables ahead of the copies
+  // (MappedRegion::Populate), as far as they lie inside the view.
+  bool Populate(int64_t pos, int64_t n) const {
+    if (pos < 0 || n <= 0 || pos >= size_) return false;
+    return map_->Populate(pos, std::min(n, size_ - pos));
+  }
+
   // Copies [pos, pos + n) into dst when it lies inside the view; false when it does not, or when
   // the file turned out shorter (dst then holds zeros for what was missing).
   bool Copy(int64_t pos, void* dst, int64_t n) const {

@@ -277,4 +277,9 @@ int32_t MapOsError(int os_error, bool writing) {
   return os_error;
 }
 
+// This system's views are no MappedRegion (FileSystem::View is empty here): nothing to enter.
+bool MappedRegion::Populate(int64_t, int64_t) const {
+  return false;
+}
+
 }  // namespace lat

@@ -140,7 +140,9 @@ TEST_F(MappedReadTest, AViewKeepsItsMapAndSurvivesACut) {
   EXPECT_FALSE(view.Within(at).Copy(at, buffer_.data(), 1));
 
   EXPECT_TRUE(view.Copy(0, buffer_.data(), 256));
+  EXPECT_TRUE(view.Populate(0, view.size()));
   ASSERT_EQ(::truncate(path_.c_str(), 1000), 0);
+  EXPECT_FALSE(view.Populate(0, view.size()));  // the pages cut off: refused, not a fault
   buffer_.fill(0xEE);
   EXPECT_FALSE(view.Copy(40000, buffer_.data(), 256));
   EXPECT_TRUE(Holds(0, 256, 0));
@@ -151,6 +153,21 @@ TEST_F(MappedReadTest, AViewKeepsItsMapAndSurvivesACut) {
   EXPECT_EQ(ReadAt(0, 256), 0);
   Close(reader_);
   EXPECT_FALSE(view.Copy(0, buffer_.data(), 256));
+}
+
+// A view that meets a cut first leaves zeros in the shared map where it met it: the reader
+// must not take those for the file's bytes, but read short as if it had met the cut itself.
+TEST_F(MappedReadTest, AfterAViewMetACutTheReaderStillReadsShort) {
+  Append(64 << 10, 'a');
+  ASSERT_EQ(ReadAt(64 << 10, 256), 0);
+  const ReadView view = reader_.View();
+  ASSERT_EQ(::truncate(path_.c_str(), 1000), 0);
+  ASSERT_FALSE(view.Copy(40000, buffer_.data(), 256));
+
+  EXPECT_EQ(ReadAt(40000, 256), -256);
+  EXPECT_EQ(reader_.BytesDone, 0);
+  EXPECT_EQ(ReadAt(900, 256), -156);
+  EXPECT_TRUE(Holds(0, 100, 'a'));
 }
 
 // The handler takes only faults of its own copies: any other bus error still ends the program.

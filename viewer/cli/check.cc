@@ -1,15 +1,21 @@
 #include "viewer/cli/check.h"
 
+#include <algorithm>
 #include <string>
 
 #include "latapi/database_file.h"
 #include "viewer/cli/exit_status.h"
 #include "viewer/cli/file_check.h"
+#include "viewer/cli/ordered_work.h"
+#include "viewer/cli/pages_ahead.h"
 #include "viewer/cli/progress.h"
 #include "viewer/cli/tree_walk.h"
 
 namespace lat {
 namespace {
+
+// More helpers than this only contend for the system's locks.
+constexpr int kPagesThreads = 4;
 
 constexpr std::string_view kHelp =
     R"(Leser hele filen slik formatet tillater og melder hvert problem på en linje,
@@ -44,6 +50,9 @@ int CheckCommand(const std::vector<Text>& args, std::ostream& out, std::ostream&
   int64_t problems = 0;
   int64_t visited = 0;
   {
+    // The check reads every record and block of the file: its pages are entered on other
+    // cores while the walk runs.
+    PagesAhead pages(db.View(), std::min(FormatThreads() - 1, kPagesThreads));
     ProgressLine progress("lattisan check", out);
     FileCheck check(db, [&](const std::string& line) {
       progress.BeforeOutput();

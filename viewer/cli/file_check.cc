@@ -6,6 +6,7 @@
 
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
+#include "latapi/read_view.h"
 #include "latapi/record_codes.h"
 #include "viewer/cli/command_line.h"
 
@@ -31,7 +32,7 @@ std::string Quoted(const Text& name) {
 class FileCheck::Impl {
  public:
   Impl(DatabaseFile& db, FileCheck::Report report)
-      : db_(db), report_(std::move(report)), size_(db.AppendPos()) {}
+      : db_(db), report_(std::move(report)), size_(db.AppendPos()), view_(db.View()) {}
 
   bool Start() {
     if (db_.TooLarge()) {
@@ -95,7 +96,7 @@ class FileCheck::Impl {
 
   // A pointer link the walk does not follow: its target must be a pointer record.
   bool CheckPointerLink(int32_t pos, std::string_view name, int32_t value) {
-    return ReportTarget(pos, name, value, ExamineTarget(db_, value, size_));
+    return ReportTarget(pos, name, value, ExamineTarget(db_, value, size_, view_));
   }
 
   bool ReportTarget(int32_t pos, std::string_view name, int32_t value, Target found) {
@@ -166,8 +167,10 @@ class FileCheck::Impl {
     if (r.DefinitionLink() != 0) CheckDefinitionLink(r);
   }
 
+  // From the map where it can show the bytes; the engine's read tells what it cannot (a file
+  // cut under the check).
   bool Read(int32_t at, void* bytes, int32_t n) {
-    return db_.SeekPos(at) >= 0 && db_.ReadBytes(bytes, n) == 0;
+    return view_.Copy(at, bytes, n) || (db_.SeekPos(at) >= 0 && db_.ReadBytes(bytes, n) == 0);
   }
 
   void CheckHeader(int32_t pos, std::string_view name, int32_t link) {
@@ -266,7 +269,7 @@ class FileCheck::Impl {
     auto known = definitions_.find(link);
     if (known == definitions_.end()) {
       Resolution outcome;
-      outcome.target = ExamineTarget(db_, link, size_);
+      outcome.target = ExamineTarget(db_, link, size_, view_);
       if (outcome.target == Target::kPointerRecord) {
         if (NeedsSearch(db_.Datapointer.Current) && !MaySearch()) return;
         db_.Datapointer.Current = r;
@@ -308,6 +311,7 @@ class FileCheck::Impl {
   DatabaseFile& db_;
   FileCheck::Report report_;
   int64_t size_;
+  ReadView view_;
   int64_t problems_ = 0;
   int64_t visited_ = 0;
   int32_t searches_ = 0;
