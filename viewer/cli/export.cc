@@ -209,6 +209,10 @@ struct RowChunk {
   std::vector<std::string> names_so_far;  // a table written in one pass: names points here
   int32_t caption_column = -1;
   bool first = false;  // holds the table's first row
+  // Formatting leaves the chunk alone: its rows wait for the table's columns (defer), or out
+  // holds them already (done).
+  bool defer = false;
+  bool done = false;
 
   std::vector<Row> rows;
   std::vector<Piece> pieces;
@@ -228,28 +232,32 @@ struct RowChunk {
     pieces.clear();
     bytes.clear();
     texts.clear();
+    defer = false;
+    done = false;
   }
 };
 
-// The rows of the first pass of a table in two, in pieces that are filled and never moved.
-class KeptRows {
- public:
-  void Add(const RowChunk::Row& row) {
-    if (pieces_.empty() || pieces_.back().size() == kPiece) {
-      pieces_.emplace_back();
-      pieces_.back().reserve(kPiece);
-    }
-    pieces_.back().push_back(row);
-  }
-  size_t size() const {
-    return pieces_.empty() ? 0 : (pieces_.size() - 1) * kPiece + pieces_.back().size();
-  }
-  const RowChunk::Row& operator[](size_t i) const { return pieces_[i / kPiece][i % kPiece]; }
-
- private:
-  static constexpr size_t kPiece = size_t{1} << 16;
-  std::vector<std::vector<RowChunk::Row>> pieces_;
+// A chunk of the first pass of a table in two: its rows, and, when they could be formatted
+// before the table's columns were all known, their text and the number of columns it was
+// written for (0: not formatted).
+struct EarlyChunk {
+  std::vector<RowChunk::Row> rows;
+  std::string out;
+  size_t names = 0;
+  size_t written = 0;
+  bool cut = false;
 };
+
+// The text of the first pass held at most, waiting for the table's head: the columns of most
+// lists are known from their first record, and their rows are then formatted while the walk
+// goes on.
+constexpr size_t kEarlyText = size_t{64} << 20;
+
+size_t RowsAtMost(ExportFormat format, size_t names) {
+  return format == ExportFormat::kCsv
+             ? std::clamp<size_t>(RowChunk::kCsvCells / (names + 1), 1, RowChunk::kRows)
+             : RowChunk::kRows;
+}
 
 // The cells of the cursor's record, read through db.
 void FillRow(DatabaseFile& db, DefinitionCache& definitions, const std::vector<int32_t>* layout,
@@ -328,6 +336,7 @@ void AddHeld(RowText& row, const ValueLayout& layout, const std::vector<FieldDef
 }
 
 void Format(RowChunk& chunk) {
+  if (chunk.defer || chunk.done) return;
   if (!chunk.row || chunk.row_names != chunk.names->size()) {
     chunk.row.emplace(chunk.format, *chunk.names);
     chunk.row_names = chunk.names->size();
@@ -372,11 +381,65 @@ void Format(RowChunk& chunk) {
   }
 }
 
+// The first pass of a table in two: the columns, and the rows of the records, formatted as far
+// as the columns found so far allow while the walk goes on (not for a table that may be stopped:
+// its rows are formatted in the second pass, when they are written). False when tick stopped it.
+bool FirstPass(DatabaseFile& db, ListWalk& list, DefinitionCache& definitions, ExportTable& table,
+               ExportFormat format, const ReadView& view, ProgressLine& progress,
+               const std::function<bool(int64_t)>& tick, int64_t& records,
+               std::vector<EarlyChunk>& early) {
+  size_t early_text = 0;
+  OrderedWork<RowChunk> work(FormatThreads(), Format, [&](RowChunk& chunk) {
+    EarlyChunk& kept = early.emplace_back();
+    kept.rows.swap(chunk.rows);
+    if (chunk.defer) return;
+    kept.out.swap(chunk.out);
+    kept.names = chunk.names->size();
+    kept.written = chunk.written;
+    kept.cut = chunk.cut;
+    early_text += kept.out.size();
+  });
+  bool first = true;
+  for (bool more = true; more;) {
+    RowChunk& chunk = work.Next();
+    chunk.Clear();
+    chunk.format = format;
+    chunk.view = &view;
+    chunk.first = std::exchange(first, false);
+    chunk.rows.reserve(RowChunk::kRows);
+    bool formattable = !tick;
+    // As many rows as a chunk of the columns known at its end may hold.
+    size_t columns = table.columns();
+    size_t rows_at_most = RowsAtMost(format, columns + 1);
+    while (chunk.rows.size() < rows_at_most && (more = list.Next())) {
+      progress.Tick();
+      if (tick && !tick(++records)) return false;
+      table.Add(db, definitions);
+      chunk.rows.push_back(WalkRow(db, definitions, table, view));
+      formattable = formattable && chunk.rows.back().values != nullptr;
+      if (table.columns() != columns) {
+        columns = table.columns();
+        rows_at_most = RowsAtMost(format, columns + 1);
+      }
+    }
+    chunk.defer = !formattable || early_text >= kEarlyText;
+    if (!chunk.defer) {
+      chunk.names_so_far = table.Names();
+      chunk.names = &chunk.names_so_far;
+      chunk.caption_column = table.caption_column();
+    }
+    work.Submit();
+  }
+  work.Finish();
+  return true;
+}
+
 // Two passes over the list: the columns first, then the rows; the second pass goes through the
-// rows the first one kept. JSON names the column of each value, so a table of JSON is written in
-// one pass, each column named when its definition is first met, unless a progress shows the
-// list's length (the terminal's or the window's). The walk's thread reads what needs the cursor;
-// the formatting threads copy the values of the other rows from a view of the file.
+// rows the first one kept, and writes those it formatted for the same columns as they are. JSON
+// names the column of each value, so a table of JSON is written in one pass, each column named
+// when its definition is first met, unless a progress shows the list's length (the terminal's or
+// the window's). The walk's thread reads what needs the cursor; the formatting threads copy the
+// values of the other rows from a view of the file.
 TableEnd WriteTable(DatabaseFile& db, int32_t pos, ExportFormat format, std::ostream& sink,
                     bool to_output, const std::function<bool(int64_t)>& tick) {
   const bool one_pass = format == ExportFormat::kJson && !tick && Progress().sink == nullptr;
@@ -387,12 +450,10 @@ TableEnd WriteTable(DatabaseFile& db, int32_t pos, ExportFormat format, std::ost
   int64_t records = 0;
   ListWalk list(db, pos);
   const int64_t file_size = db.AppendPos();
-  KeptRows kept;
-  while (!one_pass && list.Next()) {
-    progress.Tick();
-    if (tick && !tick(++records)) return TableEnd::kStopped;
-    table.Add(db, definitions);
-    kept.Add(WalkRow(db, definitions, table, view));
+  std::vector<EarlyChunk> early;
+  if (!one_pass &&
+      !FirstPass(db, list, definitions, table, format, view, progress, tick, records, early)) {
+    return TableEnd::kStopped;
   }
   const std::vector<std::string> names = table.Names();
   auto write = [&](std::string_view text) {
@@ -405,7 +466,17 @@ TableEnd WriteTable(DatabaseFile& db, int32_t pos, ExportFormat format, std::ost
   size_t here_columns = table.columns();
   int64_t handed = 0;  // rows given to the formatting
   int64_t rows = 0;    // rows written
-  size_t next = 0;     // of kept
+  size_t entry = 0;    // of early, and its next row
+  size_t next = 0;
+  // The next row of the first pass still to be formatted; null at the end or before a chunk
+  // formatted for these columns.
+  auto next_early = [&]() -> const RowChunk::Row* {
+    for (; entry < early.size(); ++entry, next = 0) {
+      if (early[entry].names == names.size()) return nullptr;
+      if (next < early[entry].rows.size()) return &early[entry].rows[next++];
+    }
+    return nullptr;
+  };
   bool stopped = false;
   bool ended = false;  // a record of the first pass could no longer be read
   bool cut = false;    // the file was found cut while formatting: the rows after are dropped
@@ -425,19 +496,39 @@ TableEnd WriteTable(DatabaseFile& db, int32_t pos, ExportFormat format, std::ost
       chunk.names = &names;
       chunk.caption_column = table.caption_column();
       chunk.first = handed == 0;
-      const size_t rows_at_most =
-          format == ExportFormat::kCsv
-              ? std::clamp<size_t>(RowChunk::kCsvCells / (names.size() + 1), 1, RowChunk::kRows)
-              : RowChunk::kRows;
-      while (chunk.rows.size() < rows_at_most &&
-             (more = one_pass ? list.Next() : next < kept.size())) {
+      if (!one_pass && entry < early.size() && early[entry].names == names.size()) {
+        EarlyChunk& formatted = early[entry++];
+        chunk.done = true;
+        chunk.rows.swap(formatted.rows);
+        chunk.out.swap(formatted.out);
+        chunk.written = formatted.written;
+        chunk.cut = formatted.cut;
+        // (A table that may be stopped has no such chunk: it is not formatted before.)
+        for (size_t i = 0; i < chunk.rows.size(); ++i) progress.Tick();
+        more = entry < early.size();
+        handed += static_cast<int64_t>(chunk.rows.size());
+        work.Submit();
+        continue;
+      }
+      const size_t rows_at_most = RowsAtMost(format, names.size());
+      while (chunk.rows.size() < rows_at_most) {
+        RowChunk::Row row;
+        if (one_pass) {
+          if (!(more = list.Next())) break;
+        } else {
+          const RowChunk::Row* kept = next_early();
+          if (kept == nullptr) {
+            more = entry < early.size();
+            break;
+          }
+          row = *kept;
+        }
         progress.Tick();
         // The rows before a stop are written, as far as the table got.
         if (tick && !tick(++records)) {
           stopped = true;
           break;
         }
-        RowChunk::Row row;
         if (one_pass) {
           table.Add(db, definitions);
           if (table.columns() != here_columns) {  // rows written here need the new names
@@ -445,14 +536,11 @@ TableEnd WriteTable(DatabaseFile& db, int32_t pos, ExportFormat format, std::ost
             here_columns = table.columns();
           }
           row = WalkRow(db, definitions, table, view);
-        } else {
-          row = kept[next++];
-          if (row.values == nullptr &&
-              ExamineTarget(db, row.pos, file_size, view) != Target::kPointerRecord) {
-            ended = true;
-            more = false;
-            break;
-          }
+        } else if (row.values == nullptr &&
+                   ExamineTarget(db, row.pos, file_size, view) != Target::kPointerRecord) {
+          ended = true;
+          more = false;
+          break;
         }
         if (row.values == nullptr) row = CollectFromCursor(db, definitions, table, here, chunk);
         chunk.rows.push_back(row);

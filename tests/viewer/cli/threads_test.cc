@@ -42,7 +42,7 @@ class ThreadsTest : public testing::ViewerTest {
     DatabaseFile db;
     ASSERT_TRUE(testing::AttachNewDatabase(db, "big.pdb"));
     const std::vector<int32_t> made = testing::BuildTree(db, "Definitions\nData\n  Start\n");
-    const int32_t vare = testing::AddDefinition(
+    vare_ = testing::AddDefinition(
         db, "Vare",
         {Field("Nr", testing::kInteger, 4, 6), Field("Navn", testing::kString, 31, 12),
          Field("Pris", testing::kReal, 8, 9, 2), Field("Aktiv", testing::kYesNo, 1, 6),
@@ -60,7 +60,7 @@ class ThreadsTest : public testing::ViewerTest {
         testing::AddData(db, kDown, omvendt,
                          Values().String(name, 31).Integer(i).String("lang", 5000));
       } else {
-        testing::AddData(db, kDown, vare,
+        testing::AddData(db, kDown, vare_,
                          Values()
                              .Integer(i)
                              .String(name, 31)
@@ -94,8 +94,32 @@ class ThreadsTest : public testing::ViewerTest {
     return name;
   }
 
+  // Start's sub-list: 5,000 records of Vare, then 4,000 of a definition with one more column.
+  // Its rows formatted before that column was found are formatted again.
+  int32_t AddGrowingList() {
+    DatabaseFile db;
+    EXPECT_TRUE(testing::AttachExistingDatabase(db, "big.pdb"));
+    const int32_t ekstra = testing::AddDefinition(
+        db, "Ekstra",
+        {Field("Nr", testing::kInteger, 4, 6), Field("Merk", testing::kString, 21, 10)});
+    db.Datapointer.Load(start_);
+    const int32_t first =
+        testing::AddData(db, kRight, vare_,
+                         Values().Integer(0).String("a", 31).Real(1).YesNo(true).Date(2000, 1, 1));
+    for (int i = 1; i < 9000; ++i) {
+      if (i < 5000) {
+        testing::AddData(db, kDown, vare_,
+                         Values().Integer(i).String("a", 31).Real(i).YesNo(true).Date(2000, 1, 1));
+      } else {
+        testing::AddData(db, kDown, ekstra, Values().Integer(i).String("m, \"" + Dec(i), 21));
+      }
+    }
+    return first;
+  }
+
   std::optional<testing::MemoryFileSystem> fs_{std::in_place};
   int32_t start_ = 0;
+  int32_t vare_ = 0;
 };
 
 TEST_F(ThreadsTest, OutputIsTheSameForAnyNumberOfThreads) {
@@ -126,20 +150,34 @@ TEST_F(ThreadsTest, OutputIsTheSameForAnyNumberOfThreads) {
 
 // Read through the engine (the file in memory) or copied from the map by the threads that
 // format: the same tables.
+// (JSON in two passes with a progress shown.)
 TEST_F(ThreadsTest, ValuesCopiedFromTheMapMakeTheSameTable) {
-  const std::vector<Text> formats[] = {{}, {"--format", "json"}};
+  const int32_t growing = AddGrowingList();
+  struct Table {
+    int32_t list;
+    std::vector<Text> format;
+    bool progress;
+  };
+  const std::vector<Table> tables = {{start_, {}, false},
+                                     {start_, {"--format", "json"}, false},
+                                     {growing, {}, false},
+                                     {growing, {"--format", "json"}, false},
+                                     {growing, {"--format", "json"}, true}};
+  std::ostringstream terminal;
+  auto output = [&](const Table& table, const Text& file, int threads) {
+    std::vector<Text> args = {file, Dec(table.list)};
+    args.insert(args.end(), table.format.begin(), table.format.end());
+    if (table.progress) Progress() = {&terminal, false, [] { return 0.0; }};
+    const std::string text = Output<ExportCommand>(threads, args);
+    Progress() = {};
+    return text;
+  };
   std::vector<std::string> read;
-  for (const std::vector<Text>& format : formats) {
-    std::vector<Text> args = {"big.pdb", Dec(start_)};
-    args.insert(args.end(), format.begin(), format.end());
-    read.push_back(Output<ExportCommand>(1, args));
-  }
+  for (const Table& table : tables) read.push_back(output(table, "big.pdb", 1));
   const testing::TempFolder folder;
   const Text file = OnDisk(folder);
   for (size_t i = 0; i < read.size(); ++i) {
-    std::vector<Text> args = {file, Dec(start_)};
-    args.insert(args.end(), formats[i].begin(), formats[i].end());
-    for (int threads : {1, 3, 8}) EXPECT_EQ(Output<ExportCommand>(threads, args), read[i]) << i;
+    for (int threads : {1, 3, 8}) EXPECT_EQ(output(tables[i], file, threads), read[i]) << i;
   }
 }
 
