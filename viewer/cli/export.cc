@@ -226,6 +226,7 @@ struct RowChunk {
   bool cut = false;
   std::optional<RowText> row;  // made on the thread that formats
   size_t row_names = 0;        // the names row was made with
+  size_t out_size = 0;         // of the last out, made room for at once the next time
 
   void Clear() {
     rows.clear();
@@ -343,6 +344,7 @@ void Format(RowChunk& chunk) {
   }
   RowText& row = *chunk.row;
   chunk.out.clear();
+  chunk.out.reserve(chunk.out_size + chunk.out_size / 8);
   chunk.written = 0;
   chunk.cut = false;
   std::array<uint8_t, ValueWalk::kHeldSize + ValueLayout::kReadWidth> copied;
@@ -379,6 +381,7 @@ void Format(RowChunk& chunk) {
     }
     ++chunk.written;
   }
+  chunk.out_size = chunk.out.size();
 }
 
 // The first pass of a table in two: the columns, and the rows of the records, formatted as far

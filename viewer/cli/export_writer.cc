@@ -97,87 +97,114 @@ void RowText::Write(int32_t pos, bool first, std::string* out) const {
   }
 }
 
+// The row is written in place: room for its longest text is made first, and what is not used
+// given back, so that a table of millions of rows does not grow its buffer cell by cell.
 void RowText::WriteCsv(std::string* out) const {
+  size_t most = cells_.size() + 4;  // the commas, "" and CR LF
+  for (const Span& cell : cells_) {
+    if (cell.kind != CellKind::kAbsent) most += 2 * (cell.to - cell.from) + 2;
+  }
   const size_t start = out->size();
+  out->resize(start + most);
+  char* const first = out->data() + start;
+  char* at = first;
   for (size_t i = 0; i < cells_.size(); ++i) {
-    if (i > 0) *out += ',';
+    if (i > 0) *at++ = ',';
     const Span& cell = cells_[i];
     if (cell.kind == CellKind::kAbsent) continue;
-    AppendCsvField(std::string_view(texts_).substr(cell.from, cell.to - cell.from), out);
+    at = WriteCsvField(std::string_view(texts_).substr(cell.from, cell.to - cell.from), at);
   }
-  if (out->size() == start) *out += "\"\"";  // a blank line would read as no field at all
-  *out += "\r\n";
+  if (at == first) at = std::copy_n("\"\"", 2, at);  // a blank line would read as no field at all
+  at = std::copy_n("\r\n", 2, at);
+  out->resize(static_cast<size_t>(at - out->data()));
 }
 
 void RowText::WriteJson(int32_t pos, bool first, std::string* out) const {
-  *out += first ? "\n" : ",\n";
-  *out += "  {\"pos\": ";
-  char digits[16];
-  out->append(digits, std::to_chars(digits, digits + sizeof digits, pos).ptr);
+  constexpr std::string_view kStart = ",\n  {\"pos\": ";
+  size_t most = kStart.size() + 16;  // the position and the brace
+  for (size_t i = 0; i < cells_.size(); ++i) {
+    const Span& cell = cells_[i];
+    // ", ", the key, and a text escaped (at most six bytes for one), quoted, or a literal
+    if (cell.kind != CellKind::kAbsent) most += 2 + keys_[i].size() + 6 * (cell.to - cell.from) + 8;
+  }
+  const size_t start = out->size();
+  out->resize(start + most);
+  char* at = out->data() + start;
+  const std::string_view lead = first ? kStart.substr(1) : kStart;
+  at = std::copy(lead.begin(), lead.end(), at);
+  at = std::to_chars(at, at + 16, pos).ptr;
   for (size_t i = 0; i < cells_.size(); ++i) {
     const Span& cell = cells_[i];
     if (cell.kind == CellKind::kAbsent) continue;
-    *out += ", ";
-    *out += keys_[i];
+    *at++ = ',';
+    *at++ = ' ';
+    at = std::copy(keys_[i].begin(), keys_[i].end(), at);
     const std::string_view text = std::string_view(texts_).substr(cell.from, cell.to - cell.from);
     switch (cell.kind) {
       case CellKind::kNumber:
-        *out += text;
+        at = std::copy(text.begin(), text.end(), at);
         break;
       case CellKind::kTrue:
-        *out += "true";
+        at = std::copy_n("true", 4, at);
         break;
       case CellKind::kFalse:
-        *out += "false";
+        at = std::copy_n("false", 5, at);
         break;
       case CellKind::kString:
-        AppendJsonString(text, out);
+        at = WriteJsonString(text, at);
         break;
       default:
-        *out += "null";
+        at = std::copy_n("null", 4, at);
     }
   }
-  *out += '}';
+  *at++ = '}';
+  out->resize(static_cast<size_t>(at - out->data()));
 }
 
-void AppendJsonString(std::string_view utf8, std::string* out) {
-  *out += '"';
-  size_t run = 0;  // the start of the bytes that go out as they are, appended together
+char* WriteJsonString(std::string_view utf8, char* at) {
+  *at++ = '"';
+  size_t run = 0;  // the start of the bytes that go out as they are, copied together
   for (size_t i = 0; i < utf8.size(); ++i) {
     const char c = utf8[i];
     const auto byte = static_cast<unsigned char>(c);
     if (byte >= 0x20 && c != '"' && c != '\\') continue;
-    out->append(utf8, run, i - run);
+    at = std::copy(utf8.begin() + static_cast<std::ptrdiff_t>(run),
+                   utf8.begin() + static_cast<std::ptrdiff_t>(i), at);
     run = i + 1;
     if (c == '"' || c == '\\') {
-      *out += '\\';
-      *out += c;
+      *at++ = '\\';
+      *at++ = c;
     } else if (const char* named = ShortEscape(c)) {
-      *out += named;
+      at = std::copy_n(named, 2, at);
     } else {
       char escape[8];
       std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-      *out += escape;
+      at = std::copy_n(escape, 6, at);
     }
   }
-  out->append(utf8, run);
-  *out += '"';
+  at = std::copy(utf8.begin() + static_cast<std::ptrdiff_t>(run), utf8.end(), at);
+  *at++ = '"';
+  return at;
 }
 
-void AppendCsvField(std::string_view utf8, std::string* out) {
+char* WriteCsvField(std::string_view utf8, char* at) {
   const bool plain = std::none_of(utf8.begin(), utf8.end(), [](char c) {
     return c == ',' || c == '"' || c == '\r' || c == '\n';
   });
-  if (plain) {
-    *out += utf8;
-    return;
-  }
-  *out += '"';
+  if (plain) return std::copy(utf8.begin(), utf8.end(), at);
+  *at++ = '"';
   for (const char c : utf8) {
-    if (c == '"') *out += '"';
-    *out += c;
+    if (c == '"') *at++ = '"';
+    *at++ = c;
   }
-  *out += '"';
+  *at++ = '"';
+  return at;
+}
+
+void AppendJsonString(std::string_view utf8, std::string* out) {
+  const size_t start = out->size();
+  out->resize(start + 6 * utf8.size() + 2);
+  out->resize(static_cast<size_t>(WriteJsonString(utf8, out->data() + start) - out->data()));
 }
 
 }  // namespace lat

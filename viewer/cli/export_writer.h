@@ -56,8 +56,12 @@ class RowText {
 
 // Appends text as a JSON string, quotes included.
 void AppendJsonString(std::string_view utf8, std::string* out);
-// Appends text as a CSV field, quoted when it holds a comma, a quote, CR or LF.
-void AppendCsvField(std::string_view utf8, std::string* out);
+// The same written at `at`, which has room for 6 bytes per byte of text and 2 more; returns the
+// end.
+char* WriteJsonString(std::string_view utf8, char* at);
+// Text as a CSV field, quoted when it holds a comma, a quote, CR or LF, written at `at`, which
+// has room for 2 bytes per byte of text and 2 more; returns the end.
+char* WriteCsvField(std::string_view utf8, char* at);
 
 }  // namespace lat
 
