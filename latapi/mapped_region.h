@@ -71,6 +71,10 @@ class MappedRegion {
     }
   }
 
+  // The same for the one line of pos, which must lie inside the map. Inlined always: a call
+  // that only hints is dropped as doing nothing.
+  [[gnu::always_inline]] void PrefetchLine(int64_t pos) const { __builtin_prefetch(base_ + pos); }
+
  private:
   const uint8_t* base_ = nullptr;
   int64_t length_ = 0;

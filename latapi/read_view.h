@@ -38,6 +38,12 @@ class ReadView {
     return map_->Populate(pos, std::min(n, size_ - pos));
   }
 
+  // Asks the processor to fetch the cache line of pos (or of the nearest byte of the view) ahead
+  // of a copy. Inlined always: a call that only hints is dropped as doing nothing.
+  [[gnu::always_inline]] void Prefetch(int64_t pos) const {
+    if (size_ > 0) map_->PrefetchLine(std::clamp<int64_t>(pos, 0, size_ - 1));
+  }
+
   // Copies [pos, pos + n) into dst when it lies inside the view; false when it does not, or when
   // the file turned out shorter (dst then holds zeros for what was missing).
   bool Copy(int64_t pos, void* dst, int64_t n) const {

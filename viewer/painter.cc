@@ -8,7 +8,9 @@
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
 #include "latapi/position_stack.h"
+#include "latapi/read_view.h"
 #include "latapi/record_codes.h"
+#include "latapi/records.h"
 #include "latapi/values.h"
 #include "viewer/list_index.h"
 
@@ -176,6 +178,74 @@ bool CursorAsInFile(DatabaseFile& db) {
   return same;
 }
 
+// The layout's walk: the cursor's own steps up and down the list, but each record's links read
+// through the file's view, with no positioning, virtual call or bookkeeping of the engine's per
+// record, and only the links (Pos, Up and Down lead the record). A record the view does not hold
+// whole is the cursor's to step to itself. Leave puts the cursor, and the file, where the
+// cursor's own steps would have left them.
+class LinkWalk {
+ public:
+  explicit LinkWalk(DatabaseFile& db)
+      : db_(db), view_(db.Datapointer.Owner == &db ? db.View() : ReadView()) {
+    Take();
+  }
+
+  int32_t Pos() const { return links_.Pos(); }
+  int32_t Up() const { return links_.Up(); }
+  int32_t Down() const { return links_.Down(); }
+
+  // The cursor's MoveUp or MoveDown: 0 when the record the link names was read.
+  int32_t Step(Direction direction) {
+    const int32_t to = direction == kUp ? links_.Up() : links_.Down();
+    if (to > 0 && to <= view_.size() - kPointerRecordSize &&
+        view_.Copy(to, links_.data(), kLinkBytes)) {
+      FetchAhead(to);
+      read_at_ = to;
+      direction_ = direction;
+      return 0;
+    }
+    Leave();
+    Datapointer& cursor = db_.Datapointer;
+    const int32_t result = direction == kUp ? cursor.MoveUp() : cursor.MoveDown();
+    Take();
+    return result;
+  }
+  // The cursor on the record reached, read as its own last step would have read it.
+  void Leave() {
+    if (read_at_ == 0) return;
+    Datapointer& cursor = db_.Datapointer;
+    cursor.Load(read_at_);
+    cursor.LastDirection = direction_;
+    read_at_ = 0;
+  }
+  // Walks on from the cursor's record.
+  void Take() {
+    links_ = db_.Datapointer.Current;
+    read_at_ = 0;
+  }
+
+ private:
+  static constexpr int64_t kLinkBytes = 16;
+  static constexpr int64_t kStepsAhead = 32;
+  static constexpr int64_t kLongestStep = 64 << 10;
+
+  // The records of a list mostly lie at even steps in the file (appended one after the other):
+  // the links of the one kStepsAhead steps on are fetched now, which neither the processor nor
+  // the walk, waiting for each link in turn, would do in time.
+  void FetchAhead(int32_t to) const {
+    const int64_t step = std::clamp(int64_t{to} - read_at_, -kLongestStep, kLongestStep);
+    const int64_t ahead = to + kStepsAhead * step;
+    view_.Prefetch(ahead + 4);
+    view_.Prefetch(ahead + kLinkBytes - 1);  // the links may reach into the next line
+  }
+
+  DatabaseFile& db_;
+  const ReadView view_;
+  PointerRecord links_;  // the record reached; past kLinkBytes, the cursor's
+  int32_t read_at_ = 0;  // where the view read it; 0 when the cursor did
+  Direction direction_ = kDown;
+};
+
 // LayoutRows's walk, answered by the index of the list; the cursor on the selected record.
 void LayOutFromIndex(DatabaseFile& db, ViewState& view, const ListIndex& index) {
   Datapointer& cursor = db.Datapointer;
@@ -251,14 +321,16 @@ void LayoutRows(DatabaseFile& db, ViewState& view, Canvas& canvas) {
   int32_t above = 0;
   int32_t top = current;
   int32_t from = current;  // the record the last step left
-  while (cursor.Current.Up() != 0 && above < limit && cursor.MoveUp() == 0) {
+  LinkWalk walk(db);
+  while (walk.Up() != 0 && above < limit && walk.Step(kUp) == 0) {
     if (whole) {
-      whole = cursor.Current.Down() == from;
-      from = cursor.Current.Pos();
+      whole = walk.Down() == from;
+      from = walk.Pos();
       walked_up.Add(from);
     }
-    if (++above == view.VisibleRows - 1) top = cursor.Current.Pos();
+    if (++above == view.VisibleRows - 1) top = walk.Pos();
   }
+  walk.Leave();
   whole = whole && cursor.Current.Up() == 0;
   view.SelectedRow = above;
   if (above >= view.VisibleRows) {
@@ -272,14 +344,16 @@ void LayoutRows(DatabaseFile& db, ViewState& view, Canvas& canvas) {
   cursor.Load(current);
   view.RowCount = above + 1;
   from = current;
-  while (!cursor.IsLast() && view.RowCount < limit && cursor.MoveDown() == 0) {
+  walk.Take();
+  while (walk.Down() != 0 && view.RowCount < limit && walk.Step(kDown) == 0) {
     if (whole) {
-      whole = cursor.Current.Up() == from;
-      from = cursor.Current.Pos();
+      whole = walk.Up() == from;
+      from = walk.Pos();
       walked_down.Add(from);
     }
     ++view.RowCount;
   }
+  walk.Leave();
   whole = whole && cursor.IsLast();
   if (view.VisibleRows > 0) {
     view.LaidOutTopRow = view.TopRow;

@@ -247,6 +247,25 @@ TEST_F(ListIndexTest, LayoutsAreTheWalksWhateverAnotherProcessChanges) {
   }
 }
 
+// A link past the end of the file ends the layout's walk there, and the engine reports it as
+// it reports the cursor's own step over that link.
+TEST_F(ListIndexTest, ALinkPastTheEndEndsTheWalkAsTheCursorsOwnStep) {
+  struct stat st {};
+  ASSERT_EQ(::stat(path_.c_str(), &st), 0);
+  Relink({{list_.back(), {kDown, static_cast<int32_t>(st.st_size) + 1000}}});
+  std::vector<Text> stepped;
+  {
+    testing::LogCapture log;
+    db_.Datapointer.Load(list_.back());
+    EXPECT_NE(db_.Datapointer.MoveDown(), 0);
+    stepped = log.Lines();
+  }
+  ASSERT_FALSE(stepped.empty());
+  testing::LogCapture log;
+  EXPECT_EQ(Walked(list_.front()).row_count, kRecords);
+  EXPECT_EQ(log.Lines(), stepped);
+}
+
 // A cursor whose copy of its record is older than the file walks from that copy; the index,
 // which knows only the file, must not answer for it.
 TEST_F(ListIndexTest, ACursorHoldingAnOlderCopyOfItsRecordWalks) {
