@@ -243,4 +243,11 @@ void ConvertToUtf8(std::string* text, bool for_terminal, size_t from) {
   if (!IsPlain(tail, for_terminal)) text->replace(from, Text::npos, ToUtf8(tail, for_terminal));
 }
 
+char* ConvertToUtf8(char* at, char* end, bool for_terminal) {
+  const std::string_view text(at, static_cast<size_t>(end - at));
+  if (IsPlain(text, for_terminal)) return end;
+  const std::string converted = ToUtf8(text, for_terminal);
+  return std::copy(converted.begin(), converted.end(), at);
+}
+
 }  // namespace lat

@@ -94,6 +94,8 @@ std::string Shown(std::string_view text);
 void AppendUtf8(std::string_view text, bool for_terminal, std::string* out);
 // text[from, end), Windows-1252, turned into what AppendUtf8 appends, in place.
 void ConvertToUtf8(std::string* text, bool for_terminal, size_t from = 0);
+// The same for the text [at, end), which has room for three bytes a byte; returns its end.
+char* ConvertToUtf8(char* at, char* end, bool for_terminal);
 
 }  // namespace lat
 

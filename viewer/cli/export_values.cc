@@ -30,30 +30,27 @@ std::string ShortestText(const RealValue& real) {
   return ec == std::errc() ? std::string(buffer, end) : std::string();
 }
 
-// The blanks that pad a shown value to its Width, from text[from] on.
-void StripPadding(std::string* text, size_t from) {
-  const size_t blanks = text->find_first_not_of(' ', from);
-  text->erase(from, (blanks == std::string::npos ? text->size() : blanks) - from);
+// [at, end) without the blanks that pad a shown value to its Width; returns the end.
+char* StripPadding(char* at, char* end) {
+  const char* text = std::find_if(at, end, [](char c) { return c != ' '; });
+  return std::copy(text, static_cast<const char*>(end), at);
 }
 
-// The shown real in text[from, end) becomes the real with the entry's decimals and without the
-// blanks that pad it to its Width; empty for NaN and infinities, which are no numbers.
-void MakeRealText(const FieldDefinition& entry, const RealValue& real, std::string* text,
-                  size_t from) {
-  if (real.Class != RealValue::kFinite) {
-    text->resize(from);
-  } else if (text->size() - from < kMaxValueText) {
-    StripPadding(text, from);
-  } else {
-    text->resize(from);
-    AppendFixedPointText(real, entry.Decimals(), 0, text);
-    if (text->size() - from >= kMaxValueText) {
-      // A text of the full 255 characters may have been cut: it would be another number.
-      text->resize(from);
-      text->append(entry.FieldType() == kExtendedType ? ShortestText<long double>(real)
-                                                      : ShortestText<double>(real));
-    }
-  }
+// The viewer's text of the value at `at`; returns the end.
+char* WriteShown(uint16_t type, const FieldDefinition& entry, const uint8_t* bytes, char* at) {
+  bool taken = false;
+  return WriteValueText(type, entry, bytes, at, &taken);
+}
+
+// A finite real with the entry's decimals and without the blanks that pad it to its Width;
+// returns the end.
+char* WriteRealText(const FieldDefinition& entry, const RealValue& real, char* at) {
+  char* const end = WriteFixedPointText(real, entry.Decimals(), 0, at);
+  if (static_cast<size_t>(end - at) < kMaxValueText) return end;
+  // A text of the full 255 characters may have been cut: it would be another number.
+  const std::string shortest = entry.FieldType() == kExtendedType ? ShortestText<long double>(real)
+                                                                  : ShortestText<double>(real);
+  return std::copy(shortest.begin(), shortest.end(), at);
 }
 
 int DaysInMonth(int year, int month) {
@@ -81,10 +78,9 @@ std::string IsoText(int year, int month, int day) {
 }
 
 // A date as JSON: the text, or null.
-CellKind AppendDate(const std::optional<std::string>& date, std::string* out) {
-  if (!date) return CellKind::kNull;
-  out->append(*date);
-  return CellKind::kString;
+char* WriteDate(const std::optional<std::string>& date, char* at, CellKind* kind) {
+  *kind = date ? CellKind::kString : CellKind::kNull;
+  return date ? std::copy(date->begin(), date->end(), at) : at;
 }
 
 }  // namespace
@@ -105,69 +101,66 @@ std::optional<std::string> IsoPackedDate(uint32_t value) {
   return IsoText(year, month, day);
 }
 
-CellKind AppendCsvText(const FieldDefinition& entry, const ValueLayout::Value& value,
-                       const uint8_t* bytes, std::string* out) {
-  const size_t from = out->size();
-  AppendValueText(value.type, entry, bytes, out);
+char* WriteCsvText(const FieldDefinition& entry, const ValueLayout::Value& value,
+                   const uint8_t* bytes, char* at, CellKind* kind) {
+  *kind = CellKind::kString;
   const uint16_t type = value.type;
   if (IsRealType(type)) {
     const RealValue real = StoredReal(type, bytes);
-    if (real.Class == RealValue::kFinite) {
-      MakeRealText(entry, real, out, from);
-    } else {
-      StripPadding(out, from);
-    }
-  } else if (type == kPackedDateType && DecodeFixed32(bytes) == 0) {
-    out->resize(from);
-  } else if (IsStringType(type)) {  // the other texts are ASCII
-    ConvertToUtf8(out, false, from);
+    if (real.Class == RealValue::kFinite) return WriteRealText(entry, real, at);
+    return StripPadding(at, WriteShown(type, entry, bytes, at));
   }
-  return CellKind::kString;
+  if (type == kPackedDateType && DecodeFixed32(bytes) == 0) return at;
+  char* const end = WriteShown(type, entry, bytes, at);
+  // The other texts are ASCII.
+  return IsStringType(type) ? ConvertToUtf8(at, end, false) : end;
 }
 
-CellKind AppendJsonText(const FieldDefinition& entry, const ValueLayout::Value& value,
-                        const uint8_t* bytes, std::string* out) {
-  const size_t from = out->size();
+char* WriteJsonText(const FieldDefinition& entry, const ValueLayout::Value& value,
+                    const uint8_t* bytes, char* at, CellKind* kind) {
   const uint16_t type = value.type;
   // The mask is a text; a text too long to be held is shown empty.
   if (IsStringType(type != 0 ? type : entry.FieldType())) {
-    AppendValueText(type, entry, bytes, out);
-    ConvertToUtf8(out, false, from);
-    return CellKind::kString;
+    *kind = CellKind::kString;
+    return ConvertToUtf8(at, WriteShown(type, entry, bytes, at), false);
   }
   if (IsIntegerType(type)) {
-    AppendValueText(type, entry, bytes, out);
-    return CellKind::kNumber;
+    *kind = CellKind::kNumber;
+    return WriteShown(type, entry, bytes, at);
   }
   if (IsRealType(type)) {
-    AppendValueText(type, entry, bytes, out);
-    MakeRealText(entry, StoredReal(type, bytes), out, from);
-    return out->size() == from ? CellKind::kNull : CellKind::kNumber;
+    const RealValue real = StoredReal(type, bytes);
+    char* const end = real.Class == RealValue::kFinite ? WriteRealText(entry, real, at) : at;
+    *kind = end == at ? CellKind::kNull : CellKind::kNumber;
+    return end;
   }
-  if (type == kYesNoType) return bytes[0] != 0 ? CellKind::kTrue : CellKind::kFalse;
-  if (type == kDateTimeType) return AppendDate(IsoDate(DecodeDouble(bytes)), out);
+  if (type == kYesNoType) {
+    *kind = bytes[0] != 0 ? CellKind::kTrue : CellKind::kFalse;
+    return at;
+  }
+  if (type == kDateTimeType) return WriteDate(IsoDate(DecodeDouble(bytes)), at, kind);
   if (type == kPackedDateType) {
     const uint32_t packed = DecodeFixed32(bytes);
     const std::optional<std::string> date = IsoPackedDate(packed);
-    if (packed == 0 || date) return AppendDate(date, out);
+    if (packed == 0 || date) return WriteDate(date, at, kind);
     // Bytes that make no date keep the viewer's text rather than being lost.
-    AppendValueText(type, entry, bytes, out);
-    ConvertToUtf8(out, false, from);
-    return CellKind::kString;
+    *kind = CellKind::kString;
+    return ConvertToUtf8(at, WriteShown(type, entry, bytes, at), false);
   }
-  return CellKind::kNull;
+  *kind = CellKind::kNull;
+  return at;
 }
 
 void CsvValue(const FieldDefinition& entry, const ValueLayout::Value& value, const uint8_t* bytes,
               Cell* cell) {
-  cell->text.clear();
-  cell->kind = AppendCsvText(entry, value, bytes, &cell->text);
+  char text[kValueTextRoom];
+  cell->text.assign(text, WriteCsvText(entry, value, bytes, text, &cell->kind));
 }
 
 void JsonValue(const FieldDefinition& entry, const ValueLayout::Value& value, const uint8_t* bytes,
                Cell* cell) {
-  cell->text.clear();
-  cell->kind = AppendJsonText(entry, value, bytes, &cell->text);
+  char text[kValueTextRoom];
+  cell->text.assign(text, WriteJsonText(entry, value, bytes, text, &cell->kind));
 }
 
 }  // namespace lat

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/felles.h"
+#include "latapi/number_text.h"
 #include "latapi/records.h"
 #include "latapi/value_walk.h"
 
@@ -20,12 +21,16 @@ struct Cell {
   std::string text;
 };
 
-// The text of CsvValue appended to *out; the kind of the cell.
-CellKind AppendCsvText(const FieldDefinition& entry, const ValueLayout::Value& value,
-                       const uint8_t* bytes, std::string* out);
-// The text of JsonValue appended to *out (nothing for true, false and null); the kind.
-CellKind AppendJsonText(const FieldDefinition& entry, const ValueLayout::Value& value,
-                        const uint8_t* bytes, std::string* out);
+// The room a value's text may take: the viewer's 255 characters, each up to three bytes of UTF-8.
+constexpr size_t kValueTextRoom = 3 * kMaxValueText + 1;
+
+// The text of CsvValue written at `at`, which has kValueTextRoom bytes of room; returns its end
+// and sets the kind of the cell.
+char* WriteCsvText(const FieldDefinition& entry, const ValueLayout::Value& value,
+                   const uint8_t* bytes, char* at, CellKind* kind);
+// The same for JsonValue (nothing for true, false and null).
+char* WriteJsonText(const FieldDefinition& entry, const ValueLayout::Value& value,
+                    const uint8_t* bytes, char* at, CellKind* kind);
 
 // A shown value of a record, as VisitShownValues gives it, as the viewer formats it but whole:
 // a real without the blanks that pad it to its Width, and an empty cell for a packed date of 0

@@ -70,23 +70,30 @@ void RowText::InsertColumns(const std::vector<std::string>& names, size_t from) 
 
 void RowText::Start() {
   for (Span& cell : cells_) cell.kind = CellKind::kAbsent;
-  texts_.clear();
+  used_ = 0;
+}
+
+char* RowText::Room(size_t n) {
+  if (texts_.size() - used_ < n) texts_.resize(std::max(2 * texts_.size(), used_ + n));
+  return texts_.data() + used_;
 }
 
 void RowText::Value(int32_t column, const FieldDefinition& entry, const ValueLayout::Value& value,
                     const uint8_t* bytes) {
-  const auto from = static_cast<uint32_t>(texts_.size());
-  const CellKind kind = format_ == ExportFormat::kJson
-                            ? AppendJsonText(entry, value, bytes, &texts_)
-                            : AppendCsvText(entry, value, bytes, &texts_);
-  cells_[static_cast<size_t>(column)] = {kind, from, static_cast<uint32_t>(texts_.size())};
+  char* const at = Room(kValueTextRoom);
+  CellKind kind = CellKind::kAbsent;
+  char* const end = format_ == ExportFormat::kJson ? WriteJsonText(entry, value, bytes, at, &kind)
+                                                   : WriteCsvText(entry, value, bytes, at, &kind);
+  const auto from = static_cast<uint32_t>(used_);
+  used_ += static_cast<size_t>(end - at);
+  cells_[static_cast<size_t>(column)] = {kind, from, static_cast<uint32_t>(used_)};
 }
 
 void RowText::Text(int32_t column, std::string_view utf8) {
-  const auto from = static_cast<uint32_t>(texts_.size());
-  texts_.append(utf8);
-  cells_[static_cast<size_t>(column)] = {CellKind::kString, from,
-                                         static_cast<uint32_t>(texts_.size())};
+  const auto from = static_cast<uint32_t>(used_);
+  std::copy(utf8.begin(), utf8.end(), Room(utf8.size()));
+  used_ += utf8.size();
+  cells_[static_cast<size_t>(column)] = {CellKind::kString, from, static_cast<uint32_t>(used_)};
 }
 
 void RowText::Write(int32_t pos, bool first, std::string* out) const {

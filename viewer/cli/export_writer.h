@@ -48,10 +48,14 @@ class RowText {
   void WriteCsv(std::string* out) const;
   void WriteJson(int32_t pos, bool first, std::string* out) const;
 
+  // Room for n more bytes of texts_, which only grows: its first used_ bytes are the row's.
+  char* Room(size_t n);
+
   ExportFormat format_;
   std::vector<std::string> keys_;  // "name": for JSON
   std::vector<Span> cells_;
   std::string texts_;
+  size_t used_ = 0;
 };
 
 // Appends text as a JSON string, quotes included.
