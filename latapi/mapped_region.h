@@ -34,9 +34,16 @@ class MappedRegion {
 
   // True when bytes [0, end) lie inside the map.
   bool Covers(int64_t end) const { return end <= length_; }
+  int64_t length() const { return length_; }
+#ifdef _WIN32
+  // Maps the first `size` bytes of the file of handle afresh (a map there cannot reach past the
+  // end of its file). False (and no map) when the system cannot map it.
+  bool Fit(void* handle, int64_t size);
+#else
   // Maps the file of fd afresh so that it covers `size` bytes with room to grow. False (and no
   // map) when the system cannot map it.
   bool Fit(int fd, int64_t size);
+#endif
   void Unmap();
 
   // Copies n bytes from pos, which the caller has checked are covered and below the size of the
@@ -55,7 +62,9 @@ class MappedRegion {
     return !guard.faulted && !cut_.load(std::memory_order_acquire);
   }
   // True once a copy, on any thread, met a page the file no longer holds.
-  bool cut() const { return cut_.load(std::memory_order_acquire); }
+  bool cut() const {
+    return cut_.load(std::memory_order_acquire);
+  }
 
   // Enters the pages of [pos, pos + n) into the process's page tables, reading them from the
   // file where the system has not, so that a later first touch does not stop for them. False

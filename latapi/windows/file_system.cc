@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "common/wide_text.h"
 #include "latapi/io_errors.h"
@@ -26,45 +27,6 @@ OVERLAPPED At(int64_t pos) {
   return at;
 }
 
-// A read-only view of the file's first bytes. Reads inside it are copies; the system keeps it
-// in step with what is written through the handle. Mapped only on a fixed disk: a file on a
-// share or a stick that went away would fault in the middle of a copy.
-class FileView {
- public:
-  ~FileView() { Unmap(); }
-
-  bool Covers(int64_t end) const { return end <= size_; }
-  void CopyOut(int64_t pos, void* dst, int32_t n) const {
-    std::memcpy(dst, base_ + pos, static_cast<size_t>(n));
-  }
-
-  // A view of `size` bytes, in place of the one there was; false when there is none.
-  bool Fit(HANDLE file, int64_t size) {
-    Unmap();
-    if (size <= 0) return false;
-    HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
-    if (!mapping) return false;
-    void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, static_cast<SIZE_T>(size));
-    CloseHandle(mapping);  // the view keeps the mapping alive
-    if (!view) return false;
-    base_ = static_cast<const uint8_t*>(view);
-    size_ = size;
-    return true;
-  }
-
-  int64_t size() const { return size_; }
-
-  void Unmap() {
-    if (base_) UnmapViewOfFile(base_);
-    base_ = nullptr;
-    size_ = 0;
-  }
-
- private:
-  const uint8_t* base_ = nullptr;
-  int64_t size_ = 0;
-};
-
 class WindowsFile : public File {
  public:
   WindowsFile(HANDLE handle, bool mappable) : handle_(handle), mappable_(mappable) {}
@@ -75,7 +37,7 @@ class WindowsFile : public File {
     if (handle_ == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
     if (pos < 0 || n < 0) return ERROR_INVALID_PARAMETER;
     if (n > 0 && ViewCovers(pos + n)) {
-      view_.CopyOut(pos, dst, n);
+      view_->CopyOut(pos, dst, static_cast<size_t>(n));
       *done = n;
       return 0;
     }
@@ -131,8 +93,15 @@ class WindowsFile : public File {
     return true;
   }
 
+  // The view of the whole file as far as it is mapped; none when the file has grown too little
+  // past the map to map it again (the engine's reads then read what is new themselves).
+  ReadView View() override {
+    if (handle_ == INVALID_HANDLE_VALUE || size_ <= 0 || !ViewCovers(size_)) return {};
+    return {view_, size_};
+  }
+
   int32_t Close() override {
-    view_.Unmap();
+    view_.reset();
     if (handle_ == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
     HANDLE handle = handle_;
     handle_ = INVALID_HANDLE_VALUE;
@@ -144,13 +113,20 @@ class WindowsFile : public File {
   // 64 KiB), so that a file being appended to is not mapped anew for every record.
   bool ViewCovers(int64_t end) {
     if (!mappable_) return false;
-    if (view_.Covers(end)) return true;
+    if (view_ != nullptr && view_->Covers(end)) return true;
     int64_t size = 0;
     if (Size(&size) != 0 || end > size) return false;
-    const int64_t grown = size - view_.size();
-    if (view_.size() > 0 && grown < std::max<int64_t>(view_.size() / 4, 64 << 10)) return false;
-    if (!view_.Fit(handle_, size)) mappable_ = false;  // positioned reads from now on
-    return mappable_ && view_.Covers(end);
+    const int64_t mapped = view_ != nullptr ? view_->length() : 0;
+    if (mapped > 0 && size - mapped < std::max<int64_t>(mapped / 4, 64 << 10)) return false;
+    // A new map in place of the old one, which lives on while views of it do.
+    auto fresh = std::make_shared<MappedRegion>();
+    if (!fresh->Fit(handle_, size)) {
+      mappable_ = false;  // positioned reads from now on
+      view_.reset();
+      return false;
+    }
+    view_ = std::move(fresh);
+    return view_->Covers(end);
   }
 
   // ReadFile and WriteFile may move fewer bytes than asked; go on until done, the end of the
@@ -173,7 +149,10 @@ class WindowsFile : public File {
   HANDLE handle_;
   bool mappable_;
   int64_t size_ = 0;  // the file size last seen
-  FileView view_;
+  // A read-only map of the file's first bytes; reads inside it are copies, and the system keeps
+  // it in step with what is written through the handle. Only on a fixed disk: a file on a share
+  // or a stick that went away would fault in the middle of a copy. Null: none yet.
+  std::shared_ptr<MappedRegion> view_;
 };
 
 bool OnFixedDisk(const std::wstring& name) {
@@ -275,11 +254,6 @@ void SetFileSystemForTesting(FileSystem* fs) {
 int32_t MapOsError(int os_error, bool writing) {
   (void)writing;
   return os_error;
-}
-
-// This system's views are no MappedRegion (FileSystem::View is empty here): nothing to enter.
-bool MappedRegion::Populate(int64_t, int64_t) const {
-  return false;
 }
 
 }  // namespace lat
