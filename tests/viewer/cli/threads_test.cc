@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "common/text.h"
+#include "latapi/coding.h"
 #include "latapi/database_file.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_db.h"
 #include "tests/viewer/viewer_util.h"
+#include "viewer/cli/check.h"
 #include "viewer/cli/command_line.h"
 #include "viewer/cli/exit_status.h"
 #include "viewer/cli/export.h"
@@ -179,6 +181,53 @@ TEST_F(ThreadsTest, ValuesCopiedFromTheMapMakeTheSameTable) {
   for (size_t i = 0; i < read.size(); ++i) {
     for (int threads : {1, 3, 8}) EXPECT_EQ(output(tables[i], file, threads), read[i]) << i;
   }
+}
+
+// The file with problems spread through it, every 997th record of the list: links that do not
+// lead back, refused and bad links, a short block and a DefinitionLink to no definition.
+std::string Damaged(const std::string& whole, int32_t start) {
+  std::string bytes = whole;
+  auto field = [&](int32_t pos, size_t offset) {
+    return reinterpret_cast<uint8_t*>(bytes.data()) + pos + offset;
+  };
+  auto get = [&](int32_t pos, size_t offset) {
+    return static_cast<int32_t>(DecodeFixed32(field(pos, offset)));
+  };
+  auto put = [&](int32_t pos, size_t offset, int32_t value) {
+    EncodeFixed32(field(pos, offset), static_cast<uint32_t>(value));
+  };
+  int32_t before = start;
+  int i = 0;
+  for (int32_t pos = get(start, 12); pos != 0; before = pos, pos = get(pos, 12), ++i) {
+    const int kind = i % 997;
+    if (kind == 1) put(pos, 16, before);                          // Left, whose Right is 0
+    if (kind == 2 && get(pos, 40) != 0) put(get(pos, 40), 0, 3);  // a block of 3 bytes
+    if (kind == 3) put(pos, 68, static_cast<int32_t>(bytes.size()) + 100);  // HeaderLink
+    if (kind == 4) put(pos, 52, start);    // a DefinitionLink to no definition
+    if (kind == 5) put(pos, 44, pos + 4);  // a SourceLink into a record
+    if (kind == 6) put(pos, 20, pos + 8);  // a Right the walk refuses
+    if (kind == 7) put(pos, 8, 12345);     // an Up to another record
+  }
+  return bytes;
+}
+
+// check copies records and blocks from the map (its pages entered by other threads) where the
+// file system maps the file, and reads them through the engine where it does not: the same
+// lines, in the same order.
+TEST_F(ThreadsTest, CheckFindsTheSameProblemsInTheMapAsThroughTheEngine) {
+  fs_->SetContents("big.pdb", Damaged(fs_->Contents("big.pdb"), start_));
+  auto check = [&](int threads, const Text& file) {
+    SetFormatThreads(threads);
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(CheckCommand({file}, out, err), kExitDamaged) << err.str();
+    return out.str();
+  };
+  const std::string read = check(8, "big.pdb");  // the engine's reads: no map in memory
+  EXPECT_NE(read.find("69 problemer funnet"), std::string::npos) << read;
+  const testing::TempFolder folder;
+  const Text file = OnDisk(folder);
+  for (int threads : {1, 2, 3, 8}) EXPECT_EQ(check(threads, file), read) << threads;
 }
 
 #ifndef _WIN32
