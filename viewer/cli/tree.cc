@@ -102,7 +102,7 @@ void Collect(DatabaseFile& db, const ReadView& view, DefinitionCache& definition
       record.Pos(), record.ContentKind(), walk.arrival().level, nullptr, nullptr, -1, 0, 0};
   const int32_t link = record.DefinitionLink();
   if (link != 0 && !definitions.Holds(link)) {
-    db.Datapointer.Current = record;
+    walk.LoadCursor();
     definitions.Select(db);
   }
   if (definitions.Holds(link) && definitions.layout().loaded()) {
@@ -113,13 +113,13 @@ void Collect(DatabaseFile& db, const ReadView& view, DefinitionCache& definition
     if (InView(view, at, line.layout->held_length())) {
       line.at = at;
     } else {
-      db.Datapointer.Current = record;
+      walk.LoadCursor();
       if (!CopyHeldValues(db, definitions, &chunk.bytes)) line.layout = nullptr;
     }
     line.to = chunk.bytes.size();
   }
   if (line.layout == nullptr) {
-    db.Datapointer.Current = record;
+    walk.LoadCursor();
     line.from = chunk.texts.size();
     AppendViewerCaption(db, definitions, &chunk.texts);
     line.to = chunk.texts.size();
