@@ -78,10 +78,11 @@ bool TreeWalk::Next() {
 }
 
 bool TreeWalk::Enter(const Pending& step) {
-  Target found = move_cursor_ ? Examine<kPointerRecordSize>(db_, step.link, size_, view_, &record_)
-                              : Examine<kHeadBytes>(db_, step.link, size_, view_, &record_);
+  const bool whole = move_cursor_ || whole_records_;
+  Target found = whole ? Examine<kPointerRecordSize>(db_, step.link, size_, view_, &record_)
+                       : Examine<kHeadBytes>(db_, step.link, size_, view_, &record_);
   // Only the head came from the view: the engine reads a record the view cannot show whole.
-  whole_ = move_cursor_ || int64_t{step.link} + kPointerRecordSize > view_.size();
+  whole_ = whole || int64_t{step.link} + kPointerRecordSize > view_.size();
   if (found == Target::kPointerRecord && !seen_.Insert(step.link)) found = Target::kReachedBefore;
   if (found != Target::kPointerRecord) {
     if (refused_) refused_({step.from, step.via, step.link, found});

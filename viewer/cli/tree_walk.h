@@ -68,7 +68,11 @@ class TreeWalk {
   // links, its kind and the links to its data and definition (its first kHeadBytes bytes): for
   // a caller that loads the whole record into the cursor (LoadCursor) only where it needs it.
   static constexpr int64_t kHeadBytes = 72;
-  void LeaveCursor() { move_cursor_ = false; }
+  // whole_records: record() holds all of each record, the cursor still left alone.
+  void LeaveCursor(bool whole_records = false) {
+    move_cursor_ = false;
+    whole_records_ = whole_records;
+  }
   // The whole record of the walk into the cursor.
   void LoadCursor() const;
 
@@ -103,6 +107,7 @@ class TreeWalk {
   Arrival arrival_;
   bool on_record_ = false;
   bool move_cursor_ = true;
+  bool whole_records_ = false;
   bool whole_ = true;  // record_ holds all of the record, not only its head
 };
 
