@@ -54,6 +54,7 @@ constexpr std::string_view kCaptionKey = "caption";
 // values are read in one piece, what a formatting thread needs to format them from a copy.
 struct DefinitionColumns {
   std::vector<int32_t> columns;
+  bool rising = true;  // each column after the one before: the row is written as it is read
   const ValueLayout* layout = nullptr;
   const std::vector<FieldDefinition>* fields = nullptr;
 };
@@ -89,6 +90,8 @@ class ExportTable {
         columns_.push_back(key);
         names_.push_back(taken_.ClaimField(key.first, key.second));
       }
+      layout.rising =
+          layout.rising && (layout.columns.empty() || column->second > layout.columns.back());
       layout.columns.push_back(column->second);
     });
   }
@@ -336,6 +339,34 @@ void AddHeld(RowText& row, const ValueLayout& layout, const std::vector<FieldDef
       });
 }
 
+// The text of a chunk as it is formatted: out is kept longer than its text, so that a row makes
+// room for its longest text without that room being filled first each time. It starts as long
+// as the chunk's last text and a little more (*last_size), which it sets at the end.
+class ChunkText {
+ public:
+  ChunkText(std::string& out, size_t* last_size) : out_(out), last_size_(last_size) {
+    out_.clear();
+    out_.resize(std::max(*last_size + *last_size / 8, size_t{64} << 10));
+  }
+  ~ChunkText() {
+    out_.resize(used_);
+    *last_size_ = used_;
+  }
+  ChunkText(const ChunkText&) = delete;
+  ChunkText& operator=(const ChunkText&) = delete;
+
+  char* Room(size_t n) {
+    if (out_.size() - used_ < n) out_.resize(std::max(2 * out_.size(), used_ + n));
+    return out_.data() + used_;
+  }
+  void Done(const char* end) { used_ = static_cast<size_t>(end - out_.data()); }
+
+ private:
+  std::string& out_;
+  size_t* last_size_;
+  size_t used_ = 0;
+};
+
 void Format(RowChunk& chunk) {
   if (chunk.defer || chunk.done) return;
   if (!chunk.row || chunk.row_names != chunk.names->size()) {
@@ -343,45 +374,50 @@ void Format(RowChunk& chunk) {
     chunk.row_names = chunk.names->size();
   }
   RowText& row = *chunk.row;
-  chunk.out.clear();
-  chunk.out.reserve(chunk.out_size + chunk.out_size / 8);
   chunk.written = 0;
   chunk.cut = false;
+  ChunkText out(chunk.out, &chunk.out_size);
   std::array<uint8_t, ValueWalk::kHeldSize + ValueLayout::kReadWidth> copied;
   for (const RowChunk::Row& r : chunk.rows) {
     const bool first = chunk.first && chunk.written == 0;
     if (r.values != nullptr) {
-      const ValueLayout& layout = *r.values->layout;
+      const DefinitionColumns& values = *r.values;
+      const ValueLayout& layout = *values.layout;
       const size_t length = layout.held_length();
       if (!chunk.view->Copy(r.at, copied.data(), static_cast<int64_t>(length))) {
         chunk.cut = true;
         return;
       }
       std::fill_n(copied.data() + length, ValueLayout::kReadWidth, 0);
-      row.Start();
-      AddHeld(row, layout, *r.values->fields, r.values->columns, copied.data());
-      row.Write(r.pos, first, &chunk.out);
+      if (values.rising) {
+        out.Done(row.WriteHeld(r.pos, first, layout, *values.fields, values.columns, copied.data(),
+                               out.Room(row.HeldMost(layout))));
+      } else {
+        row.Start();
+        AddHeld(row, layout, *values.fields, values.columns, copied.data());
+        out.Done(row.WriteAt(r.pos, first, out.Room(row.Most())));
+      }
     } else {
       const RowChunk::Piece& piece = chunk.pieces[static_cast<size_t>(r.at)];
-      const auto text = [&] {
-        return std::string_view(chunk.texts).substr(piece.from, piece.to - piece.from);
-      };
+      const std::string_view text =
+          piece.kind == RowChunk::Piece::kHeld
+              ? std::string_view()
+              : std::string_view(chunk.texts).substr(piece.from, piece.to - piece.from);
       if (piece.kind == RowChunk::Piece::kWritten) {
-        chunk.out += text();
+        out.Done(std::copy(text.begin(), text.end(), out.Room(text.size())));
       } else {
         row.Start();
         if (piece.kind == RowChunk::Piece::kCaption) {
-          row.Text(chunk.caption_column, text());
+          row.Text(chunk.caption_column, text);
         } else {
           const auto* held = reinterpret_cast<const uint8_t*>(chunk.bytes.data()) + piece.from;
           AddHeld(row, *piece.layout, *piece.fields, *piece.columns, held);
         }
-        row.Write(r.pos, first, &chunk.out);
+        out.Done(row.WriteAt(r.pos, first, out.Room(row.Most())));
       }
     }
     ++chunk.written;
   }
-  chunk.out_size = chunk.out.size();
 }
 
 // The first pass of a table in two: the columns, and the rows of the records, formatted as far

@@ -55,6 +55,7 @@ RowText::RowText(ExportFormat format, const std::vector<std::string>& names)
     : format_(format), cells_(names.size()) {
   if (format != ExportFormat::kJson) return;
   for (const std::string& name : names) keys_.push_back(JsonKey(name));
+  for (const std::string& key : keys_) longest_key_ = std::max(longest_key_, key.size());
 }
 
 void RowText::InsertColumns(const std::vector<std::string>& names, size_t from) {
@@ -64,6 +65,7 @@ void RowText::InsertColumns(const std::vector<std::string>& names, size_t from) 
   const size_t last = keys_.empty() ? 0 : keys_.size() - 1;
   std::vector<std::string> added;
   for (size_t i = from; i < names.size(); ++i) added.push_back(JsonKey(names[i]));
+  for (const std::string& key : added) longest_key_ = std::max(longest_key_, key.size());
   keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(last),
                std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
 }
@@ -97,75 +99,122 @@ void RowText::Text(int32_t column, std::string_view utf8) {
 }
 
 void RowText::Write(int32_t pos, bool first, std::string* out) const {
-  if (format_ == ExportFormat::kJson) {
-    WriteJson(pos, first, out);
-  } else {
-    WriteCsv(out);
-  }
+  // Room for the row's longest text is made first, and what is not used given back.
+  const size_t start = out->size();
+  out->resize(start + Most());
+  out->resize(static_cast<size_t>(WriteAt(pos, first, out->data() + start) - out->data()));
 }
 
-// The row is written in place: room for its longest text is made first, and what is not used
-// given back, so that a table of millions of rows does not grow its buffer cell by cell.
-void RowText::WriteCsv(std::string* out) const {
-  size_t most = cells_.size() + 4;  // the commas, "" and CR LF
+size_t RowText::Most() const {
+  size_t most = cells_.size() + 32;  // the commas, "" and CR LF; the position and the braces
   for (const Span& cell : cells_) {
-    if (cell.kind != CellKind::kAbsent) most += 2 * (cell.to - cell.from) + 2;
+    // ", ", the key, and a text escaped (at most six bytes for one) and quoted, or a literal
+    if (cell.kind != CellKind::kAbsent) most += 10 + longest_key_ + 6 * (cell.to - cell.from);
   }
-  const size_t start = out->size();
-  out->resize(start + most);
-  char* const first = out->data() + start;
-  char* at = first;
-  for (size_t i = 0; i < cells_.size(); ++i) {
-    if (i > 0) *at++ = ',';
-    const Span& cell = cells_[i];
-    if (cell.kind == CellKind::kAbsent) continue;
-    at = WriteCsvField(std::string_view(texts_).substr(cell.from, cell.to - cell.from), at);
-  }
-  if (at == first) at = std::copy_n("\"\"", 2, at);  // a blank line would read as no field at all
-  at = std::copy_n("\r\n", 2, at);
-  out->resize(static_cast<size_t>(at - out->data()));
+  return most;
 }
 
-void RowText::WriteJson(int32_t pos, bool first, std::string* out) const {
-  constexpr std::string_view kStart = ",\n  {\"pos\": ";
-  size_t most = kStart.size() + 16;  // the position and the brace
-  for (size_t i = 0; i < cells_.size(); ++i) {
-    const Span& cell = cells_[i];
-    // ", ", the key, and a text escaped (at most six bytes for one), quoted, or a literal
-    if (cell.kind != CellKind::kAbsent) most += 2 + keys_[i].size() + 6 * (cell.to - cell.from) + 8;
-  }
-  const size_t start = out->size();
-  out->resize(start + most);
-  char* at = out->data() + start;
-  const std::string_view lead = first ? kStart.substr(1) : kStart;
-  at = std::copy(lead.begin(), lead.end(), at);
-  at = std::to_chars(at, at + 16, pos).ptr;
-  for (size_t i = 0; i < cells_.size(); ++i) {
-    const Span& cell = cells_[i];
-    if (cell.kind == CellKind::kAbsent) continue;
-    *at++ = ',';
-    *at++ = ' ';
-    at = std::copy(keys_[i].begin(), keys_[i].end(), at);
-    const std::string_view text = std::string_view(texts_).substr(cell.from, cell.to - cell.from);
-    switch (cell.kind) {
-      case CellKind::kNumber:
-        at = std::copy(text.begin(), text.end(), at);
-        break;
-      case CellKind::kTrue:
-        at = std::copy_n("true", 4, at);
-        break;
-      case CellKind::kFalse:
-        at = std::copy_n("false", 5, at);
-        break;
-      case CellKind::kString:
-        at = WriteJsonString(text, at);
-        break;
-      default:
-        at = std::copy_n("null", 4, at);
+char* RowText::WriteAt(int32_t pos, bool first, char* at) const {
+  if (format_ == ExportFormat::kCsv) {
+    char* const start = at;
+    for (size_t i = 0; i < cells_.size(); ++i) {
+      if (i > 0) *at++ = ',';
+      const Span& cell = cells_[i];
+      if (cell.kind != CellKind::kAbsent) at = WriteCsvField(TextOf(cell), at);
     }
+    return EndCsvRow(start, at);
+  }
+  at = StartJsonRow(pos, first, at);
+  for (size_t i = 0; i < cells_.size(); ++i) {
+    const Span& cell = cells_[i];
+    if (cell.kind != CellKind::kAbsent) at = WriteJsonCell(i, cell.kind, TextOf(cell), at);
   }
   *at++ = '}';
-  out->resize(static_cast<size_t>(at - out->data()));
+  return at;
+}
+
+size_t RowText::HeldMost(const ValueLayout& layout) const {
+  return cells_.size() + 32 + layout.values().size() * (10 + longest_key_ + 6 * kValueTextRoom);
+}
+
+char* RowText::WriteHeld(int32_t pos, bool first, const ValueLayout& layout,
+                         const std::vector<FieldDefinition>& fields,
+                         const std::vector<int32_t>& columns, const uint8_t* held, char* at) const {
+  char* const start = at;
+  if (format_ == ExportFormat::kJson) at = StartJsonRow(pos, first, at);
+  size_t k = 0;
+  size_t next = 0;  // CSV: the next column to write
+  char text[kValueTextRoom];
+  VisitHeldValues(
+      layout, fields, held,
+      [&](const FieldDefinition& entry, const ValueLayout::Value& value, const uint8_t* bytes) {
+        if (k >= columns.size()) return;
+        const auto column = static_cast<size_t>(columns[k++]);
+        CellKind kind = CellKind::kAbsent;
+        if (format_ == ExportFormat::kJson) {
+          const char* const end = WriteJsonText(entry, value, bytes, text, &kind);
+          at = WriteJsonCell(column, kind, {text, static_cast<size_t>(end - text)}, at);
+          return;
+        }
+        for (; next <= column; ++next) {
+          if (next > 0) *at++ = ',';
+        }
+        char* const end = WriteCsvText(entry, value, bytes, at, &kind);
+        const std::string_view written(at, static_cast<size_t>(end - at));
+        if (!NeedsQuotes(written)) {
+          at = end;
+        } else {
+          std::copy(written.begin(), written.end(), text);
+          at = WriteCsvField({text, written.size()}, at);
+        }
+      });
+  if (format_ == ExportFormat::kJson) {
+    *at++ = '}';
+    return at;
+  }
+  for (; next < cells_.size(); ++next) {
+    if (next > 0) *at++ = ',';
+  }
+  return EndCsvRow(start, at);
+}
+
+std::string_view RowText::TextOf(const Span& cell) const {
+  return std::string_view(texts_).substr(cell.from, cell.to - cell.from);
+}
+
+char* RowText::EndCsvRow(const char* start, char* at) {
+  if (at == start) at = std::copy_n("\"\"", 2, at);  // a blank line would read as no field at all
+  return std::copy_n("\r\n", 2, at);
+}
+
+char* RowText::StartJsonRow(int32_t pos, bool first, char* at) {
+  constexpr std::string_view kStart = ",\n  {\"pos\": ";
+  const std::string_view lead = first ? kStart.substr(1) : kStart;
+  at = std::copy(lead.begin(), lead.end(), at);
+  return std::to_chars(at, at + 16, pos).ptr;
+}
+
+char* RowText::WriteJsonCell(size_t column, CellKind kind, std::string_view text, char* at) const {
+  *at++ = ',';
+  *at++ = ' ';
+  at = std::copy(keys_[column].begin(), keys_[column].end(), at);
+  switch (kind) {
+    case CellKind::kNumber:
+      return std::copy(text.begin(), text.end(), at);
+    case CellKind::kTrue:
+      return std::copy_n("true", 4, at);
+    case CellKind::kFalse:
+      return std::copy_n("false", 5, at);
+    case CellKind::kString:
+      return WriteJsonString(text, at);
+    default:
+      return std::copy_n("null", 4, at);
+  }
+}
+
+bool NeedsQuotes(std::string_view utf8) {
+  return std::any_of(utf8.begin(), utf8.end(),
+                     [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
 }
 
 char* WriteJsonString(std::string_view utf8, char* at) {
@@ -195,10 +244,7 @@ char* WriteJsonString(std::string_view utf8, char* at) {
 }
 
 char* WriteCsvField(std::string_view utf8, char* at) {
-  const bool plain = std::none_of(utf8.begin(), utf8.end(), [](char c) {
-    return c == ',' || c == '"' || c == '\r' || c == '\n';
-  });
-  if (plain) return std::copy(utf8.begin(), utf8.end(), at);
+  if (!NeedsQuotes(utf8)) return std::copy(utf8.begin(), utf8.end(), at);
   *at++ = '"';
   for (const char c : utf8) {
     if (c == '"') *at++ = '"';

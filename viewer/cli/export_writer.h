@@ -37,6 +37,17 @@ class RowText {
   void Text(int32_t column, std::string_view utf8);
   // Appends the row of the record at pos; `first` for the table's first row.
   void Write(int32_t pos, bool first, std::string* out) const;
+  // The same written at `at`, which has room for Most() bytes; returns the end.
+  size_t Most() const;
+  char* WriteAt(int32_t pos, bool first, char* at) const;
+
+  // The row of values held in one piece, as VisitHeldValues visits them, whose columns rise
+  // from value to value, written at `at` without a Start, a Value for each and a Write: `at`
+  // has room for HeldMost(layout) bytes. Returns the end.
+  size_t HeldMost(const ValueLayout& layout) const;
+  char* WriteHeld(int32_t pos, bool first, const ValueLayout& layout,
+                  const std::vector<FieldDefinition>& fields, const std::vector<int32_t>& columns,
+                  const uint8_t* held, char* at) const;
 
  private:
   struct Span {
@@ -45,14 +56,17 @@ class RowText {
     uint32_t to;
   };
 
-  void WriteCsv(std::string* out) const;
-  void WriteJson(int32_t pos, bool first, std::string* out) const;
+  std::string_view TextOf(const Span& cell) const;
+  static char* EndCsvRow(const char* start, char* at);
+  static char* StartJsonRow(int32_t pos, bool first, char* at);
+  char* WriteJsonCell(size_t column, CellKind kind, std::string_view text, char* at) const;
 
   // Room for n more bytes of texts_, which only grows: its first used_ bytes are the row's.
   char* Room(size_t n);
 
   ExportFormat format_;
   std::vector<std::string> keys_;  // "name": for JSON
+  size_t longest_key_ = 0;
   std::vector<Span> cells_;
   std::string texts_;
   size_t used_ = 0;
@@ -63,6 +77,8 @@ void AppendJsonString(std::string_view utf8, std::string* out);
 // The same written at `at`, which has room for 6 bytes per byte of text and 2 more; returns the
 // end.
 char* WriteJsonString(std::string_view utf8, char* at);
+// Whether a CSV field of the text must be quoted: it holds a comma, a quote, CR or LF.
+bool NeedsQuotes(std::string_view utf8);
 // Text as a CSV field, quoted when it holds a comma, a quote, CR or LF, written at `at`, which
 // has room for 2 bytes per byte of text and 2 more; returns the end.
 char* WriteCsvField(std::string_view utf8, char* at);
