@@ -60,7 +60,7 @@ int CheckCommand(const std::vector<Text>& args, std::ostream& out, std::ostream&
     });
     if (check.Start()) {
       TreeWalk walk(db, 0);
-      walk.LeaveCursor(true);  // the check reads the walk's copy of each record alone
+      walk.LeaveCursor();  // the check reads the walk's copy of each record alone
       walk.OnRefused([&](const RefusedLink& link) { check.Refused(link); });
       while (walk.Next()) {
         progress.Tick();

@@ -52,7 +52,9 @@ void AppendHead(int32_t pos, int32_t kind, std::string* out) {
   out->append(head, end);
 }
 
-// Lines of the tree as the walk collects them, formatted on another thread.
+// Lines of the tree as the walk collects them, formatted on another thread. The walk writes a
+// line for each record into memory the formatting threads read afterwards, on other cores: so
+// that line is kept to 16 bytes, what most records need, and the rest lies beside it.
 struct TreeChunk {
   static constexpr size_t kLines = 4096;
   // The spaces a chunk's lines may begin with in all: a tree thousands deep gives lines of
@@ -63,14 +65,28 @@ struct TreeChunk {
     int32_t pos;
     int32_t kind;
     int32_t level;
-    const ValueLayout* layout;  // null: the caption is texts[from, to)
+    // >= 0: the values lie in the file's view from here, in the layout of the line's definition;
+    // else the line's caption is special[-1 - at].
+    int32_t at;
+  };
+  // The definition of the lines from `first` on, until the next.
+  struct Definition {
+    size_t first;
+    const ValueLayout* layout;
     const std::vector<FieldDefinition>* fields;
-    int64_t at;  // >= 0: the values lie in the file's view from here; else they are bytes[from, to)
+  };
+  // A record whose values the walk read itself (layout set: the values are bytes[from, to)),
+  // or whose caption it made (no layout: texts[from, to)).
+  struct Special {
+    const ValueLayout* layout;
+    const std::vector<FieldDefinition>* fields;
     size_t from;
     size_t to;
   };
 
   std::vector<Line> lines;
+  std::vector<Definition> definitions;
+  std::vector<Special> special;
   std::string bytes;  // values read in one piece
   std::string texts;  // captions made by the walk, Windows-1252
   std::string out;    // the formatted lines, UTF-8
@@ -79,9 +95,27 @@ struct TreeChunk {
 
   void Clear() {
     lines.clear();
+    definitions.clear();
+    special.clear();
     indent = 0;
     bytes.clear();
     texts.clear();
+  }
+  void Add(const Line& line) {
+    lines.push_back(line);
+    indent += 2 * static_cast<size_t>(line.level);
+  }
+  // The line's values are to be read from the view in this definition.
+  void AddInView(Line line, const ValueLayout* layout, const std::vector<FieldDefinition>* fields) {
+    if (definitions.empty() || definitions.back().layout != layout) {
+      definitions.push_back({lines.size(), layout, fields});
+    }
+    Add(line);
+  }
+  void AddSpecial(Line line, const Special& caption) {
+    line.at = -1 - static_cast<int32_t>(special.size());
+    special.push_back(caption);
+    Add(line);
   }
 };
 
@@ -98,34 +132,31 @@ bool InView(const ReadView& view, int64_t at, size_t length) {
 void Collect(DatabaseFile& db, const ReadView& view, DefinitionCache& definitions,
              const TreeWalk& walk, TreeChunk& chunk) {
   const PointerRecord& record = walk.record();
-  TreeChunk::Line line{
-      record.Pos(), record.ContentKind(), walk.arrival().level, nullptr, nullptr, -1, 0, 0};
+  TreeChunk::Line line{record.Pos(), record.ContentKind(), walk.arrival().level, 0};
   const int32_t link = record.DefinitionLink();
   if (link != 0 && !definitions.Holds(link)) {
     walk.LoadCursor();
     definitions.Select(db);
   }
   if (definitions.Holds(link) && definitions.layout().loaded()) {
-    line.layout = &definitions.layout();
-    line.fields = definitions.kept_fields();
-    line.from = chunk.bytes.size();
-    const int64_t at = PayloadPos(record.DataLink());
-    if (InView(view, at, line.layout->held_length())) {
+    const ValueLayout* layout = &definitions.layout();
+    const int32_t at = PayloadPos(record.DataLink());
+    if (InView(view, at, layout->held_length())) {
       line.at = at;
-    } else {
-      walk.LoadCursor();
-      if (!CopyHeldValues(db, definitions, &chunk.bytes)) line.layout = nullptr;
+      chunk.AddInView(line, layout, definitions.kept_fields());
+      return;
     }
-    line.to = chunk.bytes.size();
-  }
-  if (line.layout == nullptr) {
     walk.LoadCursor();
-    line.from = chunk.texts.size();
-    AppendViewerCaption(db, definitions, &chunk.texts);
-    line.to = chunk.texts.size();
+    const size_t from = chunk.bytes.size();
+    if (CopyHeldValues(db, definitions, &chunk.bytes)) {
+      chunk.AddSpecial(line, {layout, definitions.kept_fields(), from, chunk.bytes.size()});
+      return;
+    }
   }
-  chunk.lines.push_back(line);
-  chunk.indent += 2 * static_cast<size_t>(line.level);
+  walk.LoadCursor();
+  const size_t from = chunk.texts.size();
+  AppendViewerCaption(db, definitions, &chunk.texts);
+  chunk.AddSpecial(line, {nullptr, nullptr, from, chunk.texts.size()});
 }
 
 // A file cut under the walk ends the lines before the first whose values it no longer holds.
@@ -134,24 +165,38 @@ void Format(const ReadView& view, TreeChunk& chunk) {
   std::string& text = chunk.out;
   text.clear();
   chunk.cut = false;
-  for (const TreeChunk::Line& line : chunk.lines) {
-    const uint8_t* values = reinterpret_cast<const uint8_t*>(chunk.bytes.data()) + line.from;
+  auto definition = chunk.definitions.cbegin();
+  for (size_t i = 0; i < chunk.lines.size(); ++i) {
+    const TreeChunk::Line& line = chunk.lines[i];
+    const ValueLayout* layout = nullptr;
+    const std::vector<FieldDefinition>* fields = nullptr;
+    const uint8_t* values = held.data();
+    const TreeChunk::Special* special = nullptr;
     if (line.at >= 0) {
-      const size_t length = line.layout->held_length();
+      while (definition + 1 != chunk.definitions.cend() && (definition + 1)->first <= i) {
+        ++definition;
+      }
+      layout = definition->layout;
+      fields = definition->fields;
+      const size_t length = layout->held_length();
       if (!view.Copy(line.at, held.data(), static_cast<int64_t>(length))) {
         chunk.cut = true;
         return;
       }
       std::fill_n(held.data() + length, ValueLayout::kReadWidth, 0);
-      values = held.data();
+    } else {
+      special = &chunk.special[static_cast<size_t>(-1 - line.at)];
+      layout = special->layout;
+      fields = special->fields;
+      values = reinterpret_cast<const uint8_t*>(chunk.bytes.data()) + special->from;
     }
     text.append(2 * static_cast<size_t>(line.level), ' ');
     AppendHead(line.pos, line.kind, &text);
     const size_t caption = text.size();
-    if (line.layout != nullptr) {
-      AppendHeldSummary(*line.layout, *line.fields, values, &text);
+    if (layout != nullptr) {
+      AppendHeldSummary(*layout, *fields, values, &text);
     } else {
-      text.append(chunk.texts, line.from, line.to - line.from);
+      text.append(chunk.texts, special->from, special->to - special->from);
     }
     ConvertToUtf8(&text, true, caption);
     text += '\n';

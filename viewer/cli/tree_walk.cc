@@ -4,27 +4,18 @@
 
 namespace lat {
 
-namespace {
-
-// ExamineTarget, copying only the first kBytes of the record from the view (a size the compiler
-// knows makes the copy a few moves); the engine reads the record whole where the view cannot.
-template <int64_t kBytes>
-Target Examine(DatabaseFile& db, int32_t pos, int64_t file_size, const ReadView& view,
-               PointerRecord* record) {
+// The whole record is copied: a walk that read only part of each would leave the processor
+// a pattern of scattered lines to fetch instead of a stream through the file, which costs more.
+Target ExamineTarget(DatabaseFile& db, int32_t pos, int64_t file_size, const ReadView& view,
+                     PointerRecord* record) {
   if (pos < 0 || int64_t{pos} + kPointerRecordSize > file_size) return Target::kOutsideFile;
-  if (int64_t{pos} + kPointerRecordSize > view.size() || !view.Copy(pos, record->data(), kBytes)) {
+  if (int64_t{pos} + kPointerRecordSize > view.size() ||
+      !view.Copy(pos, record->data(), kPointerRecordSize)) {
     if (db.Datapointer.Load(pos) != 0) return Target::kOutsideFile;
     if (record != &db.Datapointer.Current) *record = db.Datapointer.Current;
   }
   const bool whole = record->Length() == static_cast<uint32_t>(kPointerRecordSize);
   return whole && record->Pos() == pos ? Target::kPointerRecord : Target::kNotPointerRecord;
-}
-
-}  // namespace
-
-Target ExamineTarget(DatabaseFile& db, int32_t pos, int64_t file_size, const ReadView& view,
-                     PointerRecord* record) {
-  return Examine<kPointerRecordSize>(db, pos, file_size, view, record);
 }
 
 Target ExamineTarget(DatabaseFile& db, int32_t pos, int64_t file_size, const ReadView& view) {
@@ -78,11 +69,7 @@ bool TreeWalk::Next() {
 }
 
 bool TreeWalk::Enter(const Pending& step) {
-  const bool whole = move_cursor_ || whole_records_;
-  Target found = whole ? Examine<kPointerRecordSize>(db_, step.link, size_, view_, &record_)
-                       : Examine<kHeadBytes>(db_, step.link, size_, view_, &record_);
-  // Only the head came from the view: the engine reads a record the view cannot show whole.
-  whole_ = whole || int64_t{step.link} + kPointerRecordSize > view_.size();
+  Target found = ExamineTarget(db_, step.link, size_, view_, &record_);
   if (found == Target::kPointerRecord && !seen_.Insert(step.link)) found = Target::kReachedBefore;
   if (found != Target::kPointerRecord) {
     if (refused_) refused_({step.from, step.via, step.link, found});
@@ -95,10 +82,7 @@ bool TreeWalk::Enter(const Pending& step) {
 }
 
 void TreeWalk::LoadCursor() const {
-  PointerRecord& cursor = db_.Datapointer.Current;
-  if (whole_ || !view_.Copy(record_.Pos(), cursor.data(), kPointerRecordSize)) {
-    cursor = record_;  // a record the view could not show was read whole
-  }
+  db_.Datapointer.Current = record_;
 }
 
 ListWalk::ListWalk(DatabaseFile& db, int32_t pos)

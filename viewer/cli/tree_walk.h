@@ -64,16 +64,10 @@ class TreeWalk {
   TreeWalk(DatabaseFile& db, int32_t start,
            int32_t max_level = std::numeric_limits<int32_t>::max());
 
-  // Next leaves the cursor where it may be from then on, and record() holds only the record's
-  // links, its kind and the links to its data and definition (its first kHeadBytes bytes): for
-  // a caller that loads the whole record into the cursor (LoadCursor) only where it needs it.
-  static constexpr int64_t kHeadBytes = 72;
-  // whole_records: record() holds all of each record, the cursor still left alone.
-  void LeaveCursor(bool whole_records = false) {
-    move_cursor_ = false;
-    whole_records_ = whole_records;
-  }
-  // The whole record of the walk into the cursor.
+  // Next leaves the cursor where it may be from then on: record() holds the record, copied from
+  // the view, for a caller that loads it into the cursor (LoadCursor) only where it needs it.
+  void LeaveCursor() { move_cursor_ = false; }
+  // The record of the walk into the cursor.
   void LoadCursor() const;
 
   void OnRefused(std::function<void(const RefusedLink&)> handler) { refused_ = std::move(handler); }
@@ -107,8 +101,6 @@ class TreeWalk {
   Arrival arrival_;
   bool on_record_ = false;
   bool move_cursor_ = true;
-  bool whole_records_ = false;
-  bool whole_ = true;  // record_ holds all of the record, not only its head
 };
 
 // The vertical list that holds a record, from its first record down, each record once.
