@@ -1,10 +1,14 @@
 // make-bench-fixtures DIR: writes the databases the benchmarks read, through the engine, into
 // DIR once. A file that is there already is kept; each is written under a temporary name and
 // renamed when complete, so that an interrupted run never leaves half a fixture behind.
+// Every run then drops the fixtures' pages from the system's cache (see LeaveToTheDisk).
 //   list-1m.pdb  the "Data" list: 1,000,000 records of a definition with six typed fields
 //   tree-200k.pdb 200,000 named records in nested lists, 8 levels deep, below "Data"
 //   list-max.pdb the same list as list-1m.pdb, as long as the format's largest file holds
 //                (about 6,750,000 records, 2 GiB)
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
@@ -113,8 +117,22 @@ void WriteTree(DatabaseFile& db) {
   }
 }
 
+// Written out and dropped from the system's cache, so that the benchmarks' first read of the
+// file comes from the disk, as a user's database does: the system then caches it in the large
+// pieces it reads ahead, which a map enters at a time. The small pages the writing left behind
+// cost every fresh map of the file several times more, and a run would measure whichever of the
+// two an earlier run happened to leave.
+bool LeaveToTheDisk(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+  ::close(fd);
+  if (!ok) std::cerr << "make-bench-fixtures: " << path << " blir i hurtigbufferen\n";
+  return true;  // the fixture is there all the same
+}
+
 bool Write(const std::filesystem::path& path, void (*fill)(DatabaseFile&)) {
-  if (std::filesystem::exists(path)) return true;
+  if (std::filesystem::exists(path)) return LeaveToTheDisk(path);
   const std::filesystem::path partial = path.string() + ".partial";
   std::filesystem::remove(partial);
   DatabaseFile db;
@@ -128,7 +146,7 @@ bool Write(const std::filesystem::path& path, void (*fill)(DatabaseFile&)) {
   std::error_code error;
   std::filesystem::rename(partial, path, error);
   if (error) std::cerr << "make-bench-fixtures: " << path << ": " << error.message() << "\n";
-  return !error;
+  return !error && LeaveToTheDisk(path);
 }
 
 int Run(const std::filesystem::path& dir) {
