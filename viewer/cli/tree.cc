@@ -188,7 +188,10 @@ void Format(const ReadView& view, TreeChunk& chunk) {
       special = &chunk.special[static_cast<size_t>(-1 - line.at)];
       layout = special->layout;
       fields = special->fields;
-      values = reinterpret_cast<const uint8_t*>(chunk.bytes.data()) + special->from;
+      // from counts in bytes only for values; a caption's lies in texts.
+      if (layout != nullptr) {
+        values = reinterpret_cast<const uint8_t*>(chunk.bytes.data()) + special->from;
+      }
     }
     text.append(2 * static_cast<size_t>(line.level), ' ');
     AppendHead(line.pos, line.kind, &text);
