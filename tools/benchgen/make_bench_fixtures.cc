@@ -7,6 +7,7 @@
 //   list-max.pdb the same list as list-1m.pdb, as long as the format's largest file holds
 //                (about 6,750,000 records, 2 GiB)
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -123,9 +124,12 @@ void WriteTree(DatabaseFile& db) {
 // cost every fresh map of the file several times more, and a run would measure whichever of the
 // two an earlier run happened to leave.
 bool LeaveToTheDisk(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Never waits for a FIFO at the name nor follows a link: only the fixture itself.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+  struct stat st {};
+  const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fsync(fd) == 0 &&
+                  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
   ::close(fd);
   if (!ok) std::cerr << "make-bench-fixtures: " << path << " blir i hurtigbufferen\n";
   return true;  // the fixture is there all the same
