@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/text.h"
@@ -76,6 +77,9 @@ void ReportCannotOpen(const DatabaseFile& db, std::ostream& err);
 // the settings file in use or the log (a link to one of them, or the path where one of them will
 // be written, counts as the file itself); empty when output may be written.
 std::string_view ProtectedOutput(const Text& output, const Text& database);
+// The files a command reading `database` must not write, each with the reason ProtectedOutput
+// gives for it.
+std::vector<std::pair<Text, std::string_view>> ProtectedFiles(const Text& database);
 
 // Why what stands at output is no file to write; empty when nothing or a regular file does. A
 // symbolic link is not written through to what it leads to, a FIFO would hold the program until

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -18,7 +17,9 @@
 #include "viewer/cli/definition_cache.h"
 #include "viewer/cli/exit_status.h"
 #include "viewer/cli/export_writer.h"
+#include "viewer/cli/new_file.h"
 #include "viewer/cli/ordered_work.h"
+#include "viewer/cli/output_stream.h"
 #include "viewer/cli/progress.h"
 #include "viewer/cli/tree_walk.h"
 
@@ -524,7 +525,8 @@ TableEnd WriteTable(DatabaseFile& db, int32_t pos, ExportFormat format, std::ost
       if (cut) return;
       write(chunk.out);
       rows += static_cast<int64_t>(chunk.written);
-      cut = chunk.cut;
+      // A sink that failed takes no more: the walk ends, and the caller tells why.
+      cut = chunk.cut || !sink;
     });
     bool more = true;
     while (more && !stopped && !cut) {
@@ -606,6 +608,16 @@ TableEnd WriteListTable(DatabaseFile& db, int32_t pos, ExportFormat format, std:
   return WriteTable(db, pos, format, sink, false, tick);
 }
 
+namespace {
+
+int ListCut(std::ostream& err) {
+  err << "lattisan export: listen kunne ikke leses hel; tabellen slutter der (se lattisan "
+         "check)\n";
+  return kExitDamaged;
+}
+
+}  // namespace
+
 const CommandSpec kExportCommand{"export",
                                  "lattisan export FIL [POS] [--format csv|json] [--output FIL]",
                                  kHelp, true, kOptions};
@@ -623,36 +635,34 @@ int ExportCommand(const std::vector<Text>& args, std::ostream& out, std::ostream
   const int32_t pos = line.position.value_or(db.Datapointer.Current.Pos());
   if (!LoadPosition(db, kExportCommand, pos, err)) return kExitUsage;
 
-  std::ofstream file;
-  if (request.output) {
-    // Neither the database nor the files the program itself keeps, not even by a slip.
-    if (const std::string_view refused = ProtectedOutput(*request.output, db.FileName);
-        !refused.empty()) {
-      return UsageError(kExportCommand, refused, err);
-    }
-    if (const Text why = NotAnOutputFile(*request.output); !why.empty()) {
-      err << "lattisan export: kan ikke skrive til " << Shown(*request.output) << ": " << Shown(why)
-          << "\n";
-      return kExitDamaged;
-    }
-    file.open(PlatformPath(*request.output), std::ios::binary | std::ios::trunc);
+  if (!request.output) {
+    const TableEnd end = WriteTable(db, pos, request.format, out, true, {});
+    out.flush();
+    if (!out) return kExitDamaged;  // why, the program tells: it checks standard output
+    return end == TableEnd::kWhole ? kExitOk : ListCut(err);
   }
-  std::ostream& sink = request.output ? file : out;
-  if (!sink) {
-    err << "lattisan export: kan ikke skrive til " << Shown(*request.output) << "\n";
+  const Text& output = *request.output;
+  // Neither the database nor the files the program itself keeps, not even by a slip.
+  if (const std::string_view refused = ProtectedOutput(output, db.FileName); !refused.empty()) {
+    return UsageError(kExportCommand, refused, err);
+  }
+  auto cannot_write = [&](std::string_view why) {
+    err << "lattisan export: kan ikke skrive til " << Shown(output) << ": " << why << "\n";
     return kExitDamaged;
-  }
-  const bool whole =
-      WriteTable(db, pos, request.format, sink, !request.output, {}) == TableEnd::kWhole;
+  };
+  if (const Text why = NotAnOutputFile(output); !why.empty()) return cannot_write(Shown(why));
+  // Written beside the name and put in its place only whole: a failed or stopped run leaves
+  // the file that was there as it was.
+  NewFile file(output, true);
+  file.ProtectFilesOf(db.FileName);
+  if (!file.Create()) return cannot_write(file.error());
+  DescriptorOutput buffer(file.fd());
+  std::ostream sink(&buffer);
+  const TableEnd end = WriteTable(db, pos, request.format, sink, false, {});
   sink.flush();
-  if (!sink) {
-    err << "lattisan export: skrivingen mislyktes\n";
-    return kExitDamaged;
-  }
-  if (whole) return kExitOk;
-  err << "lattisan export: listen kunne ikke leses hel; tabellen slutter der (se lattisan "
-         "check)\n";
-  return kExitDamaged;
+  if (buffer.error() != 0) return cannot_write(WriteFailureText(buffer.error()));
+  if (!file.Publish()) return cannot_write(file.error());
+  return end == TableEnd::kWhole ? kExitOk : ListCut(err);
 }
 
 }  // namespace lat

@@ -10,9 +10,12 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <random>
 #include <vector>
 
+#include "latapi/io_errors.h"
 #include "viewer/cli/command_line.h"
+#include "viewer/cli/output_stream.h"
 
 namespace lat {
 namespace {
@@ -102,7 +105,29 @@ std::string NotReplaceable(const Text& path) {
   return ToUtf8(NotAnOutputFile(path));  // a link is replaced, not followed
 }
 
-NewFile::NewFile(const Text& path, bool replace) : path_(ToPlatform(path)), replace_(replace) {}
+std::string NewFile::Refused() const {
+  struct stat named;
+  if (lstat(path_.c_str(), &named) != 0 || S_ISLNK(named.st_mode)) return {};
+  int32_t kind = 0;
+  if (S_ISDIR(named.st_mode)) {
+    kind = kIsFolder;
+  } else if (S_ISFIFO(named.st_mode)) {
+    kind = kIsFifo;
+  } else if (S_ISSOCK(named.st_mode)) {
+    kind = kIsSocket;
+  } else if (!S_ISREG(named.st_mode)) {
+    kind = kIsDevice;
+  }
+  if (kind != 0) return ToUtf8(IoErrorTexts(kind), true);
+  for (const auto& [name, reason] : protected_) {
+    struct stat kept;
+    if (stat(name.c_str(), &kept) == 0 && kept.st_dev == named.st_dev &&
+        kept.st_ino == named.st_ino) {
+      return reason;
+    }
+  }
+  return {};
+}
 
 NewFile::~NewFile() {
   Unregister(slot_);
@@ -111,7 +136,7 @@ NewFile::~NewFile() {
 }
 
 bool NewFile::Fail(int error_number) {
-  return Fail(std::string(std::strerror(error_number)));
+  return Fail(WriteFailureText(error_number));
 }
 
 bool NewFile::Fail(std::string reason) {
@@ -125,16 +150,26 @@ bool NewFile::Fail(std::string reason) {
 }
 
 bool NewFile::Create() {
-  std::string name = FolderOf(path_) + "/.lattisan-XXXXXX";
-  std::vector<char> buffer(name.begin(), name.end());
-  buffer.push_back('\0');
-  fd_ = mkostemp(buffer.data(), O_CLOEXEC);
-  if (fd_ < 0) return Fail(errno);
-  temporary_ = buffer.data();
+  // In one step, where nothing stands, not even a link: O_EXCL fails on anything at the name.
+  static std::minstd_rand names(std::random_device{}());
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  const std::string folder = FolderOf(path_) + "/.lattisan-";
+  for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+    std::string name = folder;
+    for (int i = 0; i < 6; ++i) name += kLetters[names() % (sizeof kLetters - 1)];
+    fd_ = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd_ >= 0) {
+      temporary_ = std::move(name);
+      break;
+    }
+    if (errno != EEXIST) return Fail(errno);
+  }
+  if (fd_ < 0) return Fail(EEXIST);
+  // Only once it is ours: the handler never removes a file someone else made at the name.
   slot_ = Register(temporary_);
-  const mode_t mask = umask(0);
-  umask(mask);
-  if (fchmod(fd_, 0666 & ~mask) != 0) return Fail(errno);
+  struct stat made;
+  if (fstat(fd_, &made) != 0) return Fail(errno);
+  if (!S_ISREG(made.st_mode)) return Fail(ToUtf8(IoErrorTexts(kIsDevice), true));
   return true;
 }
 
@@ -149,8 +184,8 @@ bool NewFile::Publish() {
   if (fsync(fd_) != 0) return Fail(errno);
   // A device or FIFO at the name is the system's, not a file of the user's (/dev/null). A
   // regular file there hands its permissions on: a private file stays private.
+  if (std::string why = Refused(); !why.empty()) return Fail(why);
   if (replace_) {
-    if (std::string why = NotReplaceable(FromPlatform(path_)); !why.empty()) return Fail(why);
     struct stat old;
     if (lstat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
         fchmod(fd_, old.st_mode & 0777) != 0) {

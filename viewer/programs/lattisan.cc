@@ -1,6 +1,7 @@
 // lattisan: the viewer's companion on the command line, one subcommand per task.
 #include <algorithm>
 #include <iostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "viewer/cli/exit_status.h"
 #include "viewer/cli/export.h"
 #include "viewer/cli/info.h"
+#include "viewer/cli/output_stream.h"
 #include "viewer/cli/progress.h"
 #include "viewer/cli/show.h"
 #include "viewer/cli/tree.h"
@@ -97,14 +99,7 @@ int UsageError(std::string_view message) {
   return lat::kExitUsage;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  lat::ProgramArguments arguments(argc, argv);
-  argc = arguments.count();
-  argv = arguments.values();
-  lat::PrepareStandardStreams();
-  lat::GuardTerminalOutput();
+int RunProgram(int argc, char** argv) {
   if (argc < 2) return UsageError("kommando mangler");
   const std::string_view first = argv[1];
   if (first == "--help" || first == "-h" || first == "help") {
@@ -131,4 +126,21 @@ int main(int argc, char** argv) {
       first, [&] { return command->run(args, std::cout, std::cerr); }, std::cerr);
   lat::EnvironmentStop();
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  lat::ProgramArguments arguments(argc, argv);
+  argc = arguments.count();
+  argv = arguments.values();
+  lat::PrepareStandardStreams();
+  lat::CheckStandardOutput();
+  lat::GuardTerminalOutput();
+  const int status = RunProgram(argc, argv);
+  // A command's output cut short is its failure, whatever it did besides.
+  const std::string_view command = argc < 2 ? "" : std::string_view(argv[1]);
+  return lat::EndStandardOutput(
+      FindCommand(command) != nullptr ? "lattisan " + std::string(command) : "lattisan", status,
+      std::cerr);
 }

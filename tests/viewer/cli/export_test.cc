@@ -250,8 +250,8 @@ TEST_F(ExportTest, ToAFile) {
   EXPECT_EQ(written.str(), kCsv);
 
   EXPECT_EQ(Run({"shop.pdb", "--output", folder.File("no/such/folder.csv")}), kExitDamaged);
-  EXPECT_EQ(err_.str(),
-            "lattisan export: kan ikke skrive til " + folder.File("no/such/folder.csv") + "\n");
+  EXPECT_EQ(err_.str(), "lattisan export: kan ikke skrive til " +
+                            folder.File("no/such/folder.csv") + ": No such file or directory\n");
 }
 
 TEST_F(ExportTest, NeverOverTheDatabaseTheSettingsOrTheLog) {
