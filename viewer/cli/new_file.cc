@@ -27,13 +27,13 @@ std::string FolderOf(const std::string& path) {
 }
 
 // The temporary files of the process, removed when a signal ends it (Ctrl+C, a terminal that
-// closes, kill): an interrupted run leaves nothing behind. A slot's name is written before the
-// slot is marked used, so that a handler never reads half a name.
+// closes, kill, a file-size limit): an interrupted run leaves nothing behind. A slot's name is
+// written before the slot is marked used, so that a handler never reads half a name.
 struct Pending {
   char path[PATH_MAX];
   volatile sig_atomic_t used;
 };
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ};
 Pending pending[4];
 struct sigaction previous[std::size(kSignals)];
 

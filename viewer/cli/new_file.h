@@ -1,8 +1,8 @@
 // A file written under a temporary name in the folder of its final name and given that name only
 // when it is complete, so that no half file ever stands under it. A signal that ends the process
-// meanwhile (SIGINT, SIGTERM, SIGHUP) removes the temporary file first. Nothing is written through
-// a symbolic link: one at the final name is replaced, not followed. The file is made in one step
-// where nothing stands (a link, FIFO or device put at its name meanwhile is never opened) and
+// meanwhile (SIGINT, SIGTERM, SIGHUP, SIGXFSZ) removes the temporary file first. Nothing is written
+// through a symbolic link: one at the final name is replaced, not followed. The file is made in one
+// step where nothing stands (a link, FIFO or device put at its name meanwhile is never opened) and
 // written through its descriptor, so that what is swapped in at the final name before the rename
 // is replaced, never written through nor waited on.
 #ifndef LAT_VIEWER_CLI_NEW_FILE_H_
