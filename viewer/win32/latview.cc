@@ -20,6 +20,7 @@
 #include "ls_reg/environment.h"
 #include "ls_reg/platform.h"
 #include "viewer/cli/command_line.h"
+#include "viewer/cli/new_file.h"
 #include "viewer/form/desk_form.h"
 #include "viewer/form/latview_args.h"
 #include "viewer/win32/desk_window.h"
@@ -94,7 +95,15 @@ int main(int argc, char** argv) {
       std::string why(lat::ProtectedOutput(snapshot.png, first));
       if (why.empty()) why = lat::ProtectedOutput(snapshot.png, window.Form().Database().FileName);
       if (why.empty()) why = lat::ToUtf8(lat::NotAnOutputFile(snapshot.png), true);
-      const bool written = why.empty() && window.WriteSnapshot(snapshot.png);
+      // Made beside the name and put in its place only whole.
+      bool written = false;
+      if (why.empty()) {
+        lat::NewFile file(snapshot.png, true);
+        file.ProtectFilesOf(first);
+        file.ProtectFilesOf(window.Form().Database().FileName);
+        written = file.Create() && window.WriteSnapshot(file.fd()) && file.Publish();
+        why = file.error();
+      }
       if (!written) {
         std::cerr << "latview: kan ikke skrive " << lat::ToUtf8(snapshot.png, true)
                   << (why.empty() ? "" : ": " + why) << "\n";

@@ -1,0 +1,192 @@
+// The new file on Windows: made where nothing stands (CREATE_NEW), written through its CRT
+// descriptor and moved over the final name once it is closed. Names are the system's texts
+// (Windows-1252), given to the system as UTF-16.
+#include "viewer/cli/new_file.h"
+
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <signal.h>
+
+#include <cwchar>
+#include <iterator>
+#include <random>
+
+#include "common/wide_text.h"
+#include "latapi/io_errors.h"
+
+namespace lat {
+namespace {
+
+// The system's own words for an error, in UTF-8.
+std::string SystemText(DWORD code) {
+  wchar_t* words = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&words), 0, nullptr);
+  std::wstring wide =
+      length > 0 ? std::wstring(words, length) : L"Windows-feil " + std::to_wstring(code);
+  if (words != nullptr) LocalFree(words);
+  while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L'.')) {
+    wide.pop_back();
+  }
+  return ToUtf8(FromWide(wide), true);
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) return L".";
+  return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+}
+
+// The temporary files of the process, removed when Ctrl+C or a kill ends it. A slot's name is
+// written before the slot is marked used, so that a handler never reads half a name.
+struct Pending {
+  wchar_t path[MAX_PATH + 16];
+  volatile sig_atomic_t used;
+};
+constexpr int kSignals[] = {SIGINT, SIGTERM};
+Pending pending[4];
+
+extern "C" void RemovePendingAndEnd(int signal) {
+  for (Pending& p : pending) {
+    if (p.used != 0) DeleteFileW(p.path);
+  }
+  ::signal(signal, SIG_DFL);
+  raise(signal);
+}
+
+int Register(const std::wstring& path) {
+  static const bool installed = [] {
+    for (const int s : kSignals) ::signal(s, RemovePendingAndEnd);
+    return true;
+  }();
+  (void)installed;
+  if (path.size() >= std::size(pending[0].path)) return -1;
+  for (int slot = 0; slot < static_cast<int>(std::size(pending)); ++slot) {
+    Pending& p = pending[slot];
+    if (p.used != 0) continue;
+    std::wmemcpy(p.path, path.c_str(), path.size() + 1);
+    p.used = 1;
+    return slot;
+  }
+  return -1;
+}
+
+void Unregister(int& slot) {
+  if (slot >= 0) pending[slot].used = 0;
+  slot = -1;
+}
+
+// The volume and index of the file at name (links followed); false when nothing is there.
+bool IdentityOf(const std::wstring& name, BY_HANDLE_FILE_INFORMATION* info) {
+  HANDLE handle =
+      CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool known = GetFileInformationByHandle(handle, info) != 0;
+  CloseHandle(handle);
+  return known;
+}
+
+}  // namespace
+
+bool PathTaken(const Text& path) {
+  return GetFileAttributesW(WideText(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string NotReplaceable(const Text& path) {
+  const DWORD attributes = GetFileAttributesW(WideText(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return {};
+  }
+  return ToUtf8(NotAnOutputFile(path), true);
+}
+
+NewFile::~NewFile() {
+  Unregister(slot_);
+  if (fd_ >= 0) _close(fd_);
+  if (!temporary_.empty()) DeleteFileW(WideText(temporary_).c_str());
+}
+
+bool NewFile::Fail(int error_number) {
+  return Fail(SystemText(static_cast<DWORD>(error_number)));
+}
+
+bool NewFile::Fail(std::string reason) {
+  error_ = std::move(reason);
+  Unregister(slot_);
+  if (fd_ >= 0) _close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) DeleteFileW(WideText(temporary_).c_str());
+  temporary_.clear();
+  return false;
+}
+
+std::string NewFile::Refused() const {
+  const std::wstring path = WideText(path_);
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return {};
+  }
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return ToUtf8(IoErrorTexts(kIsFolder), true);
+  BY_HANDLE_FILE_INFORMATION named;
+  if (!IdentityOf(path, &named)) return {};
+  for (const auto& [name, reason] : protected_) {
+    BY_HANDLE_FILE_INFORMATION kept;
+    if (IdentityOf(WideText(name), &kept) &&
+        kept.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
+        kept.nFileIndexHigh == named.nFileIndexHigh && kept.nFileIndexLow == named.nFileIndexLow) {
+      return reason;
+    }
+  }
+  return {};
+}
+
+bool NewFile::Create() {
+  static std::minstd_rand names(std::random_device{}());
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  const std::wstring folder = FolderOf(WideText(path_)) + L"\\.lattisan-";
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  std::wstring name;
+  for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+    name = folder;
+    for (int i = 0; i < 6; ++i)
+      name += static_cast<wchar_t>(kLetters[names() % (sizeof kLetters - 1)]);
+    // Where nothing stands, not even a link; others may read it, and remove it with us.
+    handle = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
+      return Fail(static_cast<int>(GetLastError()));
+    }
+  }
+  if (handle == INVALID_HANDLE_VALUE) return Fail(ERROR_FILE_EXISTS);
+  temporary_ = FromWide(name);
+  fd_ = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (fd_ < 0) {
+    CloseHandle(handle);
+    return Fail(ERROR_TOO_MANY_OPEN_FILES);
+  }
+  slot_ = Register(name);
+  return true;
+}
+
+bool NewFile::Publish() {
+  if (fd_ < 0) return false;
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd_));
+  if (!FlushFileBuffers(handle)) return Fail(static_cast<int>(GetLastError()));
+  if (std::string why = Refused(); !why.empty()) return Fail(why);
+  _close(fd_);  // a file still open cannot be moved
+  fd_ = -1;
+  const std::wstring from = WideText(temporary_);
+  const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace_ ? MOVEFILE_REPLACE_EXISTING : 0);
+  if (!MoveFileExW(from.c_str(), WideText(path_).c_str(), flags)) {
+    return Fail(static_cast<int>(GetLastError()));
+  }
+  Unregister(slot_);
+  temporary_.clear();
+  return true;
+}
+
+}  // namespace lat
