@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -62,10 +63,26 @@ void InstallHandlers() {
   (void)installed;
 }
 
+// The signals of kSignals held back while it lives: the file and its slot come together.
+class HeldSignals {
+ public:
+  HeldSignals() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : kSignals) sigaddset(&held, signal);
+    pthread_sigmask(SIG_BLOCK, &held, &before_);
+  }
+  ~HeldSignals() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
 // The slot that now holds path; -1 when none is free or the name is too long.
 int Register(const std::string& path) {
   if (path.size() >= PATH_MAX) return -1;
-  InstallHandlers();
   for (int slot = 0; slot < static_cast<int>(std::size(pending)); ++slot) {
     Pending& p = pending[slot];
     if (p.used != 0) continue;
@@ -130,9 +147,9 @@ std::string NewFile::Refused() const {
 }
 
 NewFile::~NewFile() {
-  Unregister(slot_);
   if (fd_ >= 0) close(fd_);
   if (!temporary_.empty()) unlink(temporary_.c_str());
+  Unregister(slot_);  // after: a signal meanwhile removes nothing but the same name
 }
 
 bool NewFile::Fail(int error_number) {
@@ -141,11 +158,11 @@ bool NewFile::Fail(int error_number) {
 
 bool NewFile::Fail(std::string reason) {
   error_ = std::move(reason);
-  Unregister(slot_);
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   if (!temporary_.empty()) unlink(temporary_.c_str());
   temporary_.clear();
+  Unregister(slot_);
   return false;
 }
 
@@ -154,6 +171,9 @@ bool NewFile::Create() {
   static std::minstd_rand names(std::random_device{}());
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   const std::string folder = FolderOf(path_) + "/.lattisan-";
+  InstallHandlers();
+  // A signal between the open and the slot would leave the file: it waits for the slot.
+  const HeldSignals held;
   for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
     std::string name = folder;
     for (int i = 0; i < 6; ++i) name += kLetters[names() % (sizeof kLetters - 1)];

@@ -52,27 +52,13 @@ class OutputTest : public testing::ProgramTest {
     Close(db);
   }
 
-  // lattisan with args, its standard output into out (opened for writing) and its messages in
-  // err.txt; in_child runs in the child before the program starts. Returns the child.
+  // lattisan with args, its standard output into out (opened for writing); in_child runs in the
+  // child before the program starts. Returns the child.
   pid_t Start(const std::vector<std::string>& args, const std::string& out,
               const std::function<void()>& in_child = {}) {
-    const std::string program = Program("lattisan").string();
-    const std::string err = File("err.txt").string();
-    const pid_t child = fork();
-    if (child == 0) {
-      std::vector<char*> argv{const_cast<char*>(program.c_str())};
-      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-      argv.push_back(nullptr);
-      const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (chdir(folder_.path().c_str()) != 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0) {
-        _exit(99);
-      }
-      setenv("APPDATA", (folder_.path() / "appdata").c_str(), 1);
-      if (in_child) in_child();
-      execv(program.c_str(), argv.data());
-      _exit(98);
-    }
+    const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const pid_t child = ProgramTest::Start("lattisan", args, out_fd, in_child);
+    ::close(out_fd);
     return child;
   }
 

@@ -105,9 +105,9 @@ std::string NotReplaceable(const Text& path) {
 }
 
 NewFile::~NewFile() {
-  Unregister(slot_);
   if (fd_ >= 0) _close(fd_);
   if (!temporary_.empty()) DeleteFileW(WideText(temporary_).c_str());
+  Unregister(slot_);
 }
 
 bool NewFile::Fail(int error_number) {
@@ -116,11 +116,11 @@ bool NewFile::Fail(int error_number) {
 
 bool NewFile::Fail(std::string reason) {
   error_ = std::move(reason);
-  Unregister(slot_);
   if (fd_ >= 0) _close(fd_);
   fd_ = -1;
   if (!temporary_.empty()) DeleteFileW(WideText(temporary_).c_str());
   temporary_.clear();
+  Unregister(slot_);
   return false;
 }
 
