@@ -17,6 +17,7 @@
 #include "latapi/io_errors.h"
 #include "viewer/cli/command_line.h"
 #include "viewer/cli/output_stream.h"
+#include "viewer/cli/pending_files.h"
 
 namespace lat {
 namespace {
@@ -27,21 +28,12 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The temporary files of the process, removed when a signal ends it (Ctrl+C, a terminal that
-// closes, kill, a file-size limit): an interrupted run leaves nothing behind. A slot's name is
-// written before the slot is marked used, so that a handler never reads half a name.
-struct Pending {
-  char path[PATH_MAX];
-  volatile sig_atomic_t used;
-};
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ};
-Pending pending[4];
+PendingFiles<char, PATH_MAX> pending;
 struct sigaction previous[std::size(kSignals)];
 
 extern "C" void RemovePendingAndEnd(int signal) {
-  for (Pending& p : pending) {
-    if (p.used != 0) unlink(p.path);
-  }
+  pending.RemoveAll([](const char* path) { unlink(path); });
   for (size_t i = 0; i < std::size(kSignals); ++i) {
     if (kSignals[i] == signal) sigaction(signal, &previous[i], nullptr);
   }
@@ -79,24 +71,6 @@ class HeldSignals {
  private:
   sigset_t before_;
 };
-
-// The slot that now holds path; -1 when none is free or the name is too long.
-int Register(const std::string& path) {
-  if (path.size() >= PATH_MAX) return -1;
-  for (int slot = 0; slot < static_cast<int>(std::size(pending)); ++slot) {
-    Pending& p = pending[slot];
-    if (p.used != 0) continue;
-    std::memcpy(p.path, path.c_str(), path.size() + 1);
-    p.used = 1;
-    return slot;
-  }
-  return -1;
-}
-
-void Unregister(int& slot) {
-  if (slot >= 0) pending[slot].used = 0;
-  slot = -1;
-}
 
 // Without replace, the name is given only where nothing stands: rename that refuses, or a
 // hard link where the file system cannot do that.
@@ -149,7 +123,7 @@ std::string NewFile::Refused() const {
 NewFile::~NewFile() {
   if (fd_ >= 0) close(fd_);
   if (!temporary_.empty()) unlink(temporary_.c_str());
-  Unregister(slot_);  // after: a signal meanwhile removes nothing but the same name
+  pending.Drop(slot_);  // after: a signal meanwhile removes nothing but the same name
 }
 
 bool NewFile::Fail(int error_number) {
@@ -162,7 +136,7 @@ bool NewFile::Fail(std::string reason) {
   fd_ = -1;
   if (!temporary_.empty()) unlink(temporary_.c_str());
   temporary_.clear();
-  Unregister(slot_);
+  pending.Drop(slot_);
   return false;
 }
 
@@ -186,7 +160,7 @@ bool NewFile::Create() {
   }
   if (fd_ < 0) return Fail(EEXIST);
   // Only once it is ours: the handler never removes a file someone else made at the name.
-  slot_ = Register(temporary_);
+  slot_ = pending.Add(temporary_);
   struct stat made;
   if (fstat(fd_, &made) != 0) return Fail(errno);
   if (!S_ISREG(made.st_mode)) return Fail(ToUtf8(IoErrorTexts(kIsDevice), true));
@@ -213,7 +187,7 @@ bool NewFile::Publish() {
     }
   }
   if (const int error = Rename(temporary_, path_, replace_); error != 0) return Fail(error);
-  Unregister(slot_);
+  pending.Drop(slot_);
   temporary_.clear();
   close(fd_);
   fd_ = -1;

@@ -9,12 +9,12 @@
 #include <io.h>
 #include <signal.h>
 
-#include <cwchar>
 #include <iterator>
 #include <random>
 
 #include "common/wide_text.h"
 #include "latapi/io_errors.h"
+#include "viewer/cli/pending_files.h"
 
 namespace lat {
 namespace {
@@ -40,43 +40,22 @@ std::wstring FolderOf(const std::wstring& path) {
   return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
 }
 
-// The temporary files of the process, removed when Ctrl+C or a kill ends it. A slot's name is
-// written before the slot is marked used, so that a handler never reads half a name.
-struct Pending {
-  wchar_t path[MAX_PATH + 16];
-  volatile sig_atomic_t used;
-};
+// The temporary files of the process, removed when Ctrl+C or a kill ends it.
 constexpr int kSignals[] = {SIGINT, SIGTERM};
-Pending pending[4];
+PendingFiles<wchar_t, MAX_PATH + 16> pending;
 
 extern "C" void RemovePendingAndEnd(int signal) {
-  for (Pending& p : pending) {
-    if (p.used != 0) DeleteFileW(p.path);
-  }
+  pending.RemoveAll([](const wchar_t* path) { DeleteFileW(path); });
   ::signal(signal, SIG_DFL);
   raise(signal);
 }
 
-int Register(const std::wstring& path) {
+void InstallHandlers() {
   static const bool installed = [] {
     for (const int s : kSignals) ::signal(s, RemovePendingAndEnd);
     return true;
   }();
   (void)installed;
-  if (path.size() >= std::size(pending[0].path)) return -1;
-  for (int slot = 0; slot < static_cast<int>(std::size(pending)); ++slot) {
-    Pending& p = pending[slot];
-    if (p.used != 0) continue;
-    std::wmemcpy(p.path, path.c_str(), path.size() + 1);
-    p.used = 1;
-    return slot;
-  }
-  return -1;
-}
-
-void Unregister(int& slot) {
-  if (slot >= 0) pending[slot].used = 0;
-  slot = -1;
 }
 
 // The volume and index of the file at name (links followed); false when nothing is there.
@@ -107,7 +86,7 @@ std::string NotReplaceable(const Text& path) {
 NewFile::~NewFile() {
   if (fd_ >= 0) _close(fd_);
   if (!temporary_.empty()) DeleteFileW(WideText(temporary_).c_str());
-  Unregister(slot_);
+  pending.Drop(slot_);
 }
 
 bool NewFile::Fail(int error_number) {
@@ -120,7 +99,7 @@ bool NewFile::Fail(std::string reason) {
   fd_ = -1;
   if (!temporary_.empty()) DeleteFileW(WideText(temporary_).c_str());
   temporary_.clear();
-  Unregister(slot_);
+  pending.Drop(slot_);
   return false;
 }
 
@@ -168,7 +147,8 @@ bool NewFile::Create() {
     CloseHandle(handle);
     return Fail(ERROR_TOO_MANY_OPEN_FILES);
   }
-  slot_ = Register(name);
+  InstallHandlers();
+  slot_ = pending.Add(name);
   return true;
 }
 
@@ -184,7 +164,7 @@ bool NewFile::Publish() {
   if (!MoveFileExW(from.c_str(), WideText(path_).c_str(), flags)) {
     return Fail(static_cast<int>(GetLastError()));
   }
-  Unregister(slot_);
+  pending.Drop(slot_);
   temporary_.clear();
   return true;
 }
