@@ -117,6 +117,10 @@ std::string NewFile::Refused() const {
       return reason;
     }
   }
+  // A file the user may not write stays, as it would if it were written in place.
+  if (faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES) {
+    return WriteFailureText(EACCES);
+  }
   return {};
 }
 

@@ -82,7 +82,8 @@ class OutputTest : public testing::ProgramTest {
   }
 };
 
-// Every command, and the help, ends with exit 1 and the reason when standard output is full.
+// Every command, and the help, ends with exit 1 and the reason when standard output is full or
+// cut short.
 TEST_F(OutputTest, EveryCommandFailsWhenStandardOutputIsFull) {
   const struct {
     std::vector<std::string> args;
@@ -100,6 +101,15 @@ TEST_F(OutputTest, EveryCommandFailsWhenStandardOutputIsFull) {
     EXPECT_EQ(Err(),
               std::string(c.name) + ": kan ikke skrive til standard ut: No space left on device\n");
   }
+  // A file that may grow no further: cut short, and said so.
+  const int status = Wait(Start({"tree", "big.pdb"}, File("tree.txt").string(), [] {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{64 << 10, 64 << 10};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }));
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(Err(), "lattisan tree: kan ikke skrive til standard ut: File too large\n");
 }
 
 // A closed pipe ends a command as it ends any program, without a word.
