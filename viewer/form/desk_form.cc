@@ -8,6 +8,7 @@
 #include "latapi/file_system.h"
 #include "latapi/open.h"
 #include "ls_reg/platform.h"
+#include "ls_reg/warnings.h"
 #include "viewer/content_kind.h"
 #include "viewer/list_index.h"
 
@@ -29,8 +30,7 @@ class BusyCursor {
 // The first argument or the default database. A name too long for the engine is not cut here:
 // cut, it would name another file, so Open refuses it whole.
 Text DatabaseName() {
-  const std::vector<Text>& arguments = Arguments();
-  return DatabaseFileName(arguments.empty() ? Text("lattisan.pdb") : arguments.front());
+  return DatabaseFileName(DatabaseArgument());
 }
 
 // The Windows-1252 text of a typed name; false when it holds a character the system's texts
@@ -86,6 +86,7 @@ DeskForm::DeskForm(FormShell& shell) : shell_(shell) {
 
 void DeskForm::FormCreate() {
   const Text name = DatabaseName();
+  message_ = UserWarningsLine();  // what the start passed over, until the first event
   Open(db_, name);
   shell_.SetCaption("Korvella Lattisan Viewer(" + name + ")", name);
   vis();

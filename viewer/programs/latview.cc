@@ -13,6 +13,7 @@
 #include "common/version.h"
 #include "latapi/open.h"
 #include "ls_reg/environment.h"
+#include "ls_reg/warnings.h"
 #include "viewer/form/desk_form.h"
 #include "viewer/form/latview_args.h"
 #include "viewer/window/deskunit.h"
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
   int count = static_cast<int>(args.size());
   args.push_back(nullptr);
   lat::EnvironmentStart(count, args.data());
+  if (snapshot.wanted)
+    lat::TellUserWarnings(std::cerr, "latview");  // the window's status line says them
   QApplication application(count, args.data());
   if (!snapshot.wanted) lat::UseWindowDialogs();  // a snapshot has no one to press OK
 

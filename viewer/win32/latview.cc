@@ -19,6 +19,7 @@
 #include "latapi/open.h"
 #include "ls_reg/environment.h"
 #include "ls_reg/platform.h"
+#include "ls_reg/warnings.h"
 #include "viewer/cli/command_line.h"
 #include "viewer/form/desk_form.h"
 #include "viewer/form/latview_args.h"
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
   int count = static_cast<int>(args.size());
   args.push_back(nullptr);
   lat::EnvironmentStart(count, args.data());
+  if (snapshot.wanted)
+    lat::TellUserWarnings(std::cerr, "latview");  // the window's status line says them
   int status = 0;
   {
     lat::DeskWindow window(!snapshot.wanted);
