@@ -750,6 +750,8 @@ bool HoldsDatabase(DatabaseFile& db) {
 
 }  // namespace
 
+const bool kConvertBuilt = true;
+
 const CommandSpec kConvertCommand{.name = "convert",
                                   .usage = "lattisan convert FIL UT [--force]",
                                   .help = kHelp,

@@ -22,14 +22,22 @@ bool Acceptable(const Text& name) {
                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
 
+bool IsAbsolute(const Text& name, NameRules rules) {
+  if (name.empty() || name.front() == '/') return true;
+  if (rules == NameRules::kPosix) return false;
+  const bool drive = name.size() >= 2 && name[1] == ':' &&
+                     ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+  return drive || name.front() == '\\';
+}
+
 // The working directory in front of a relative name, so that the list means the same files
 // from wherever the next run starts.
 Text Absolute(const Text& name) {
-  if (name.empty() || name.front() == '/') return name;
+  if (IsAbsolute(name, kPlatformNames)) return name;
   std::error_code error;
-  const std::filesystem::path here = std::filesystem::current_path(error);
+  const std::u8string here = std::filesystem::current_path(error).u8string();
   if (error) return name;
-  return FromPlatform(here.string()) + "/" + name;
+  return AbsoluteName(name, FromPlatform(std::string(here.begin(), here.end())), kPlatformNames);
 }
 
 // Runs in the recent files' section and selects again the section that was current.
@@ -42,6 +50,13 @@ void InSection(Action&& action) {
 }
 
 }  // namespace
+
+Text AbsoluteName(const Text& name, const Text& folder, NameRules rules) {
+  if (IsAbsolute(name, rules)) return name;
+  const char separator = rules == NameRules::kWindows ? '\\' : '/';
+  const bool parted = !folder.empty() && (folder.back() == '/' || folder.back() == separator);
+  return folder + (parted ? "" : Text(1, separator)) + name;
+}
 
 std::vector<Text> ReadRecentFiles() {
   std::vector<Text> files;

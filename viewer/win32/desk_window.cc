@@ -18,6 +18,8 @@ constexpr wchar_t kPaintBoxClass[] = L"LattisanPaintBox";
 constexpr wchar_t kPanelClass[] = L"LattisanPanel";
 constexpr int kFindWidth = 260;
 constexpr int kFindHeight = 20;
+// Posted once the window is shown: a window that started empty offers the open dialog.
+constexpr UINT kOfferDatabase = WM_APP + 1;
 
 enum Command : int {
   kFileOpen = 100,
@@ -384,6 +386,26 @@ void DeskWindow::ShowDetailsPane(bool shown) {
   form_.SetDetailsShown(shown);
 }
 
+// The cell under the mouse is the one Kopier verdi copies; opened from the keyboard, the menu
+// stands at the mouse's last place over the rows.
+void DeskWindow::ShowCellMenu(int screen_x, int screen_y) {
+  POINT at{screen_x, screen_y};
+  if (screen_x == -1 && screen_y == -1) {
+    at = {std::max(0, mouse_x_), std::max(0, mouse_y_)};
+    ClientToScreen(paint_box_, &at);
+  } else {
+    POINT inside = at;
+    ScreenToClient(paint_box_, &inside);
+    OnMouseMove(inside.x, inside.y);
+  }
+  HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, kCopyRow, L"&Kopier rad\tCtrl+C");
+  AppendMenuW(menu, MF_STRING, kCopyValue, L"Kopier &verdi");
+  TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, window_,
+                 nullptr);
+  DestroyMenu(menu);
+}
+
 void DeskWindow::OpenFind() {
   RECT box{};
   GetClientRect(paint_box_, &box);
@@ -522,6 +544,9 @@ LRESULT DeskWindow::OnPaintBox(HWND box, UINT message, WPARAM w, LPARAM l) {
     case WM_MOUSEMOVE:
       OnMouseMove(GET_X_LPARAM(l), GET_Y_LPARAM(l));
       return 0;
+    case WM_CONTEXTMENU:
+      ShowCellMenu(GET_X_LPARAM(l), GET_Y_LPARAM(l));
+      return 0;
     default:
       return DefWindowProcW(box, message, w, l);
   }
@@ -566,6 +591,12 @@ LRESULT DeskWindow::OnMessage(UINT message, WPARAM w, LPARAM l) {
     case WM_DROPFILES:
       OnDropFiles(reinterpret_cast<HDROP>(w));
       return 0;
+    case WM_CONTEXTMENU:  // from the keyboard: over the selected row
+      ShowCellMenu(-1, -1);
+      return 0;
+    case kOfferDatabase:
+      form_.OfferDatabase();
+      return 0;
     case WM_SETCURSOR:
       if (busy_ > 0) {
         SetCursor(LoadCursorW(nullptr, IDC_WAIT));
@@ -590,6 +621,7 @@ LRESULT DeskWindow::OnMessage(UINT message, WPARAM w, LPARAM l) {
 void DeskWindow::Run(int show) {
   ShowWindow(window_, show);
   UpdateWindow(window_);
+  PostMessageW(window_, kOfferDatabase, 0, 0);
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     if (accelerators_ && !IsWindowVisible(find_edit_) &&

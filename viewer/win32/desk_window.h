@@ -88,6 +88,8 @@ class DeskWindow : private FormShell {
   // The tooltip of the paint box: the form's text for what lies under the mouse.
   void CreateToolTip();
   void OnMouseMove(int32_t x, int32_t y);
+  // Kopier rad and Kopier verdi at a point of the screen; (-1, -1): opened from the keyboard.
+  void ShowCellMenu(int screen_x, int screen_y);
   void OpenFind();
   void CloseFind(bool find);
 
