@@ -20,6 +20,8 @@ constexpr int kFindWidth = 260;
 constexpr int kFindHeight = 20;
 // Posted once the window is shown: a window that started empty offers the open dialog.
 constexpr UINT kOfferDatabase = WM_APP + 1;
+constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+constexpr DWORD kExStyle = WS_EX_ACCEPTFILES;
 
 enum Command : int {
   kFileOpen = 100,
@@ -101,7 +103,8 @@ void RegisterClasses(HINSTANCE instance) {
   window.hInstance = instance;
   window.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   window.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  window.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+  window.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));  // the program's own
+  if (!window.hIcon) window.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
   window.lpszClassName = kWindowClass;
   RegisterClassExW(&window);
   window.hIcon = nullptr;
@@ -111,6 +114,51 @@ void RegisterClasses(HINSTANCE instance) {
   window.lpszClassName = kPanelClass;
   window.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   RegisterClassExW(&window);
+}
+
+// A function of user32 that came with a later Windows than 7, where there is one.
+template <typename Function>
+Function Later(const char* name) {
+  const FARPROC proc = GetProcAddress(GetModuleHandleW(L"user32.dll"), name);
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(proc));
+}
+
+// The dots per inch of the monitor the window is on (Windows 10); before, the system's.
+int DpiOf(HWND window) {
+  using GetDpiForWindow = UINT(WINAPI*)(HWND);
+  static const auto get = Later<GetDpiForWindow>("GetDpiForWindow");
+  if (get && window) {
+    if (const UINT dpi = get(window); dpi > 0) return static_cast<int>(dpi);
+  }
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
+// The outer size of a client area at that DPI.
+RECT FrameFor(int width, int height, DWORD style, bool menu, DWORD ex_style, int dpi) {
+  RECT frame{0, 0, width, height};
+  using AdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+  static const auto adjust = Later<AdjustForDpi>("AdjustWindowRectExForDpi");
+  if (!adjust || !adjust(&frame, style, menu, ex_style, static_cast<UINT>(dpi))) {
+    AdjustWindowRectEx(&frame, style, menu, ex_style);
+  }
+  return frame;
+}
+
+// The message font of the system at that DPI.
+HFONT MessageFont(int dpi) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  using ParametersForDpi = BOOL(WINAPI*)(UINT, UINT, void*, UINT, UINT);
+  static const auto for_dpi = Later<ParametersForDpi>("SystemParametersInfoForDpi");
+  if (!for_dpi ||
+      !for_dpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, static_cast<UINT>(dpi))) {
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    metrics.lfMessageFont.lfHeight = MulDiv(metrics.lfMessageFont.lfHeight, dpi, DpiOf(nullptr));
+  }
+  return CreateFontIndirectW(&metrics.lfMessageFont);
 }
 
 DeskWindow* Owner(HWND window) {
@@ -158,18 +206,13 @@ DeskWindow::DeskWindow(bool interactive)
     : canvas_(DeskForm::kDesignTextSize), form_(*this), interactive_(interactive) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   RegisterClasses(instance);
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-  ui_font_ = CreateFontIndirectW(&metrics.lfMessageFont);
 
-  const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
   if (interactive_) CreateMenus();
-  RECT frame{0, 0, kClientWidth, kClientHeight + (interactive_ ? kStatusHeight : 0)};
-  AdjustWindowRectEx(&frame, style, menu_ != nullptr, WS_EX_ACCEPTFILES);
-  window_ = CreateWindowExW(WS_EX_ACCEPTFILES, kWindowClass, L"Lattisan Viewer", style, kFormLeft,
-                            kFormTop, frame.right - frame.left, frame.bottom - frame.top, nullptr,
-                            menu_, instance, nullptr);
+  const RECT frame = FrameFor(kClientWidth, kClientHeight + (interactive_ ? kStatusHeight : 0),
+                              kStyle, menu_ != nullptr, kExStyle, 96);
+  window_ = CreateWindowExW(kExStyle, kWindowClass, L"Lattisan Viewer", kStyle, kFormLeft, kFormTop,
+                            frame.right - frame.left, frame.bottom - frame.top, nullptr, menu_,
+                            instance, nullptr);
   if (!window_) return;  // no display to make it on: handle() tells the program
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   paint_box_ = CreateWindowExW(0, kPaintBoxClass, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
@@ -192,22 +235,46 @@ DeskWindow::DeskWindow(bool interactive)
   SetWindowLongPtrW(find_edit_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   edit_proc_ = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(find_edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FindEditProc)));
-  for (HWND control : {status_, find_edit_}) {
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(ui_font_), FALSE);
-  }
-  // The hex dumps line up in a font of one width.
-  fixed_font_ =
-      CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, L"Courier New");
-  SendMessageW(details_, WM_SETFONT, reinterpret_cast<WPARAM>(fixed_font_), FALSE);
   // The messages of the window reach it from now on: the components are all there.
   SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc));
   SetWindowLongPtrW(paint_box_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PaintBoxProc));
   SetWindowLongPtrW(panel_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PanelProc));
   if (interactive_) CreateToolTip();
-  AlignComponents();
+  UseDpi(DpiOf(window_), nullptr);
   SetScrollBar(ScrollBarState{});
   form_.FormCreate();
+}
+
+// Everything measured in pixels is made for the DPI: the fonts, the canvas and the window's
+// design-time size (or the one the system suggests for a new monitor).
+void DeskWindow::UseDpi(int dpi, const RECT* suggested) {
+  const bool changed = dpi != dpi_;
+  dpi_ = dpi;
+  if (ui_font_) DeleteObject(ui_font_);
+  if (fixed_font_) DeleteObject(fixed_font_);
+  ui_font_ = MessageFont(dpi);
+  // The hex dumps line up in a font of one width.
+  fixed_font_ = CreateFontW(-Scaled(12), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                            FIXED_PITCH | FF_MODERN, L"Courier New");
+  for (HWND control : {status_, find_edit_}) {
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(ui_font_), TRUE);
+  }
+  SendMessageW(details_, WM_SETFONT, reinterpret_cast<WPARAM>(fixed_font_), TRUE);
+  canvas_.SetDpi(dpi);
+  if (suggested) {
+    SetWindowPos(window_, nullptr, suggested->left, suggested->top,
+                 suggested->right - suggested->left, suggested->bottom - suggested->top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  } else if (changed) {
+    const int width = kClientWidth + (details_shown_ ? kDetailsWidth : 0);
+    const int height = kClientHeight + (interactive_ ? kStatusHeight : 0);
+    const RECT frame =
+        FrameFor(Scaled(width), Scaled(height), kStyle, menu_ != nullptr, kExStyle, dpi);
+    SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  AlignComponents();
 }
 
 void DeskWindow::CreateToolTip() {
@@ -360,14 +427,14 @@ void DeskWindow::OnCommand(int id) {
 void DeskWindow::AlignComponents() {
   RECT client{};
   GetClientRect(window_, &client);
-  const int status = interactive_ ? kStatusHeight : 0;
+  const int status = interactive_ ? Scaled(kStatusHeight) : 0;
   const int height = std::max<int>(0, client.bottom - status);
-  const int details = details_shown_ ? std::min<int>(kDetailsWidth, client.right / 2) : 0;
+  const int details = details_shown_ ? std::min<int>(Scaled(kDetailsWidth), client.right / 2) : 0;
   const int list = std::max<int>(0, client.right - details);
-  const int box = std::max(0, list - kPanelWidth);
+  const int box = std::max(0, list - Scaled(kPanelWidth));
   MoveWindow(paint_box_, 0, 0, box, height, TRUE);
-  MoveWindow(panel_, box, 0, kPanelWidth, height, TRUE);
-  MoveWindow(scroll_bar_, 0, 0, kScrollBarWidth, height, TRUE);
+  MoveWindow(panel_, box, 0, Scaled(kPanelWidth), height, TRUE);
+  MoveWindow(scroll_bar_, 0, 0, Scaled(kScrollBarWidth), height, TRUE);
   MoveWindow(details_, list, 0, details, height, TRUE);
   MoveWindow(status_, 0, height, client.right, status, TRUE);
   canvas_.Fit(box, height);
@@ -381,7 +448,8 @@ void DeskWindow::ShowDetailsPane(bool shown) {
   // The window grows by the pane and shrinks again, so that the list keeps its size.
   RECT frame{};
   GetWindowRect(window_, &frame);
-  SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left + (shown ? 1 : -1) * kDetailsWidth,
+  SetWindowPos(window_, nullptr, 0, 0,
+               frame.right - frame.left + (shown ? 1 : -1) * Scaled(kDetailsWidth),
                frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
   form_.SetDetailsShown(shown);
 }
@@ -409,8 +477,8 @@ void DeskWindow::ShowCellMenu(int screen_x, int screen_y) {
 void DeskWindow::OpenFind() {
   RECT box{};
   GetClientRect(paint_box_, &box);
-  MoveWindow(find_edit_, 0, std::max<int>(0, box.bottom - kFindHeight),
-             std::min<int>(box.right, kFindWidth), kFindHeight, TRUE);
+  MoveWindow(find_edit_, 0, std::max<int>(0, box.bottom - Scaled(kFindHeight)),
+             std::min<int>(box.right, Scaled(kFindWidth)), Scaled(kFindHeight), TRUE);
   ShowWindow(find_edit_, SW_SHOW);
   SetFocus(find_edit_);
   SendMessageW(find_edit_, EM_SETSEL, 0, -1);  // a new name replaces the last one
@@ -594,6 +662,10 @@ LRESULT DeskWindow::OnMessage(UINT message, WPARAM w, LPARAM l) {
     case WM_CONTEXTMENU:  // from the keyboard: over the selected row
       ShowCellMenu(-1, -1);
       return 0;
+    case WM_DPICHANGED:  // moved to a monitor of another scale
+      UseDpi(HIWORD(w), reinterpret_cast<const RECT*>(l));
+      form_.vis();
+      return 0;
     case kOfferDatabase:
       form_.OfferDatabase();
       return 0;
@@ -645,7 +717,7 @@ void DeskWindow::Click(int32_t x, int32_t y) {
 bool DeskWindow::WriteSnapshot(const Text& png) {
   RECT client{};
   GetClientRect(window_, &client);
-  GdiCanvas picture(DeskForm::kDesignTextSize);
+  GdiCanvas picture(DeskForm::kDesignTextSize);  // only a surface; the rows are copied
   picture.Fit(client.right, client.bottom);
   if (!picture.pixels()) return false;
   HBRUSH face = GetSysColorBrush(COLOR_BTNFACE);
@@ -654,7 +726,7 @@ bool DeskWindow::WriteSnapshot(const Text& png) {
   // The scroll bar as the system draws it, clipped to its panel.
   const int panel_left = canvas_.width();
   SaveDC(picture.dc());
-  IntersectClipRect(picture.dc(), panel_left, 0, panel_left + kPanelWidth, client.bottom);
+  IntersectClipRect(picture.dc(), panel_left, 0, panel_left + Scaled(kPanelWidth), client.bottom);
   SetViewportOrgEx(picture.dc(), panel_left, 0, nullptr);
   SendMessageW(scroll_bar_, WM_PRINT, reinterpret_cast<WPARAM>(picture.dc()),
                PRF_CLIENT | PRF_NONCLIENT | PRF_ERASEBKGND);
