@@ -117,7 +117,8 @@ void GuardTerminalOutput() {
   ErrSink() = ConsoleOr(std::cerr.rdbuf(), STDERR_FILENO);
   // Never destroyed: the streams are flushed at the very end of the process.
   std::cerr.rdbuf(new TerminalText(ErrSink()));
-  if (isatty(STDOUT_FILENO) == 1) {
+  // Any value but 0 is a terminal: Windows's C library answers 64.
+  if (isatty(STDOUT_FILENO) != 0) {
     std::cout.rdbuf(new TerminalText(ConsoleOr(std::cout.rdbuf(), STDOUT_FILENO)));
   }
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/wide_text.h"
 #include "latapi/file_system.h"
 #include "ls_reg/settings.h"
 
@@ -35,9 +36,14 @@ bool IsAbsolute(const Text& name, NameRules rules) {
 Text Absolute(const Text& name) {
   if (IsAbsolute(name, kPlatformNames)) return name;
   std::error_code error;
-  const std::u8string here = std::filesystem::current_path(error).u8string();
+  const std::filesystem::path here = std::filesystem::current_path(error);
   if (error) return name;
-  return AbsoluteName(name, FromPlatform(std::string(here.begin(), here.end())), kPlatformNames);
+#ifdef _WIN32
+  const Text folder = FromWide(here.wstring());  // the system's UTF-16, as every name there
+#else
+  const Text folder = FromPlatform(here.string());
+#endif
+  return AbsoluteName(name, folder, kPlatformNames);
 }
 
 // Runs in the recent files' section and selects again the section that was current.

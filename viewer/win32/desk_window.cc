@@ -271,8 +271,19 @@ void DeskWindow::UseDpi(int dpi, const RECT* suggested) {
     const int height = kClientHeight + (interactive_ ? kStatusHeight : 0);
     const RECT frame =
         FrameFor(Scaled(width), Scaled(height), kStyle, menu_ != nullptr, kExStyle, dpi);
-    SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Grown, the window stays on its monitor's work area.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& area = monitor.rcWork;
+    const int outer_width = std::min(frame.right - frame.left, area.right - area.left);
+    const int outer_height = std::min(frame.bottom - frame.top, area.bottom - area.top);
+    RECT now{};
+    GetWindowRect(window_, &now);
+    const int left = std::clamp<int>(now.left, area.left, area.right - outer_width);
+    const int top = std::clamp<int>(now.top, area.top, area.bottom - outer_height);
+    SetWindowPos(window_, nullptr, left, top, outer_width, outer_height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
   }
   AlignComponents();
 }
