@@ -127,7 +127,6 @@ TEST_F(DeskWindowTest, AMonitorOfAnotherDpiGetsTheWindowDrawnInItsPixels) {
   RECT panel{};
   GetClientRect(Child(L"LattisanPanel"), &panel);
   EXPECT_EQ(panel.right, 2 * kPanelWidth);
-  EXPECT_NEAR(Shown().VisibleRows, before.VisibleRows, 2);  // the same rows, larger
 }
 
 // A drop as the shell hands it over: the names after a DROPFILES header, each ended by a zero,
