@@ -297,23 +297,24 @@ void DeskForm::TellIfTooLarge() {
   shell_.ShowMessage(W("Korvella Lattisan Viewer"), TooLargeText(db_.FileName, db_.FileSize()));
 }
 
-void DeskForm::ShowOpenFailure() {
+Canvas& DeskForm::ClearedPaintBox() {
   view_ = ViewState{};
   Canvas& c = canvas();
   c.SetBrushColor(kWhite);
   c.FillRect(c.ClipRect());
   c.SetFontColor(kBlack);
   c.SetBold(false);
+  return c;
+}
+
+void DeskForm::ShowOpenFailure() {
+  Canvas& c = ClearedPaintBox();
   const int32_t height = c.TextHeight("0");
   c.TextOut(c.TextWidth("0000"), height, OpenFailureText(db_));
 }
 
 void DeskForm::ShowStartPage() {
-  view_ = ViewState{};
-  Canvas& c = canvas();
-  c.SetBrushColor(kWhite);
-  c.FillRect(c.ClipRect());
-  c.SetFontColor(kBlack);
+  Canvas& c = ClearedPaintBox();
   const int32_t height = c.TextHeight("0");
   const int32_t x = c.TextWidth("0000");
   c.SetBold(true);

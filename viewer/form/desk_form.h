@@ -141,6 +141,8 @@ class DeskForm {
   };
 
   Canvas& canvas() { return shell_.PaintCanvas(); }
+  // The paint box white and empty, with no rows laid out, for a text of the form's own.
+  Canvas& ClearedPaintBox();
   void ShowOpenFailure();
   // The empty window of a start without a database: what to do, and the recent files.
   void ShowStartPage();

@@ -63,34 +63,11 @@ std::wstring ShownLines(std::string_view text) {
   for (;;) {
     const size_t end = text.find('\n', start);
     const std::string_view line = text.substr(start, end - start);
-    const std::string guarded = ToUtf8(line, true);
-    const int length = MultiByteToWideChar(CP_UTF8, 0, guarded.data(),
-                                           static_cast<int>(guarded.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, guarded.data(), static_cast<int>(guarded.size()), wide.data(),
-                        length);
-    lines += wide;
+    lines += WideOfUtf8(ToUtf8(line, true));
     if (end == std::string_view::npos) return lines;
     lines += L"\r\n";
     start = end + 1;
   }
-}
-
-std::wstring FromUtf8(std::string_view utf8) {
-  const int length =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-  return wide;
-}
-
-std::string ToUtf8Text(std::wstring_view wide) {
-  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length,
-                      nullptr, nullptr);
-  return utf8;
 }
 
 void RegisterClasses(HINSTANCE instance) {
@@ -503,7 +480,7 @@ void DeskWindow::CloseFind(bool find) {
   std::wstring typed(static_cast<size_t>(length) + 1, L'\0');
   GetWindowTextW(find_edit_, typed.data(), length + 1);
   typed.resize(static_cast<size_t>(length));
-  form_.Find(ToUtf8Text(typed));
+  form_.Find(Utf8OfWide(typed));
 }
 
 bool DeskWindow::OnKey(WPARAM key, bool alt) {
@@ -788,7 +765,7 @@ void DeskWindow::ShowMessage(std::string_view caption, std::string_view text) {
 void DeskWindow::SetClipboardText(std::string_view utf8) {
   if (!OpenClipboard(window_)) return;
   EmptyClipboard();
-  const std::wstring wide = FromUtf8(utf8);
+  const std::wstring wide = WideOfUtf8(utf8);
   HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(wchar_t));
   if (memory) {
     auto* target = static_cast<wchar_t*>(GlobalLock(memory));

@@ -62,23 +62,6 @@ bool IsLink(const Text& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-std::wstring Wide(const std::string& utf8) {
-  const int length =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-  return wide;
-}
-
-std::string Utf8(const std::wstring& wide) {
-  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length,
-                      nullptr, nullptr);
-  return utf8;
-}
-
 }  // namespace
 
 bool PathTaken(const Text& path) {
@@ -94,7 +77,7 @@ NewFile::NewFile(const Text& path, bool replace) : path_(ToPlatform(path)), repl
 
 NewFile::~NewFile() {
   Unregister(slot_);
-  if (!temporary_.empty()) DeleteFileW(Wide(temporary_).c_str());
+  if (!temporary_.empty()) DeleteFileW(WideOfUtf8(temporary_).c_str());
 }
 
 bool NewFile::Fail(int error_number) {
@@ -104,7 +87,7 @@ bool NewFile::Fail(int error_number) {
 bool NewFile::Fail(std::string reason) {
   error_ = std::move(reason);
   Unregister(slot_);
-  if (!temporary_.empty()) DeleteFileW(Wide(temporary_).c_str());
+  if (!temporary_.empty()) DeleteFileW(WideOfUtf8(temporary_).c_str());
   temporary_.clear();
   return false;
 }
@@ -123,7 +106,7 @@ bool NewFile::Create() {
       return Fail(static_cast<int>(GetLastError()));
     }
     CloseHandle(file);
-    temporary_ = Utf8(name);
+    temporary_ = Utf8OfWide(name);
     slot_ = Register(name);
     return true;
   }
@@ -132,7 +115,7 @@ bool NewFile::Create() {
 
 bool NewFile::Publish() {
   if (temporary_.empty()) return false;
-  const std::wstring temporary = Wide(temporary_);
+  const std::wstring temporary = WideOfUtf8(temporary_);
   // On the disk before it takes the name.
   HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
