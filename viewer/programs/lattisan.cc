@@ -93,6 +93,16 @@ const Command* FindCommand(std::string_view name) {
   return nullptr;
 }
 
+// The help of what this build has: a build without SQLite has no convert to offer.
+std::string BuiltHelp() {
+  std::string help(kHelp);
+  if (lat::kConvertBuilt) return help;
+  const std::string_view convert = HelpOf("convert");
+  const size_t at = help.find(convert);
+  if (at != std::string::npos) help.erase(at - 2, convert.size() + 2);  // with its indent
+  return help;
+}
+
 int UsageError(std::string_view message) {
   std::cerr << "lattisan: " << message << "\nSe lattisan --help.\n";
   return lat::kExitUsage;
@@ -109,7 +119,7 @@ int main(int argc, char** argv) {
   if (argc < 2) return UsageError("kommando mangler");
   const std::string_view first = argv[1];
   if (first == "--help" || first == "-h" || first == "help") {
-    std::cout << kHelp;
+    std::cout << BuiltHelp();
     return lat::kExitOk;
   }
   if (first == "--version") {

@@ -1,6 +1,7 @@
 // latview: the viewer program. One start of the runtime environment, one window with its
 // event loop, one stop. The database file is left for the process end to release.
 #include <QApplication>
+#include <QTimer>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -60,8 +61,7 @@ int main(int argc, char** argv) {
     // The picture shows why the database could not be opened; the caller learns it too.
     const bool opened = DeskForm.Database().IsOpen();
     if (!opened) {
-      std::cerr << "latview: " << lat::ToUtf8(lat::OpenFailureText(DeskForm.Database()), true)
-                << "\n";
+      std::cerr << "latview: " << lat::ToUtf8(DeskForm.Form().NotOpenedText(), true) << "\n";
     }
     std::string refused;
     const bool written = lat::TakeSnapshot(DeskForm, snapshot, &refused);
@@ -72,6 +72,8 @@ int main(int argc, char** argv) {
     status = opened && written ? 0 : 1;
   } else {
     DeskForm.show();
+    // Once the window is there: a window that started empty offers the open dialog.
+    QTimer::singleShot(0, &DeskForm, [&DeskForm] { DeskForm.Form().OfferDatabase(); });
     application.exec();
   }
   lat::EnvironmentStop();

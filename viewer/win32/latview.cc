@@ -86,8 +86,7 @@ int main(int argc, char** argv) {
       // The picture shows why the database could not be opened; the caller learns it too.
       const bool opened = window.Form().Database().IsOpen();
       if (!opened) {
-        std::cerr << "latview: "
-                  << lat::ToUtf8(lat::OpenFailureText(window.Form().Database()), true) << "\n";
+        std::cerr << "latview: " << lat::ToUtf8(window.Form().NotOpenedText(), true) << "\n";
       }
       const lat::Text first = window.Form().Database().FileName;
       window.ShowHidden();
