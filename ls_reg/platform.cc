@@ -35,6 +35,10 @@ std::vector<Text>& Arguments() {
   return Facts().arguments;
 }
 
+Text DatabaseArgument() {
+  return Arguments().empty() ? Text("lattisan.pdb") : Arguments().front();
+}
+
 Text EnvironmentValue(const char* name) {
   const char* value = std::getenv(name);
   return value ? FromPlatform(value) : Text();

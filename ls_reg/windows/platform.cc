@@ -46,6 +46,10 @@ std::vector<Text>& Arguments() {
   return Facts().arguments;
 }
 
+Text DatabaseArgument() {
+  return Arguments().empty() ? Text("lattisan.pdb") : Arguments().front();
+}
+
 Text EnvironmentValue(const char* name) {
   const std::wstring wide_name = WideText(name);
   DWORD needed = GetEnvironmentVariableW(wide_name.c_str(), nullptr, 0);

@@ -259,7 +259,11 @@ class IsoDateTime {
 std::string UtcNow() {
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
+#ifdef _WIN32
+  gmtime_s(&utc, &now);
+#else
   gmtime_r(&now, &utc);
+#endif
   char text[32];
   return std::string(text, std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc));
 }
@@ -749,6 +753,8 @@ bool HoldsDatabase(DatabaseFile& db) {
 }
 
 }  // namespace
+
+const bool kConvertBuilt = true;
 
 const CommandSpec kConvertCommand{.name = "convert",
                                   .usage = "lattisan convert FIL UT [--force]",

@@ -52,6 +52,7 @@ class NewFile {
   // Makes the empty temporary file, with the mode a new file of the user gets. False, with the
   // reason in error(), when it cannot be made.
   bool Create();
+  // The temporary file's name as SQLite's open takes it: the system's bytes, UTF-8 on Windows.
   const std::string& temporary() const { return temporary_; }
   // The descriptor of the temporary file for its writer, open until Publish; -1 before Create.
   int fd() const { return fd_; }

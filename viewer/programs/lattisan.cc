@@ -10,6 +10,7 @@
 #include "common/version.h"
 #include "ls_reg/environment.h"
 #include "ls_reg/platform.h"
+#include "ls_reg/warnings.h"
 #include "viewer/cli/check.h"
 #include "viewer/cli/command_line.h"
 #include "viewer/cli/convert.h"
@@ -94,6 +95,16 @@ const Command* FindCommand(std::string_view name) {
   return nullptr;
 }
 
+// The help of what this build has: a build without SQLite has no convert to offer.
+std::string BuiltHelp() {
+  std::string help(kHelp);
+  if (lat::kConvertBuilt) return help;
+  const std::string_view convert = HelpOf("convert");
+  const size_t at = help.find(convert);
+  if (at != std::string::npos) help.erase(at - 2, convert.size() + 2);  // with its indent
+  return help;
+}
+
 int UsageError(std::string_view message) {
   std::cerr << "lattisan: " << message << "\nSe lattisan --help.\n";
   return lat::kExitUsage;
@@ -103,7 +114,7 @@ int RunProgram(int argc, char** argv) {
   if (argc < 2) return UsageError("kommando mangler");
   const std::string_view first = argv[1];
   if (first == "--help" || first == "-h" || first == "help") {
-    std::cout << kHelp;
+    std::cout << BuiltHelp();
     return lat::kExitOk;
   }
   if (first == "--version") {
@@ -122,6 +133,7 @@ int RunProgram(int argc, char** argv) {
   lat::UseTerminalForProgress();
   lat::SetWritesNothing(true);
   lat::EnvironmentStart(argc, argv);
+  lat::TellUserWarnings(std::cerr, "lattisan");
   const int status = lat::RunGuarded(
       first, [&] { return command->run(args, std::cout, std::cerr); }, std::cerr);
   lat::EnvironmentStop();

@@ -1,19 +1,18 @@
-// The new file on Windows: made where nothing stands (CREATE_NEW), written through its CRT
-// descriptor and moved over the final name once it is closed. Names are the system's texts
-// (Windows-1252), given to the system as UTF-16.
+// NewFile on Windows: the temporary file is made where nothing stands (CREATE_NEW), written
+// through its CRT descriptor (or by SQLite, by its name) and moved onto the final name by
+// MoveFileEx once it is closed, which refuses a name that is taken unless it may replace. Ctrl+C
+// or a closed console removes the temporary file before the process ends.
 #include "viewer/cli/new_file.h"
 
 #include <windows.h>
 
 #include <fcntl.h>
 #include <io.h>
-#include <signal.h>
 
 #include <iterator>
 #include <random>
 
 #include "common/wide_text.h"
-#include "latapi/io_errors.h"
 #include "viewer/cli/pending_files.h"
 
 namespace lat {
@@ -40,21 +39,17 @@ std::wstring FolderOf(const std::wstring& path) {
   return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
 }
 
-// The temporary files of the process, removed when Ctrl+C or a kill ends it.
-constexpr int kSignals[] = {SIGINT, SIGTERM};
+// The temporary files of the process, for the console's handler, which runs on a thread of
+// its own.
 PendingFiles<wchar_t, MAX_PATH + 16> pending;
 
-extern "C" void RemovePendingAndEnd(int signal) {
+BOOL WINAPI RemovePending(DWORD) {
   pending.RemoveAll([](const wchar_t* path) { DeleteFileW(path); });
-  ::signal(signal, SIG_DFL);
-  raise(signal);
+  return FALSE;  // the process ends as it would have
 }
 
-void InstallHandlers() {
-  static const bool installed = [] {
-    for (const int s : kSignals) ::signal(s, RemovePendingAndEnd);
-    return true;
-  }();
+void InstallHandler() {
+  static const bool installed = SetConsoleCtrlHandler(RemovePending, TRUE) != 0;
   (void)installed;
 }
 
@@ -85,7 +80,7 @@ std::string NotReplaceable(const Text& path) {
 
 NewFile::~NewFile() {
   if (fd_ >= 0) _close(fd_);
-  if (!temporary_.empty()) DeleteFileW(WideText(temporary_).c_str());
+  if (!temporary_.empty()) DeleteFileW(WideOfUtf8(temporary_).c_str());
   pending.Drop(slot_);
 }
 
@@ -97,19 +92,16 @@ bool NewFile::Fail(std::string reason) {
   error_ = std::move(reason);
   if (fd_ >= 0) _close(fd_);
   fd_ = -1;
-  if (!temporary_.empty()) DeleteFileW(WideText(temporary_).c_str());
+  if (!temporary_.empty()) DeleteFileW(WideOfUtf8(temporary_).c_str());
   temporary_.clear();
   pending.Drop(slot_);
   return false;
 }
 
 std::string NewFile::Refused() const {
+  // A folder or a device at the name is no file of the user's (NUL); a link is replaced.
+  if (std::string why = NotReplaceable(path_); !why.empty()) return why;
   const std::wstring path = WideText(path_);
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    return {};
-  }
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return ToUtf8(IoErrorTexts(kIsFolder), true);
   BY_HANDLE_FILE_INFORMATION named;
   if (!IdentityOf(path, &named)) return {};
   for (const auto& [name, reason] : protected_) {
@@ -133,21 +125,22 @@ bool NewFile::Create() {
     name = folder;
     for (int i = 0; i < 6; ++i)
       name += static_cast<wchar_t>(kLetters[names() % (sizeof kLetters - 1)]);
-    // Where nothing stands, not even a link; others may read it, and remove it with us.
-    handle = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+    // Where nothing stands, not even a link; SQLite opens it by its name beside us.
+    handle = CreateFileW(name.c_str(), GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
       return Fail(static_cast<int>(GetLastError()));
     }
   }
   if (handle == INVALID_HANDLE_VALUE) return Fail(ERROR_FILE_EXISTS);
-  temporary_ = FromWide(name);
+  temporary_ = Utf8OfWide(name);  // as SQLite takes its names
   fd_ = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
   if (fd_ < 0) {
     CloseHandle(handle);
     return Fail(ERROR_TOO_MANY_OPEN_FILES);
   }
-  InstallHandlers();
+  InstallHandler();
   slot_ = pending.Add(name);
   return true;
 }
@@ -159,7 +152,7 @@ bool NewFile::Publish() {
   if (std::string why = Refused(); !why.empty()) return Fail(why);
   _close(fd_);  // a file still open cannot be moved
   fd_ = -1;
-  const std::wstring from = WideText(temporary_);
+  const std::wstring from = WideOfUtf8(temporary_);
   const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace_ ? MOVEFILE_REPLACE_EXISTING : 0);
   if (!MoveFileExW(from.c_str(), WideText(path_).c_str(), flags)) {
     return Fail(static_cast<int>(GetLastError()));
