@@ -9,10 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <iterator>
 #include <random>
-#include <vector>
 
 #include "latapi/io_errors.h"
 #include "viewer/cli/command_line.h"

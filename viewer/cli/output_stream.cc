@@ -79,8 +79,13 @@ std::streamsize DescriptorOutput::xsputn(const char* s, std::streamsize n) {
     pbump(static_cast<int>(size));
     return n;
   }
-  // Large pieces go past the buffer.
-  if (!Drain() || !WriteAll(s, size)) return 0;
+  if (!Drain()) return 0;
+  if (size < buffer_.size()) {
+    std::memcpy(pptr(), s, size);
+    pbump(static_cast<int>(size));
+  } else if (!WriteAll(s, size)) {  // large pieces go past the buffer
+    return 0;
+  }
   return n;
 }
 
