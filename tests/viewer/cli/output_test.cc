@@ -32,6 +32,13 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// In the child: files grow to 64 KiB at most, and a write past that fails (no signal ends it).
+void LimitFileSize() {
+  signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{64 << 10, 64 << 10};
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
 // Records enough for an export of some megabytes, which takes a while to write.
 constexpr int kRecords = 60000;
 
@@ -102,11 +109,7 @@ TEST_F(OutputTest, EveryCommandFailsWhenStandardOutputIsFull) {
               std::string(c.name) + ": kan ikke skrive til standard ut: No space left on device\n");
   }
   // A file that may grow no further: cut short, and said so.
-  const int status = Wait(Start({"tree", "big.pdb"}, File("tree.txt").string(), [] {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{64 << 10, 64 << 10};
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }));
+  const int status = Wait(Start({"tree", "big.pdb"}, File("tree.txt").string(), LimitFileSize));
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_EQ(Err(), "lattisan tree: kan ikke skrive til standard ut: File too large\n");
@@ -138,11 +141,7 @@ TEST_F(OutputTest, AnExportFileIsReplacedOnlyWhenItIsWhole) {
   std::filesystem::create_directory(File("appdata"));
 
   WriteFile(out, earlier);
-  const int limited = Wait(Start(args, "/dev/null", [] {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{64 << 10, 64 << 10};
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }));
+  const int limited = Wait(Start(args, "/dev/null", LimitFileSize));
   ASSERT_TRUE(WIFEXITED(limited)) << limited;
   EXPECT_EQ(WEXITSTATUS(limited), 1);
   EXPECT_EQ(Err(), "lattisan export: kan ikke skrive til ut.csv: File too large\n");
