@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <string>
 
+#include "data/file_check.h"
+#include "data/ordered_work.h"
+#include "data/pages_ahead.h"
+#include "data/progress.h"
+#include "data/tree_walk.h"
 #include "latapi/database_file.h"
 #include "viewer/cli/exit_status.h"
-#include "viewer/cli/file_check.h"
-#include "viewer/cli/ordered_work.h"
-#include "viewer/cli/pages_ahead.h"
-#include "viewer/cli/progress.h"
-#include "viewer/cli/tree_walk.h"
 
 namespace lat {
 namespace {

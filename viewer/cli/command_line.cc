@@ -9,13 +9,13 @@
 
 #include "common/native_file.h"
 #include "common/textfil.h"
+#include "data/tree_walk.h"
 #include "latapi/database_file.h"
 #include "latapi/file_system.h"
 #include "latapi/io_errors.h"
 #include "latapi/open.h"
 #include "ls_reg/settings.h"
 #include "viewer/cli/exit_status.h"
-#include "viewer/cli/tree_walk.h"
 
 namespace lat {
 namespace {

@@ -16,20 +16,20 @@
 
 #include "common/felles.h"
 #include "common/version.h"
+#include "data/column_names.h"
+#include "data/definition_cache.h"
+#include "data/export_values.h"
+#include "data/file_check.h"
+#include "data/new_file.h"
+#include "data/progress.h"
+#include "data/sql_file.h"
+#include "data/tree_walk.h"
 #include "latapi/coding.h"
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
 #include "latapi/record_codes.h"
-#include "viewer/cli/column_names.h"
-#include "viewer/cli/definition_cache.h"
 #include "viewer/cli/exit_status.h"
-#include "viewer/cli/export_values.h"
-#include "viewer/cli/file_check.h"
 #include "viewer/cli/info.h"
-#include "viewer/cli/new_file.h"
-#include "viewer/cli/progress.h"
-#include "viewer/cli/sql_file.h"
-#include "viewer/cli/tree_walk.h"
 
 namespace lat {
 namespace {

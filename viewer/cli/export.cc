@@ -9,18 +9,18 @@
 #include <utility>
 
 #include "common/native_file.h"
+#include "data/column_names.h"
+#include "data/definition_cache.h"
+#include "data/export_writer.h"
+#include "data/ordered_work.h"
+#include "data/progress.h"
+#include "data/tree_walk.h"
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
 #include "latapi/read_view.h"
 #include "latapi/record_codes.h"
 #include "latapi/values.h"
-#include "viewer/cli/column_names.h"
-#include "viewer/cli/definition_cache.h"
 #include "viewer/cli/exit_status.h"
-#include "viewer/cli/export_writer.h"
-#include "viewer/cli/ordered_work.h"
-#include "viewer/cli/progress.h"
-#include "viewer/cli/tree_walk.h"
 
 namespace lat {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/text.h"
+#include "data/export_writer.h"
 #include "viewer/cli/command_line.h"
-#include "viewer/cli/export_writer.h"
 
 namespace lat {
 

@@ -3,12 +3,12 @@
 #include <string>
 #include <utility>
 
+#include "data/progress.h"
+#include "data/tree_walk.h"
 #include "latapi/database_file.h"
 #include "latapi/record_codes.h"
 #include "latapi/scan.h"
 #include "viewer/cli/exit_status.h"
-#include "viewer/cli/progress.h"
-#include "viewer/cli/tree_walk.h"
 
 namespace lat {
 namespace {

@@ -6,14 +6,14 @@
 #include <limits>
 #include <string>
 
+#include "data/definition_cache.h"
+#include "data/ordered_work.h"
+#include "data/progress.h"
+#include "data/tree_walk.h"
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
 #include "latapi/values.h"
-#include "viewer/cli/definition_cache.h"
 #include "viewer/cli/exit_status.h"
-#include "viewer/cli/ordered_work.h"
-#include "viewer/cli/progress.h"
-#include "viewer/cli/tree_walk.h"
 
 namespace lat {
 namespace {

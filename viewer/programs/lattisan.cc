@@ -7,6 +7,7 @@
 #include "common/terminal.h"
 #include "common/text.h"
 #include "common/version.h"
+#include "data/progress.h"
 #include "ls_reg/environment.h"
 #include "ls_reg/platform.h"
 #include "viewer/cli/check.h"
@@ -15,7 +16,6 @@
 #include "viewer/cli/exit_status.h"
 #include "viewer/cli/export.h"
 #include "viewer/cli/info.h"
-#include "viewer/cli/progress.h"
 #include "viewer/cli/show.h"
 #include "viewer/cli/tree.h"
 

@@ -2,8 +2,8 @@
 // free and written on the caller's thread in the order the walk made them, so that the output
 // is the same for any number of threads. The walk itself stays on the caller's thread: it
 // follows links from record to record and cannot be split.
-#ifndef LAT_VIEWER_CLI_ORDERED_WORK_H_
-#define LAT_VIEWER_CLI_ORDERED_WORK_H_
+#ifndef LAT_DATA_ORDERED_WORK_H_
+#define LAT_DATA_ORDERED_WORK_H_
 
 #include <condition_variable>
 #include <cstddef>
@@ -150,4 +150,4 @@ class OrderedWork {
 
 }  // namespace lat
 
-#endif  // LAT_VIEWER_CLI_ORDERED_WORK_H_
+#endif  // LAT_DATA_ORDERED_WORK_H_

@@ -1,5 +1,5 @@
 // Chunks formatted on workers and written in order, and what a worker's failure does.
-#include "viewer/cli/ordered_work.h"
+#include "data/ordered_work.h"
 
 #include <gtest/gtest.h>
 #include <new>

@@ -1,8 +1,8 @@
 // The record tree in the order of ScanForString: a record, its whole sub-list, then the record
 // below it. Each pointer record is visited once (a bitmap of positions / 256), so that a walk of
 // any damaged file ends; links that cannot be followed are handed to a callback.
-#ifndef LAT_VIEWER_CLI_TREE_WALK_H_
-#define LAT_VIEWER_CLI_TREE_WALK_H_
+#ifndef LAT_DATA_TREE_WALK_H_
+#define LAT_DATA_TREE_WALK_H_
 
 #include <cstdint>
 #include <functional>
@@ -127,4 +127,4 @@ class ListWalk {
 
 }  // namespace lat
 
-#endif  // LAT_VIEWER_CLI_TREE_WALK_H_
+#endif  // LAT_DATA_TREE_WALK_H_

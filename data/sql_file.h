@@ -1,7 +1,7 @@
 // A SQLite file being written: statements run and prepared on one connection. The first failure
 // is kept and every later call does nothing, so that a writer checks once, at the end.
-#ifndef LAT_VIEWER_CLI_SQL_FILE_H_
-#define LAT_VIEWER_CLI_SQL_FILE_H_
+#ifndef LAT_DATA_SQL_FILE_H_
+#define LAT_DATA_SQL_FILE_H_
 
 #include <cstdint>
 #include <string>
@@ -106,4 +106,4 @@ class RowBatch {
 
 }  // namespace lat
 
-#endif  // LAT_VIEWER_CLI_SQL_FILE_H_
+#endif  // LAT_DATA_SQL_FILE_H_

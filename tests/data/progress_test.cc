@@ -1,4 +1,4 @@
-#include "viewer/cli/progress.h"
+#include "data/progress.h"
 
 #include <gtest/gtest.h>
 #include <sstream>

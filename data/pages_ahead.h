@@ -2,8 +2,8 @@
 // helper threads while the command's walk runs. The walk's first touch of a page then finds it
 // mapped instead of stopping for the system, which at a million records costs as much as the
 // walk itself.
-#ifndef LAT_VIEWER_CLI_PAGES_AHEAD_H_
-#define LAT_VIEWER_CLI_PAGES_AHEAD_H_
+#ifndef LAT_DATA_PAGES_AHEAD_H_
+#define LAT_DATA_PAGES_AHEAD_H_
 
 #include <atomic>
 #include <cstdint>
@@ -35,4 +35,4 @@ class PagesAhead {
 
 }  // namespace lat
 
-#endif  // LAT_VIEWER_CLI_PAGES_AHEAD_H_
+#endif  // LAT_DATA_PAGES_AHEAD_H_

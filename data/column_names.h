@@ -1,7 +1,7 @@
 // The names of the columns of an exported table, each once. A definition may hold a name twice,
 // and a file may hold any name, so the names a table takes are chosen here for every output.
-#ifndef LAT_VIEWER_CLI_COLUMN_NAMES_H_
-#define LAT_VIEWER_CLI_COLUMN_NAMES_H_
+#ifndef LAT_DATA_COLUMN_NAMES_H_
+#define LAT_DATA_COLUMN_NAMES_H_
 
 #include <cstdint>
 #include <set>
@@ -37,4 +37,4 @@ class UniqueNames {
 
 }  // namespace lat
 
-#endif  // LAT_VIEWER_CLI_COLUMN_NAMES_H_
+#endif  // LAT_DATA_COLUMN_NAMES_H_

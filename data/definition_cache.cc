@@ -1,4 +1,4 @@
-#include "viewer/cli/definition_cache.h"
+#include "data/definition_cache.h"
 
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"

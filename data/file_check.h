@@ -2,15 +2,15 @@
 // root (TreeWalk): links that lead outside the file, to no pointer record or into a loop, links
 // whose opposite does not lead back, header records and data blocks that do not fit, and
 // definitions that cannot be found or whose counts do not add up.
-#ifndef LAT_VIEWER_CLI_FILE_CHECK_H_
-#define LAT_VIEWER_CLI_FILE_CHECK_H_
+#ifndef LAT_DATA_FILE_CHECK_H_
+#define LAT_DATA_FILE_CHECK_H_
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "viewer/cli/tree_walk.h"
+#include "data/tree_walk.h"
 
 namespace lat {
 
@@ -48,4 +48,4 @@ class FileCheck {
 
 }  // namespace lat
 
-#endif  // LAT_VIEWER_CLI_FILE_CHECK_H_
+#endif  // LAT_DATA_FILE_CHECK_H_

@@ -1,4 +1,4 @@
-#include "viewer/cli/pages_ahead.h"
+#include "data/pages_ahead.h"
 
 #include <system_error>
 #include <utility>

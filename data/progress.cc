@@ -1,4 +1,4 @@
-#include "viewer/cli/progress.h"
+#include "data/progress.h"
 
 #include <unistd.h>
 

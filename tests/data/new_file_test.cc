@@ -1,4 +1,4 @@
-#include "viewer/cli/new_file.h"
+#include "data/new_file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

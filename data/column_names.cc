@@ -1,4 +1,4 @@
-#include "viewer/cli/column_names.h"
+#include "data/column_names.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 // when it is complete, so that no half file ever stands under it. A signal that ends the process
 // meanwhile (SIGINT, SIGTERM, SIGHUP) removes the temporary file first. Nothing is written through
 // a symbolic link: one at the final name is replaced, not followed.
-#ifndef LAT_VIEWER_CLI_NEW_FILE_H_
-#define LAT_VIEWER_CLI_NEW_FILE_H_
+#ifndef LAT_DATA_NEW_FILE_H_
+#define LAT_DATA_NEW_FILE_H_
 
 #include <string>
 
@@ -32,8 +32,9 @@ class NewFile {
   bool Create();
   const std::string& temporary() const { return temporary_; }
   // Puts the temporary file, written and closed by its writer, on disk and under the final
-  // name, with the permissions of a regular file it replaces. False, with the reason in error(), when that cannot be done (without replace: when
-  // something has come to stand at the final name meanwhile); the temporary file is removed.
+  // name, with the permissions of a regular file it replaces. False, with the reason in error(),
+  // when that cannot be done (without replace: when something has come to stand at the final name
+  // meanwhile); the temporary file is removed.
   bool Publish();
   const std::string& error() const { return error_; }
 
@@ -51,4 +52,4 @@ class NewFile {
 
 }  // namespace lat
 
-#endif  // LAT_VIEWER_CLI_NEW_FILE_H_
+#endif  // LAT_DATA_NEW_FILE_H_

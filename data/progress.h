@@ -2,8 +2,8 @@
 // run: the records visited, out of the records the pass will visit when an earlier pass counted
 // them. A walk cannot know beforehand how many records it will reach (the file's size bounds
 // them only loosely), so a first pass shows its count alone. Nothing when stderr is no terminal.
-#ifndef LAT_VIEWER_CLI_PROGRESS_H_
-#define LAT_VIEWER_CLI_PROGRESS_H_
+#ifndef LAT_DATA_PROGRESS_H_
+#define LAT_DATA_PROGRESS_H_
 
 #include <cstdint>
 #include <functional>
@@ -72,4 +72,4 @@ class ProgressLine {
 
 }  // namespace lat
 
-#endif  // LAT_VIEWER_CLI_PROGRESS_H_
+#endif  // LAT_DATA_PROGRESS_H_

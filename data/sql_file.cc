@@ -1,4 +1,4 @@
-#include "viewer/cli/sql_file.h"
+#include "data/sql_file.h"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "viewer/cli/export_writer.h"
+#include "data/export_writer.h"
 
 #include <algorithm>
 #include <charconv>

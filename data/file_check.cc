@@ -1,4 +1,4 @@
-#include "viewer/cli/file_check.h"
+#include "data/file_check.h"
 
 #include <string>
 #include <unordered_map>

@@ -1,4 +1,4 @@
-#include "viewer/cli/tree_walk.h"
+#include "data/tree_walk.h"
 
 #include "latapi/database_file.h"
 

@@ -1,6 +1,6 @@
 // Writers of an exported table: RFC 4180 CSV, and JSON as an array of objects.
-#ifndef LAT_VIEWER_CLI_EXPORT_WRITER_H_
-#define LAT_VIEWER_CLI_EXPORT_WRITER_H_
+#ifndef LAT_DATA_EXPORT_WRITER_H_
+#define LAT_DATA_EXPORT_WRITER_H_
 
 #include <cstdint>
 #include <memory>
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "viewer/cli/export_values.h"
+#include "data/export_values.h"
 
 namespace lat {
 
@@ -85,4 +85,4 @@ char* WriteCsvField(std::string_view utf8, char* at);
 
 }  // namespace lat
 
-#endif  // LAT_VIEWER_CLI_EXPORT_WRITER_H_
+#endif  // LAT_DATA_EXPORT_WRITER_H_

@@ -1,7 +1,7 @@
 // The definitions a walk over many records needs, each loaded once: loading one scans the
 // database, so a walk keeps what it loaded, by DefinitionLink, as the painter does.
-#ifndef LAT_VIEWER_CLI_DEFINITION_CACHE_H_
-#define LAT_VIEWER_CLI_DEFINITION_CACHE_H_
+#ifndef LAT_DATA_DEFINITION_CACHE_H_
+#define LAT_DATA_DEFINITION_CACHE_H_
 
 #include <cstdint>
 #include <string>
@@ -64,4 +64,4 @@ void AppendViewerCaption(DatabaseFile& db, DefinitionCache& definitions, Text* o
 
 }  // namespace lat
 
-#endif  // LAT_VIEWER_CLI_DEFINITION_CACHE_H_
+#endif  // LAT_DATA_DEFINITION_CACHE_H_

@@ -1,4 +1,4 @@
-#include "viewer/cli/export_values.h"
+#include "data/export_values.h"
 
 #include <algorithm>
 #include <charconv>

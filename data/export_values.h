@@ -1,6 +1,6 @@
 // The values of an export: the viewer's text of a field for CSV, a typed value for JSON.
-#ifndef LAT_VIEWER_CLI_EXPORT_VALUES_H_
-#define LAT_VIEWER_CLI_EXPORT_VALUES_H_
+#ifndef LAT_DATA_EXPORT_VALUES_H_
+#define LAT_DATA_EXPORT_VALUES_H_
 
 #include <cstdint>
 #include <optional>
@@ -52,4 +52,4 @@ std::optional<std::string> IsoPackedDate(uint32_t value);
 
 }  // namespace lat
 
-#endif  // LAT_VIEWER_CLI_EXPORT_VALUES_H_
+#endif  // LAT_DATA_EXPORT_VALUES_H_

@@ -1,4 +1,4 @@
-#include "viewer/cli/ordered_work.h"
+#include "data/ordered_work.h"
 
 #include <algorithm>
 #include <atomic>
