@@ -4,13 +4,13 @@
 #include <charconv>
 #include <cmath>
 
+#include "data/output_text.h"
 #include "latapi/coding.h"
 #include "latapi/database_file.h"
 #include "latapi/extended_real.h"
 #include "latapi/number_text.h"
 #include "latapi/record_codes.h"
 #include "latapi/values.h"
-#include "viewer/cli/command_line.h"
 
 namespace lat {
 namespace {

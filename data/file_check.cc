@@ -4,11 +4,11 @@
 #include <unordered_map>
 #include <utility>
 
+#include "data/output_text.h"
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
 #include "latapi/read_view.h"
 #include "latapi/record_codes.h"
-#include "viewer/cli/command_line.h"
 
 namespace lat {
 namespace {
@@ -342,6 +342,13 @@ int64_t FileCheck::problems() const {
 }
 int64_t FileCheck::visited() const {
   return impl_->visited();
+}
+
+std::string CheckSummary(int64_t visited, int64_t problems) {
+  std::string text =
+      "Sjekket " + std::to_string(visited) + (visited == 1 ? " post: " : " poster: ");
+  if (problems == 0) return text + "ingen problemer funnet.";
+  return text + std::to_string(problems) + (problems == 1 ? " problem" : " problemer") + " funnet.";
 }
 
 }  // namespace lat

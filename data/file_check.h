@@ -46,6 +46,9 @@ class FileCheck {
   std::unique_ptr<Impl> impl_;
 };
 
+// "Sjekket N poster: ingen problemer funnet." or "...: M problemer funnet.", UTF-8.
+std::string CheckSummary(int64_t visited, int64_t problems);
+
 }  // namespace lat
 
 #endif  // LAT_DATA_FILE_CHECK_H_

@@ -12,7 +12,7 @@
 #include <iterator>
 #include <vector>
 
-#include "viewer/cli/command_line.h"
+#include "data/output_file.h"
 
 namespace lat {
 namespace {

@@ -31,13 +31,6 @@ Avslutningskode: 0 filen er hel, 1 fant problemer (eller databasen kan ikke
 
 }  // namespace
 
-std::string CheckSummary(int64_t visited, int64_t problems) {
-  std::string text =
-      "Sjekket " + std::to_string(visited) + (visited == 1 ? " post: " : " poster: ");
-  if (problems == 0) return text + "ingen problemer funnet.";
-  return text + std::to_string(problems) + (problems == 1 ? " problem" : " problemer") + " funnet.";
-}
-
 const CommandSpec kCheckCommand{"check", "lattisan check FIL", kHelp, false, {}};
 
 int CheckCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& err) {

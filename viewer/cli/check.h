@@ -2,9 +2,7 @@
 #ifndef LAT_VIEWER_CLI_CHECK_H_
 #define LAT_VIEWER_CLI_CHECK_H_
 
-#include <cstdint>
 #include <ostream>
-#include <string>
 #include <vector>
 
 #include "common/text.h"
@@ -13,9 +11,6 @@
 namespace lat {
 
 extern const CommandSpec kCheckCommand;
-
-// "Sjekket N poster: ingen problemer funnet." or "...: M problemer funnet.", UTF-8.
-std::string CheckSummary(int64_t visited, int64_t problems);
 
 int CheckCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& err);
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/text.h"
+#include "data/list_table.h"
 #include "latapi/database_file.h"
-#include "viewer/cli/export.h"
 #include "viewer/form/form_shell.h"
 #include "viewer/form/record_details.h"
 #include "viewer/form/record_find.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "data/list_table.h"
 #include "data/ordered_work.h"
 #include "data/progress.h"
 #include "latapi/coding.h"
