@@ -8,6 +8,7 @@
 #include "latapi/coding.h"
 #include "latapi/database_file.h"
 #include "latapi/extended_real.h"
+#include "latapi/field_types.h"
 #include "latapi/number_text.h"
 #include "latapi/record_codes.h"
 #include "latapi/values.h"
@@ -105,47 +106,52 @@ char* WriteCsvText(const FieldDefinition& entry, const ValueLayout::Value& value
                    const uint8_t* bytes, char* at, CellKind* kind) {
   *kind = CellKind::kString;
   const uint16_t type = value.type;
-  if (IsRealType(type)) {
+  const JsonKind json = TraitsOf(type).json;
+  if (json == JsonKind::kReal) {
     const RealValue real = StoredReal(type, bytes);
     if (real.Class == RealValue::kFinite) return WriteRealText(entry, real, at);
     return StripPadding(at, WriteShown(type, entry, bytes, at));
   }
-  if (type == kPackedDateType && DecodeFixed32(bytes) == 0) return at;
+  if (json == JsonKind::kPackedDate && DecodeFixed32(bytes) == 0) return at;
   char* const end = WriteShown(type, entry, bytes, at);
   // The other texts are ASCII.
-  return IsStringType(type) ? ConvertToUtf8(at, end, false) : end;
+  return json == JsonKind::kString ? ConvertToUtf8(at, end, false) : end;
 }
 
 char* WriteJsonText(const FieldDefinition& entry, const ValueLayout::Value& value,
                     const uint8_t* bytes, char* at, CellKind* kind) {
   const uint16_t type = value.type;
   // The mask is a text; a text too long to be held is shown empty.
-  if (IsStringType(type != 0 ? type : entry.FieldType())) {
+  if (TraitsOf(type != 0 ? type : entry.FieldType()).json == JsonKind::kString) {
     *kind = CellKind::kString;
     return ConvertToUtf8(at, WriteShown(type, entry, bytes, at), false);
   }
-  if (IsIntegerType(type)) {
-    *kind = CellKind::kNumber;
-    return WriteShown(type, entry, bytes, at);
-  }
-  if (IsRealType(type)) {
-    const RealValue real = StoredReal(type, bytes);
-    char* const end = real.Class == RealValue::kFinite ? WriteRealText(entry, real, at) : at;
-    *kind = end == at ? CellKind::kNull : CellKind::kNumber;
-    return end;
-  }
-  if (type == kYesNoType) {
-    *kind = bytes[0] != 0 ? CellKind::kTrue : CellKind::kFalse;
-    return at;
-  }
-  if (type == kDateTimeType) return WriteDate(IsoDate(DecodeDouble(bytes)), at, kind);
-  if (type == kPackedDateType) {
-    const uint32_t packed = DecodeFixed32(bytes);
-    const std::optional<std::string> date = IsoPackedDate(packed);
-    if (packed == 0 || date) return WriteDate(date, at, kind);
-    // Bytes that make no date keep the viewer's text rather than being lost.
-    *kind = CellKind::kString;
-    return ConvertToUtf8(at, WriteShown(type, entry, bytes, at), false);
+  switch (TraitsOf(type).json) {
+    case JsonKind::kInteger:
+      *kind = CellKind::kNumber;
+      return WriteShown(type, entry, bytes, at);
+    case JsonKind::kReal: {
+      const RealValue real = StoredReal(type, bytes);
+      char* const end = real.Class == RealValue::kFinite ? WriteRealText(entry, real, at) : at;
+      *kind = end == at ? CellKind::kNull : CellKind::kNumber;
+      return end;
+    }
+    case JsonKind::kBoolean:
+      *kind = bytes[0] != 0 ? CellKind::kTrue : CellKind::kFalse;
+      return at;
+    case JsonKind::kDate:
+      return WriteDate(IsoDate(DecodeDouble(bytes)), at, kind);
+    case JsonKind::kPackedDate: {
+      const uint32_t packed = DecodeFixed32(bytes);
+      const std::optional<std::string> date = IsoPackedDate(packed);
+      if (packed == 0 || date) return WriteDate(date, at, kind);
+      // Bytes that make no date keep the viewer's text rather than being lost.
+      *kind = CellKind::kString;
+      return ConvertToUtf8(at, WriteShown(type, entry, bytes, at), false);
+    }
+    case JsonKind::kNull:
+    case JsonKind::kString:  // not held: shown as nothing
+      break;
   }
   *kind = CellKind::kNull;
   return at;

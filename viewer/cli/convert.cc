@@ -27,6 +27,7 @@
 #include "latapi/coding.h"
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
+#include "latapi/field_types.h"
 #include "latapi/record_codes.h"
 #include "viewer/cli/exit_status.h"
 #include "viewer/cli/info.h"
@@ -170,38 +171,21 @@ const char* KindName(int32_t kind) {
 }
 
 const char* TypeName(uint16_t type) {
-  if (type == kParentReferenceType) return "foreldrereferanse";
-  if (IsIntegerType(type)) return "heltall";
-  if (IsBinary64Type(type)) return "desimaltall";
-  if (type == kExtendedType) return "desimaltall (utvidet)";
-  if (type == kPasswordType) return "passord";
-  if (type == kOemStringType) return "tekst (kodesett 865)";
-  if (IsStringType(type)) return "tekst";
-  if (type == kYesNoType) return "ja/nei";
-  if (type == kTextReferenceType) return "tekstreferanse";
-  if (type == kPackedDateType) return "pakket dato";
-  if (type == kDateTimeType) return "dato";
-  return "ukjent";
+  return TraitsOf(type).sql_name;
 }
-
-enum class ColumnType { kInteger, kReal, kYesNo, kText };
 
 // By the type a value shows as (ValueLayout::Value::type), or for one shown as nothing, by
 // its FieldType: the cells JsonValue makes of it fit the column.
-ColumnType TypeOfColumn(uint16_t shown, uint16_t field_type) {
-  const uint16_t type = shown != 0 ? shown : field_type;
-  if (IsIntegerType(type)) return ColumnType::kInteger;
-  if (IsRealType(type)) return ColumnType::kReal;
-  if (type == kYesNoType) return ColumnType::kYesNo;
-  return ColumnType::kText;
+SqlColumn TypeOfColumn(uint16_t shown, uint16_t field_type) {
+  return TraitsOf(shown != 0 ? shown : field_type).column;
 }
 
-const char* Declared(ColumnType type) {
+const char* Declared(SqlColumn type) {
   switch (type) {
-    case ColumnType::kInteger:
-    case ColumnType::kYesNo:
+    case SqlColumn::kInteger:
+    case SqlColumn::kYesNo:
       return "INTEGER";
-    case ColumnType::kReal:
+    case SqlColumn::kReal:
       return "REAL";
     default:
       return "TEXT";
@@ -307,7 +291,7 @@ void PutLink(RowBatch& rows, int column, int32_t pos) {
 
 struct Column {
   std::string name;
-  ColumnType type;
+  SqlColumn type;
   int text_param = 0;  // of its shown-text column; 0 while it has none
   std::string text_name;
 };
@@ -549,7 +533,7 @@ class Converter {
           if (k >= d.columns.size()) return;
           JsonValue(entry, value, bytes, &cells_[k]);
           shown_[k].clear();
-          if (d.columns[k].type == ColumnType::kReal) TextOfReal(entry, value, bytes, k);
+          if (d.columns[k].type == SqlColumn::kReal) TextOfReal(entry, value, bytes, k);
           ++k;
         });
     for (; k < d.columns.size(); ++k) {
@@ -619,10 +603,10 @@ class Converter {
     return real;
   }
 
-  static void PutCell(RowBatch& row, int column, ColumnType type, const Cell& cell) {
+  static void PutCell(RowBatch& row, int column, SqlColumn type, const Cell& cell) {
     switch (cell.kind) {
       case CellKind::kNumber:
-        if (type == ColumnType::kReal) {
+        if (type == SqlColumn::kReal) {
           row.Real(column, ParseReal(cell.text));
         } else {
           int64_t number = 0;

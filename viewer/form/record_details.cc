@@ -7,6 +7,7 @@
 #include "latapi/coding.h"
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
+#include "latapi/field_types.h"
 #include "latapi/record_codes.h"
 #include "latapi/records.h"
 #include "latapi/value_walk.h"
@@ -173,27 +174,7 @@ void DescribeValues(DatabaseFile& db, RecordDetails& details) {
 }  // namespace
 
 Text FieldTypeName(uint16_t type) {
-  const char* name = "Ukjent";
-  if (IsIntegerType(type)) {
-    name = "Heltall";
-  } else if (IsRealType(type)) {
-    name = "Desimaltall";
-  } else if (IsPlainStringType(type)) {
-    name = "Tekst";
-  } else if (type == kPasswordType) {
-    name = "Passord";
-  } else if (type == kOemStringType) {
-    name = "Tekst (DOS)";
-  } else if (type == kYesNoType) {
-    name = "Ja/Nei";
-  } else if (type == kTextReferenceType) {
-    name = "Tekstreferanse";
-  } else if (type == kPackedDateType) {
-    name = "Pakket dato";
-  } else if (type == kDateTimeType) {
-    name = "Dato";
-  }
-  return W(name) + " (" + Dec(type) + ")";
+  return W(TraitsOf(type).name) + " (" + Dec(type) + ")";
 }
 
 RecordDetails DescribeCurrentRecord(DatabaseFile& db) {
