@@ -9,6 +9,7 @@
 #include "data/progress.h"
 #include "data/tree_walk.h"
 #include "latapi/database_file.h"
+#include "viewer/cli/commands.h"
 #include "viewer/cli/exit_status.h"
 
 namespace lat {
@@ -17,21 +18,7 @@ namespace {
 // More helpers than this only contend for the system's locks.
 constexpr int kPagesThreads = 4;
 
-constexpr std::string_view kHelp =
-    R"(Leser hele filen slik formatet tillater og melder hvert problem på en linje,
-med posisjonen til posten det gjelder: lenker som peker utenfor filen eller ikke
-på en pekerpost, lenker der motsatt lenke ikke peker tilbake, løkker, hodeposter
-med feil lengde, datablokker som er for korte eller går forbi slutten av filen,
-DefinitionLink til en definisjon som ikke finnes, og definisjoner der tallene
-ikke går opp. Til slutt en linje med antall poster og problemer.
-
-Avslutningskode: 0 filen er hel, 1 fant problemer (eller databasen kan ikke
-åpnes), 2 feil bruk.
-)";
-
 }  // namespace
-
-const CommandSpec kCheckCommand{"check", "lattisan check FIL", kHelp, false, {}};
 
 int CheckCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& err) {
   CommandLine line;

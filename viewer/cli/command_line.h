@@ -22,12 +22,19 @@ namespace lat {
 
 class DatabaseFile;
 
+// The program's name before each usage line.
+inline constexpr std::string_view kProgramPrefix = "lattisan ";
+
 struct CommandSpec {
-  std::string_view name;   // "tree"
-  std::string_view usage;  // "lattisan tree FIL [POS] [--depth N]"
-  std::string_view help;   // shown by --help, after the usage line
+  std::string_view name = {};   // "tree"
+  std::string_view usage = {};  // "lattisan tree FIL [POS] [--depth N]"
+  // Its lines in `lattisan --help`, below the usage line (indented there).
+  std::string_view summary = {};
+  // Shown by `lattisan NAME --help` after the usage line. Without one, --help anywhere on the
+  // command line shows the usage line and the summary, before the arguments are parsed.
+  std::string_view help = {};
   bool takes_position = false;
-  std::span<const std::string_view> options;  // "--depth"; every option takes a value
+  std::span<const std::string_view> options = {};  // "--depth"; every option takes a value
   // The value of each option, for the message when it is missing; without: "verdi".
   std::span<const std::string_view> value_names = {};
   std::span<const std::string_view> flags = {};  // "--force"; options that take no value

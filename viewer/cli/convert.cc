@@ -29,50 +29,12 @@
 #include "latapi/definitions.h"
 #include "latapi/field_types.h"
 #include "latapi/record_codes.h"
+#include "viewer/cli/commands.h"
 #include "viewer/cli/exit_status.h"
 #include "viewer/cli/info.h"
 
 namespace lat {
 namespace {
-
-constexpr std::string_view kFlags[] = {"--force"};
-
-constexpr std::string_view kHelp =
-    R"help(Skriver hele databasen til én SQLite-fil UT, som kan spørres med sqlite3 og
-andre verktøy for SQL. Tabellene:
-
-  records      én rad per post som nås fra roten (i samme rekkefølge som tree):
-               pos, parent (posten som har underlisten den står i; NULL øverst),
-               ord (plassen i listen, fra 1), kind og kind_name (innholdstypen),
-               name (navnet), definition (posisjonen DefinitionLink peker på),
-               caption (teksten visningsprogrammet viser, for poster uten rad i en
-               definisjonstabell), created og modified (ÅÅÅÅ-MM-DDTtt:mm:ss).
-  én tabell per definisjon med poster, med definisjonens navn: pos og én
-               kolonne per felt som vises, navngitt som i export. Heltall INTEGER,
-               desimaltall REAL (og teksten som vises i kolonnen "NAVN (tekst)"
-               der en REAL ikke kan holde den nøyaktig), Ja/Nei 1/0, datoer
-               ÅÅÅÅ-MM-DD, tekster i UTF-8. Passord forblir maskert.
-  definitions  pos, name, table, loaded, own_fields, inherited_fields, records.
-  fields       feltene i hver definisjon: definition, ord, name, type, type_name,
-               width, storage, decimals, display_width, hidden, inherited,
-               column og text_column.
-  links        lenker til andre databaser: pos, file, mode, target, search,
-               automatic.
-  meta         key og value: program, source, size, converted, version (én rad
-               per linje i "Version"), records, problems og problem (én rad per
-               problem lattisan check melder).
-
-Filen skrives først under et midlertidig navn ved siden av UT og får navnet UT
-først når den er ferdig. UT som finnes fra før, skrives ikke over uten --force;
-databasen selv, innstillingsfilen, loggen og det som ikke er en vanlig fil (en
-mappe, en FIFO, en enhet) skrives aldri over.
-
-  --force   erstatter UT om den finnes, med de tillatelsene den hadde.
-
-Avslutningskode: 0 vellykket, 1 databasen kan ikke åpnes, er ingen database
-(da skrives ingenting), har problemer (det som kunne leses er skrevet, og
-problemene står i meta) eller UT kan ikke skrives, 2 feil bruk.
-)help";
 
 // Each table makes every later change of the schema dearer; a file that asks for more than
 // this many keeps the rest of its records in `records` alone.
@@ -733,14 +695,6 @@ bool HoldsDatabase(DatabaseFile& db) {
 }
 
 }  // namespace
-
-const CommandSpec kConvertCommand{.name = "convert",
-                                  .usage = "lattisan convert FIL UT [--force]",
-                                  .help = kHelp,
-                                  .options = {},
-                                  .value_names = {},
-                                  .flags = kFlags,
-                                  .takes_output = true};
 
 int ConvertCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& err) {
   CommandLine line;

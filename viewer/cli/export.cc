@@ -6,32 +6,11 @@
 #include "common/native_file.h"
 #include "data/list_table.h"
 #include "latapi/database_file.h"
+#include "viewer/cli/commands.h"
 #include "viewer/cli/exit_status.h"
 
 namespace lat {
 namespace {
-
-constexpr std::string_view kOptions[] = {"--format", "--output"};
-
-constexpr std::string_view kHelp =
-    R"(Skriver listen som holder posten på POS som en tabell: én rad per post og én
-kolonne per felt som vises i definisjonen, med feltnavnene som overskrift. Verdiene
-står som visningsprogrammet viser dem, men hele. En post uten definisjon får teksten
-sin i kolonnen "caption".
-
-  POS              byteposisjonen til en post i listen; uten POS: "Data"-listen.
-  --format csv     CSV etter RFC 4180, UTF-8 (standard).
-  --format json    en JSON-tabell av objekter med typede verdier: tall, true/false
-                   for Ja/Nei, datoer som ÅÅÅÅ-MM-DD, tekster; "pos" er postens
-                   posisjon. Et pakket årstall 00-49 leses som 2000-2049, 50-99 som
-                   1950-1999.
-  --output FIL     skriver til FIL i stedet for standard ut.
-
-Passord forblir maskert i begge formater.
-
-Avslutningskode: 0 vellykket, 1 databasen kan ikke åpnes, utfilen kan ikke skrives
-eller listen kunne ikke leses hel, 2 feil bruk.
-)";
 
 struct ExportRequest {
   ExportFormat format = ExportFormat::kCsv;
@@ -54,10 +33,6 @@ bool ReadRequest(const CommandLine& line, ExportRequest* request, std::string* e
 }
 
 }  // namespace
-
-const CommandSpec kExportCommand{"export",
-                                 "lattisan export FIL [POS] [--format csv|json] [--output FIL]",
-                                 kHelp, true, kOptions};
 
 int ExportCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& err) {
   CommandLine line;
