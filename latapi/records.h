@@ -116,7 +116,6 @@ class PointerRecord : public ByteImage<256> {
   void SetRight(int32_t v) { SetI32(pointer_offset::kRight, v); }
   void SetPrefixLink(int32_t v) { SetI32(pointer_offset::kPrefixLink, v); }
   void SetDataLink(int32_t v) { SetI32(pointer_offset::kDataLink, v); }
-  void SetSourceLink(int32_t v) { SetI32(pointer_offset::kSourceLink, v); }
   void SetDefinitionLink(int32_t v) { SetI32(pointer_offset::kDefinitionLink, v); }
   void SetContentKind(int32_t v) { SetI32(pointer_offset::kContentKind, v); }
   void SetHeaderLink(int32_t v) { SetI32(pointer_offset::kHeaderLink, v); }

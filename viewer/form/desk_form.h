@@ -89,7 +89,6 @@ class DeskForm {
 
   // The View menu.
   void SetDetailsShown(bool shown);
-  bool DetailsShown() const { return details_shown_; }
   const RecordDetails& Details() const { return details_; }
   void ZoomIn() { StepTextSize(1); }
   void ZoomOut() { StepTextSize(-1); }
