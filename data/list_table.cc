@@ -431,6 +431,145 @@ bool FirstPass(DatabaseFile& db, ListWalk& list, DefinitionCache& definitions, E
 
 }  // namespace
 
+namespace {
+
+// The pass that writes the rows: those the first pass kept, each chunk it formatted already for
+// the final columns as it is, or in one pass the list's records as the walk meets them.
+class RowsPass {
+ public:
+  struct Walk {
+    DatabaseFile& db;
+    ListWalk& list;
+    DefinitionCache& definitions;
+    ExportTable& table;
+    const ReadView& view;
+    ProgressLine& progress;
+    const std::function<bool(int64_t)>& tick;
+    int64_t& records;
+    int64_t file_size;  // when the table began
+  };
+
+  RowsPass(const Walk& walk, ExportFormat format, bool one_pass, std::vector<EarlyChunk>& early,
+           const std::vector<std::string>& names)
+      : w_(walk),
+        format_(format),
+        one_pass_(one_pass),
+        early_(early),
+        names_(names),
+        here_(format, names),
+        here_columns_(walk.table.columns()) {}
+
+  // Hands every row to work, chunk by chunk, until the list ends, the tick stops the table or
+  // the writer finds the file cut.
+  void Run(OrderedWork<RowChunk>& work, const bool& cut) {
+    bool more = true;
+    while (more && !stopped_ && !cut) {
+      RowChunk& chunk = work.Next();
+      chunk.Clear();
+      chunk.format = format_;
+      chunk.view = &w_.view;
+      chunk.names = &names_;
+      chunk.caption_column = w_.table.caption_column();
+      chunk.first = handed_ == 0;
+      more = !one_pass_ && entry_ < early_.size() && early_[entry_].names == names_.size()
+                 ? TakeFormatted(chunk)
+                 : Fill(chunk);
+      handed_ += static_cast<int64_t>(chunk.rows.size());
+      work.Submit();
+    }
+  }
+
+  bool stopped() const { return stopped_; }
+  bool ended() const { return ended_; }
+
+ private:
+  // A chunk the first pass formatted for these columns; false when it was the last.
+  bool TakeFormatted(RowChunk& chunk) {
+    EarlyChunk& formatted = early_[entry_++];
+    chunk.done = true;
+    chunk.rows.swap(formatted.rows);
+    chunk.out.swap(formatted.out);
+    chunk.written = formatted.written;
+    chunk.cut = formatted.cut;
+    // (A table that may be stopped has no such chunk: it is not formatted before.)
+    for (size_t i = 0; i < chunk.rows.size(); ++i) w_.progress.Tick();
+    return entry_ < early_.size();
+  }
+
+  // The next row of the first pass still to be formatted; null at the end or before a chunk
+  // formatted for these columns.
+  const RowChunk::Row* NextEarly() {
+    for (; entry_ < early_.size(); ++entry_, next_ = 0) {
+      if (early_[entry_].names == names_.size()) return nullptr;
+      if (next_ < early_[entry_].rows.size()) return &early_[entry_].rows[next_++];
+    }
+    return nullptr;
+  }
+
+  // The chunk filled with rows to format; false when no rows are left.
+  bool Fill(RowChunk& chunk) {
+    bool more = true;
+    const size_t rows_at_most = RowsAtMost(format_, names_.size());
+    while (chunk.rows.size() < rows_at_most) {
+      RowChunk::Row row;
+      if (one_pass_) {
+        if (!(more = w_.list.Next())) break;
+      } else {
+        const RowChunk::Row* kept = NextEarly();
+        if (kept == nullptr) {
+          more = entry_ < early_.size();
+          break;
+        }
+        row = *kept;
+      }
+      w_.progress.Tick();
+      // The rows before a stop are written, as far as the table got.
+      if (w_.tick && !w_.tick(++w_.records)) {
+        stopped_ = true;
+        break;
+      }
+      if (one_pass_) {
+        w_.table.Add(w_.db, w_.definitions);
+        if (w_.table.columns() != here_columns_) {  // rows written here need the new names
+          here_.InsertColumns(w_.table.column_names(), here_columns_);
+          here_columns_ = w_.table.columns();
+        }
+        row = WalkRow(w_.db, w_.definitions, w_.table, w_.view);
+      } else if (row.values == nullptr &&
+                 ExamineTarget(w_.db, row.pos, w_.file_size, w_.view) != Target::kPointerRecord) {
+        ended_ = true;
+        more = false;
+        break;
+      }
+      if (row.values == nullptr) {
+        row = CollectFromCursor(w_.db, w_.definitions, w_.table, here_, chunk);
+      }
+      chunk.rows.push_back(row);
+    }
+    if (one_pass_) {
+      chunk.names_so_far = w_.table.NamesSoFar();
+      chunk.names = &chunk.names_so_far;
+      chunk.caption_column = static_cast<int32_t>(chunk.names_so_far.size()) - 1;
+    }
+    return more;
+  }
+
+  const Walk w_;
+  const ExportFormat format_;
+  const bool one_pass_;
+  std::vector<EarlyChunk>& early_;
+  const std::vector<std::string>& names_;
+  RowText here_;
+  size_t here_columns_;
+  int64_t handed_ = 0;  // rows given to the formatting
+  size_t entry_ = 0;    // of early_, and its next row
+  size_t next_ = 0;
+  bool stopped_ = false;
+  bool ended_ = false;  // a record of the first pass could no longer be read
+};
+
+}  // namespace
+
 // Two passes over the list: the columns first, then the rows; the second pass goes through the
 // rows the first one kept, and writes those it formatted for the same columns as they are. JSON
 // names the column of each value, so a table of JSON is written in one pass, each column named
@@ -459,24 +598,10 @@ TableEnd WriteTable(DatabaseFile& db, int32_t pos, ExportFormat format, std::ost
   };
   write(TableHead(format, names));
   if (!one_pass) progress.NextPass("lattisan export (2/2)", progress.count());
-  RowText here(format, names);
-  size_t here_columns = table.columns();
-  int64_t handed = 0;  // rows given to the formatting
-  int64_t rows = 0;    // rows written
-  size_t entry = 0;    // of early, and its next row
-  size_t next = 0;
-  // The next row of the first pass still to be formatted; null at the end or before a chunk
-  // formatted for these columns.
-  auto next_early = [&]() -> const RowChunk::Row* {
-    for (; entry < early.size(); ++entry, next = 0) {
-      if (early[entry].names == names.size()) return nullptr;
-      if (next < early[entry].rows.size()) return &early[entry].rows[next++];
-    }
-    return nullptr;
-  };
-  bool stopped = false;
-  bool ended = false;  // a record of the first pass could no longer be read
-  bool cut = false;    // the file was found cut while formatting: the rows after are dropped
+  RowsPass pass({db, list, definitions, table, view, progress, tick, records, file_size}, format,
+                one_pass, early, names);
+  int64_t rows = 0;  // rows written
+  bool cut = false;  // the file was found cut while formatting: the rows after are dropped
   {
     OrderedWork<RowChunk> work(FormatThreads(), Format, [&](RowChunk& chunk) {
       if (cut) return;
@@ -484,77 +609,12 @@ TableEnd WriteTable(DatabaseFile& db, int32_t pos, ExportFormat format, std::ost
       rows += static_cast<int64_t>(chunk.written);
       cut = chunk.cut;
     });
-    bool more = true;
-    while (more && !stopped && !cut) {
-      RowChunk& chunk = work.Next();
-      chunk.Clear();
-      chunk.format = format;
-      chunk.view = &view;
-      chunk.names = &names;
-      chunk.caption_column = table.caption_column();
-      chunk.first = handed == 0;
-      if (!one_pass && entry < early.size() && early[entry].names == names.size()) {
-        EarlyChunk& formatted = early[entry++];
-        chunk.done = true;
-        chunk.rows.swap(formatted.rows);
-        chunk.out.swap(formatted.out);
-        chunk.written = formatted.written;
-        chunk.cut = formatted.cut;
-        // (A table that may be stopped has no such chunk: it is not formatted before.)
-        for (size_t i = 0; i < chunk.rows.size(); ++i) progress.Tick();
-        more = entry < early.size();
-        handed += static_cast<int64_t>(chunk.rows.size());
-        work.Submit();
-        continue;
-      }
-      const size_t rows_at_most = RowsAtMost(format, names.size());
-      while (chunk.rows.size() < rows_at_most) {
-        RowChunk::Row row;
-        if (one_pass) {
-          if (!(more = list.Next())) break;
-        } else {
-          const RowChunk::Row* kept = next_early();
-          if (kept == nullptr) {
-            more = entry < early.size();
-            break;
-          }
-          row = *kept;
-        }
-        progress.Tick();
-        // The rows before a stop are written, as far as the table got.
-        if (tick && !tick(++records)) {
-          stopped = true;
-          break;
-        }
-        if (one_pass) {
-          table.Add(db, definitions);
-          if (table.columns() != here_columns) {  // rows written here need the new names
-            here.InsertColumns(table.column_names(), here_columns);
-            here_columns = table.columns();
-          }
-          row = WalkRow(db, definitions, table, view);
-        } else if (row.values == nullptr &&
-                   ExamineTarget(db, row.pos, file_size, view) != Target::kPointerRecord) {
-          ended = true;
-          more = false;
-          break;
-        }
-        if (row.values == nullptr) row = CollectFromCursor(db, definitions, table, here, chunk);
-        chunk.rows.push_back(row);
-      }
-      if (one_pass) {
-        chunk.names_so_far = table.NamesSoFar();
-        chunk.names = &chunk.names_so_far;
-        chunk.caption_column = static_cast<int32_t>(chunk.names_so_far.size()) - 1;
-      }
-      handed += static_cast<int64_t>(chunk.rows.size());
-      work.Submit();
-    }
+    pass.Run(work, cut);
     work.Finish();
   }
-  if (stopped) return TableEnd::kStopped;
+  if (pass.stopped()) return TableEnd::kStopped;
   write(TableTail(format, rows));
-  return list.whole() && !ended && !cut ? TableEnd::kWhole : TableEnd::kListCut;
+  return list.whole() && !pass.ended() && !cut ? TableEnd::kWhole : TableEnd::kListCut;
 }
 
 TableEnd WriteListTable(DatabaseFile& db, int32_t pos, ExportFormat format, std::ostream& sink,
