@@ -50,6 +50,8 @@ class ProgramArguments {
   char** values() { return pointers_.data(); }  // ends in a null pointer, as argv does
 
  private:
+  void PointAtTexts();  // pointers_ at texts_, then the null pointer
+
   std::vector<Text> texts_;
   std::vector<char*> pointers_;
 };

@@ -10,7 +10,6 @@
 
 namespace lat {
 
-extern const CommandSpec kConvertCommand;
 // False in a build made without SQLite: the command is known but only says so.
 extern const bool kConvertBuilt;
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/text.h"
+#include "data/list_table.h"
 #include "latapi/database_file.h"
-#include "viewer/cli/export.h"
 #include "viewer/form/form_shell.h"
 #include "viewer/form/record_details.h"
 #include "viewer/form/record_find.h"
@@ -98,7 +98,6 @@ class DeskForm {
 
   // The View menu.
   void SetDetailsShown(bool shown);
-  bool DetailsShown() const { return details_shown_; }
   const RecordDetails& Details() const { return details_; }
   void ZoomIn() { StepTextSize(1); }
   void ZoomOut() { StepTextSize(-1); }

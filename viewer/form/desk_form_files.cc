@@ -4,14 +4,13 @@
 #include <ostream>
 #include <string>
 
+#include "data/file_check.h"
+#include "data/list_table.h"
+#include "data/new_file.h"
+#include "data/output_file.h"
+#include "data/output_stream.h"
+#include "data/tree_walk.h"
 #include "latapi/open.h"
-#include "viewer/cli/check.h"
-#include "viewer/cli/command_line.h"
-#include "viewer/cli/export.h"
-#include "viewer/cli/file_check.h"
-#include "viewer/cli/new_file.h"
-#include "viewer/cli/output_stream.h"
-#include "viewer/cli/tree_walk.h"
 #include "viewer/form/desk_form.h"
 #include "viewer/form/recent_files.h"
 

@@ -6,7 +6,7 @@
 
 #include <ostream>
 
-#include "viewer/cli/output_stream.h"
+#include "data/output_stream.h"
 
 namespace lat {
 namespace {

@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "common/text.h"
-#include "viewer/cli/command_line.h"
-#include "viewer/cli/new_file.h"
+#include "data/new_file.h"
+#include "data/output_file.h"
 #include "viewer/window/deskunit.h"
 
 namespace lat {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "data/list_table.h"
 #include "latapi/database_file.h"
 #include "ls_reg/settings.h"
 #include "tests/support/log_capture.h"
