@@ -1,14 +1,12 @@
 #include "fuzz/view_database.h"
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
 
 #include "common/textfil.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/process_folder.h"
 #include "latapi/database_file.h"
 #include "latapi/open.h"
 #include "latapi/scan.h"
@@ -31,8 +29,6 @@ const char kViewedName[] = "fuzz.pdb";
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int32_t kClicks = 3;
 constexpr uint8_t kKeys = 10;  // the ViewKeys
 
@@ -44,26 +40,6 @@ class ViewingFileSystem : public testing::MemoryFileSystem {
     return MemoryFileSystem::CreateNew(name, file);
   }
   bool created = false;
-};
-
-// The folder of this process that convert writes its SQLite file in (the one output a command
-// makes on the disk, in memory where /dev/shm is), removed when the process ends.
-class OutputFolder {
- public:
-  OutputFolder() {
-    const fs::path base =
-        fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    path_ = base / ("lat-convert-fuzz-" + std::to_string(::getpid()));
-    fs::create_directories(path_);
-  }
-  ~OutputFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  Text Output() const { return (path_ / "out.sqlite").string(); }
-
- private:
-  fs::path path_;
 };
 
 // The x of a click: the parent disc, the sub-list disc, the row itself, or anywhere.
@@ -128,8 +104,9 @@ void RunCommand(const uint8_t* control) {
       if ((control[7] & 2) == 0) {
         ExportCommand({kViewedName, "--format", "json"}, out, err);
       } else {
-        static const OutputFolder folder;
-        ConvertCommand({kViewedName, folder.Output(), "--force"}, out, err);
+        // The one output a command makes on the disk.
+        static const ProcessFolder folder("convert");
+        ConvertCommand({kViewedName, folder.File("out.sqlite"), "--force"}, out, err);
       }
   }
 }
