@@ -57,20 +57,21 @@ class Builder {
   void Build(const Step& s) {
     if (records_.size() >= kMaxRecords) return;
     DatabaseFile& db = memory_.db;
-    switch (s.what % 6) {
-      case 0:
-      case 1:
+    const auto what = static_cast<StructureStep>(s.what % 6);
+    switch (what) {
+      case kBuildBelow:
+      case kBuildRight:
         db.Datapointer.Load(Record(s.a));
-        Made(s.what % 2 == 0 ? testing::AddBelow(db, NameOf(s.b))
-                             : testing::AddRight(db, NameOf(s.b)));
+        Made(what == kBuildBelow ? testing::AddBelow(db, NameOf(s.b))
+                                 : testing::AddRight(db, NameOf(s.b)));
         break;
-      case 2:
+      case kBuildChain:
         Chain(s);
         break;
-      case 3:
+      case kBuildDefinition:
         Definition(s);
         break;
-      case 4:
+      case kBuildRow:
         DataRecord(s);
         break;
       default:
@@ -156,20 +157,20 @@ class Damage {
   Damage(const Builder& built, std::string bytes) : built_(built), file_(std::move(bytes)) {}
 
   void Apply(const Step& s) {
-    switch ((s.what - 128) % 6) {
-      case 0:
+    switch (static_cast<StructureStep>(kDamageLink + (s.what - kDamageLink) % 6)) {
+      case kDamageLink:
         PokeLink(s);
         break;
-      case 1:
+      case kDamageBlock:
         PokeBlockLength(s);
         break;
-      case 2:
+      case kDamageDefinition:
         PokeDefinition(s);
         break;
-      case 3:
+      case kDamageHeader:
         PokeHeader(s);
         break;
-      case 4:
+      case kDamageRecord:
         PokeRecord(s);
         break;
       default:
@@ -201,20 +202,20 @@ class Damage {
   // the record at self.
   int32_t Value(uint8_t code, int32_t self) const {
     const int32_t other = built_.Record(code >> 3);
-    switch (code % 8) {
-      case 0:
+    switch (static_cast<LinkValue>(code % 8)) {
+      case kToOther:
         return other;  // a cycle, or a link that skips or disagrees
-      case 1:
+      case kNegative:
         return -std::max(other, 1);
-      case 2:
-        return other + 1 + (code >> 3);  // into the middle of a record
-      case 3:
+      case kIntoRecord:
+        return other + 1 + (code >> 3);
+      case kPastEnd:
         return 0x7FFFFF00;
-      case 4:
+      case kExtreme:
         return (code & 8) != 0 ? INT32_MAX : INT32_MIN;
-      case 5:
-        return size() - 1 - (code >> 3) * 7;  // straddling the end
-      case 6:
+      case kStraddling:
+        return size() - 1 - (code >> 3) * 7;
+      case kToSelf:
         return self;
       default:
         return 0;
@@ -223,6 +224,7 @@ class Damage {
 
   // One of the links of a pointer record (or its Pos) set to a value.
   void PokeLink(const Step& s) {
+    // Where the LinkFields lie in a pointer record.
     static constexpr int32_t kLinks[] = {8, 12, 16, 20, 32, 40, 44, 52, 68, 100, 4};
     const int32_t pos = built_.Record(s.a);
     Put32(pos + kLinks[s.b % std::size(kLinks)], static_cast<uint32_t>(Value(s.c, pos)));
