@@ -75,10 +75,9 @@ TEST_F(FoldersTest, RecordedFoldersOutsideTheBaseAndBinAreNeverCreated) {
   EXPECT_EQ(IniFile::Parse(Read(ini)).Find("FOLDERS", "tmp_folder"), outside + "/");
 }
 
-// Not even a change waiting in memory is written back by it.
 TEST_F(FoldersTest, EmptyShortNameIsTheBaseAndWritesNothing) {
   fs::path ini = SettingsHere();
-  IniWriteString("FulltNavn", "Kari Nordmann");
+  IniWriteString("FulltNavn", "Kari Nordmann");  // not even a change waiting is written back
   EXPECT_EQ(korvellapath(""), Base(appdata_));
   EXPECT_FALSE(fs::exists(ini));
   EXPECT_FALSE(fs::exists(Base(appdata_)));
