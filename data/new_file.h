@@ -30,6 +30,7 @@ class NewFile {
   // Makes the empty temporary file, with the mode a new file of the user gets. False, with the
   // reason in error(), when it cannot be made.
   bool Create();
+  // The temporary file's name as SQLite's open takes it: the system's bytes, UTF-8 on Windows.
   const std::string& temporary() const { return temporary_; }
   // Puts the temporary file, written and closed by its writer, on disk and under the final
   // name, with the permissions of a regular file it replaces. False, with the reason in error(),

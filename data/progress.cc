@@ -15,9 +15,9 @@ ProgressTerminal& Progress() {
 }
 
 void UseTerminalForProgress() {
-  const bool terminal = isatty(STDERR_FILENO) == 1;
+  const bool terminal = isatty(STDERR_FILENO) != 0;
   Progress().sink = terminal ? &UnguardedErr() : nullptr;
-  Progress().shared_with_output = terminal && isatty(STDOUT_FILENO) == 1;
+  Progress().shared_with_output = terminal && isatty(STDOUT_FILENO) != 0;
 }
 
 ProgressLine::ProgressLine(std::string_view label, std::ostream& out)

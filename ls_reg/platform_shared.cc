@@ -32,6 +32,10 @@ std::vector<Text>& Arguments() {
   return Facts().arguments;
 }
 
+Text DatabaseArgument() {
+  return Arguments().empty() ? Text("lattisan.pdb") : Arguments().front();
+}
+
 void SetWritesNothing(bool writes_nothing) {
   Facts().writes_nothing = writes_nothing;
 }

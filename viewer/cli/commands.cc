@@ -207,7 +207,7 @@ const CommandSpec kConvertCommand{.name = "convert",
 constexpr Subcommand kSubcommands[] = {
     {&kShowCommand, &ShowCommand},     {&kTreeCommand, &TreeCommand},
     {&kExportCommand, &ExportCommand}, {&kCheckCommand, &CheckCommand},
-    {&kInfoCommand, &InfoCommand},     {&kConvertCommand, &ConvertCommand},
+    {&kInfoCommand, &InfoCommand},     {&kConvertCommand, &ConvertCommand, &kConvertBuilt},
 };
 
 std::span<const Subcommand> Subcommands() {
@@ -224,6 +224,7 @@ const Subcommand* FindSubcommand(std::string_view name) {
 std::string MainHelp() {
   std::string help(kMainHead);
   for (const Subcommand& command : kSubcommands) {
+    if (command.built && !*command.built) continue;
     AppendIndented(command.spec->usage.substr(kProgramPrefix.size()), "  ", &help);
     AppendIndented(command.spec->summary, "      ", &help);
   }

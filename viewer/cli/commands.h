@@ -27,6 +27,7 @@ using RunCommand = int (*)(const std::vector<Text>& args, std::ostream& out, std
 struct Subcommand {
   const CommandSpec* spec;
   RunCommand run;
+  const bool* built = nullptr;  // false in a build without what it needs: left out of the help
 };
 
 // Every subcommand, in the order of the help.

@@ -205,7 +205,11 @@ class IsoDateTime {
 std::string UtcNow() {
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
+#ifdef _WIN32
+  gmtime_s(&utc, &now);
+#else
   gmtime_r(&now, &utc);
+#endif
   char text[32];
   return std::string(text, std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc));
 }
@@ -695,6 +699,8 @@ bool HoldsDatabase(DatabaseFile& db) {
 }
 
 }  // namespace
+
+const bool kConvertBuilt = true;
 
 int ConvertCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& err) {
   CommandLine line;

@@ -10,6 +10,9 @@
 
 namespace lat {
 
+// False in a build made without SQLite: the command is known but only says so.
+extern const bool kConvertBuilt;
+
 int ConvertCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace lat

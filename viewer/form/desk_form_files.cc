@@ -58,6 +58,7 @@ DeskForm::Task::~Task() {
 void DeskForm::OpenDatabase(std::string_view given) {
   if (task_running_) return;
   if (db_.IsOpen()) Close(db_);
+  started_empty_ = false;                     // a file that cannot be opened is said to be so
   const Text name = DatabaseFileName(given);  // a name too long is refused whole by Open
   Open(db_, name);
   history_ = LinkHistory{};

@@ -10,6 +10,7 @@
 #include "data/progress.h"
 #include "ls_reg/environment.h"
 #include "ls_reg/platform.h"
+#include "ls_reg/warnings.h"
 #include "viewer/cli/command_line.h"
 #include "viewer/cli/commands.h"
 #include "viewer/cli/exit_status.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
   lat::UseTerminalForProgress();
   lat::SetWritesNothing(true);
   lat::EnvironmentStart(argc, argv);
+  lat::TellUserWarnings(std::cerr, "lattisan");
   const int status = lat::RunGuarded(
       first, [&] { return command->run(args, std::cout, std::cerr); }, std::cerr);
   lat::EnvironmentStop();
