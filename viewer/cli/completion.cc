@@ -44,6 +44,7 @@ std::string ValueCases() {
   std::set<std::string_view> own = {"-ip", "--user"};
   std::string out;
   for (const Subcommand& command : Subcommands()) {
+    if (command.built && !*command.built) continue;
     const CommandSpec& spec = *command.spec;
     for (size_t i = 0; i < spec.options.size(); ++i) {
       const std::string_view option = spec.options[i];
@@ -70,6 +71,7 @@ std::string BashCompletion() {
   std::string names, options, with_value, outputs;
   std::set<std::string_view> value_options = {"-ip", "--user"};
   for (const Subcommand& command : Subcommands()) {
+    if (command.built && !*command.built) continue;  // not in this build, nor in its help
     const CommandSpec& spec = *command.spec;
     names += (names.empty() ? "" : " ") + std::string(spec.name);
     std::string own = Words(spec.options);
