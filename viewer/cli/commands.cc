@@ -81,7 +81,9 @@ sin i kolonnen "caption".
                    for Ja/Nei, datoer som ÅÅÅÅ-MM-DD, tekster; "pos" er postens
                    posisjon. Et pakket årstall 00-49 leses som 2000-2049, 50-99 som
                    1950-1999.
-  --output FIL     skriver til FIL i stedet for standard ut.
+  --output FIL     skriver til FIL i stedet for standard ut. Tabellen skrives til en
+                   ny fil ved siden av og får navnet først når den er hel: en eksport
+                   som mislykkes eller avbrytes, lar den tidligere filen stå.
 
 Passord forblir maskert i begge formater.
 
