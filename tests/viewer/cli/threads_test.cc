@@ -150,6 +150,20 @@ TEST_F(ThreadsTest, OutputIsTheSameForAnyNumberOfThreads) {
   for (int threads : {2, 8}) EXPECT_EQ(Output<TreeCommand>(threads, {"big.pdb"}), tree);
 }
 
+// The system gives fewer formatting threads than asked for, or none: the same output.
+TEST_F(ThreadsTest, ThreadsTheSystemRefusesChangeNoOutput) {
+  const std::vector<Text> json = {"big.pdb", Dec(start_), "--format", "json"};
+  const std::string table = Output<ExportCommand>(1, json);
+  const std::string tree = Output<TreeCommand>(1, {"big.pdb"});
+  for (int allowed : {0, 1, 5}) {
+    LimitWorkThreads(allowed);
+    EXPECT_EQ(Output<ExportCommand>(8, json), table) << allowed;
+    LimitWorkThreads(allowed);
+    EXPECT_EQ(Output<TreeCommand>(8, {"big.pdb"}), tree) << allowed;
+  }
+  LimitWorkThreads(-1);
+}
+
 // Read through the engine (the file in memory) or copied from the map by the threads that
 // format: the same tables.
 // (JSON in two passes with a progress shown.)
