@@ -24,7 +24,8 @@ constexpr std::string_view kHelp =
     R"(Skriver posttreet under roten (eller under posten på POS) i den rekkefølgen
 et navnesøk går gjennom det: en post, hele underlisten dens, så posten under.
 Én linje per post, rykket inn to blanke per nivå: posisjon, innholdstype og
-teksten visningsprogrammet viser (feltene for en post med definisjon).
+teksten visningsprogrammet viser (feltene for en post med definisjon). Dypere
+enn 32 nivåer står nivået i klammer først på linjen, og innrykket er 64 tegn.
 
   POS         byteposisjonen til en post; treet er da underlisten til posten.
   --depth N   høyst N nivåer med underlister under den første listen (0: bare den).
@@ -42,6 +43,28 @@ int32_t ReadDepth(const CommandLine& line, bool* ok) {
   return depth;
 }
 
+// Levels deeper than this are not indented further: their lines start with the level in
+// brackets, within the same width. A chain of sub-lists thousands deep would otherwise print
+// spaces growing with the square of its depth.
+constexpr int32_t kIndentedLevels = 32;
+
+size_t IndentWidth(int32_t level) {
+  return 2 * static_cast<size_t>(std::min(level, kIndentedLevels));
+}
+
+// Two blanks a level, or "[level]" and blanks to the same width.
+void AppendIndent(int32_t level, std::string* out) {
+  const size_t width = IndentWidth(level);
+  const size_t at = out->size();
+  if (level > kIndentedLevels) {
+    *out += '[';
+    char digits[12];
+    out->append(digits, std::to_chars(digits, digits + sizeof digits, level).ptr);
+    *out += ']';
+  }
+  out->append(width - (out->size() - at), ' ');
+}
+
 // "<position> <content kind> ", in one piece: every line of the tree starts with it.
 void AppendHead(int32_t pos, int32_t kind, std::string* out) {
   char head[32];
@@ -57,8 +80,8 @@ void AppendHead(int32_t pos, int32_t kind, std::string* out) {
 // that line is kept to 16 bytes, what most records need, and the rest lies beside it.
 struct TreeChunk {
   static constexpr size_t kLines = 4096;
-  // The spaces a chunk's lines may begin with in all: a tree thousands deep gives lines of
-  // thousands of spaces, and the chunks in flight must stay small all the same.
+  // The spaces a chunk's lines may begin with in all, so that the chunks in flight stay small
+  // whatever the lines hold.
   static constexpr size_t kIndent = size_t{1} << 20;
 
   struct Line {
@@ -103,7 +126,7 @@ struct TreeChunk {
   }
   void Add(const Line& line) {
     lines.push_back(line);
-    indent += 2 * static_cast<size_t>(line.level);
+    indent += IndentWidth(line.level);
   }
   // The line's values are to be read from the view in this definition.
   void AddInView(Line line, const ValueLayout* layout, const std::vector<FieldDefinition>* fields) {
@@ -193,7 +216,7 @@ void Format(const ReadView& view, TreeChunk& chunk) {
         values = reinterpret_cast<const uint8_t*>(chunk.bytes.data()) + special->from;
       }
     }
-    text.append(2 * static_cast<size_t>(line.level), ' ');
+    AppendIndent(line.level, &text);
     AppendHead(line.pos, line.kind, &text);
     const size_t caption = text.size();
     if (layout != nullptr) {
