@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "latapi/coding.h"
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
 #include "latapi/record_codes.h"
@@ -107,26 +108,37 @@ ValueLayout LayoutOfLoaded(const DatabaseFile& db) {
   return ValueLayout(db.DefinitionBuffer);
 }
 
+bool BlockHoldsValues(const ReadView& view, int32_t link, size_t length) {
+  uint8_t header[4];
+  return link > 0 && view.Copy(link, header, sizeof header) &&
+         ValuesInBlock(DecodeFixed32(header)) >= static_cast<int64_t>(length);
+}
+
 ValueWalk::ValueWalk(DatabaseFile& db, const ValueLayout& layout) : db_(db) {
   if (!layout.loaded()) return;
-  const int64_t start = PayloadPos(db.Datapointer.Current.DataLink());
-  db.SeekPos(static_cast<int32_t>(start));
+  const int32_t link = db.Datapointer.Current.DataLink();
+  const int64_t start = PayloadPos(link);
   const size_t length = layout.held_length();
-  if (length == 0 || db.RawFile() == nullptr) return;
   int64_t size = 0;
-  // Only a read that cannot fall short: a short one would be booked unlike the reads it stands
-  // for.
-  if (length > kHeldSize || start < 0 ||
-      db.RawFile()->SizeCovering(start + static_cast<int64_t>(length), &size) != 0 ||
-      start + static_cast<int64_t>(length) > size) {
-    return;
+  // The header and the values in one read, and only one that cannot fall short: a short one
+  // would be booked unlike the reads it stands for.
+  const bool in_file =
+      link > 0 && length > 0 && length <= kHeldSize && db.RawFile() != nullptr &&
+      db.RawFile()->SizeCovering(start + static_cast<int64_t>(length), &size) == 0 &&
+      start + static_cast<int64_t>(length) <= size;
+  const int32_t whole = kBlockHeaderSize + static_cast<int32_t>(length);
+  if (in_file && db.SeekPos(link) >= 0 && db.ReadBytes(block_.data(), whole) == 0) {
+    in_block_ = ValuesInBlock(DecodeFixed32(block_.data()));
+    held_ = in_block_ >= static_cast<int64_t>(length);
+  } else if (link > 0 && db.SeekPos(link) >= 0 &&
+             db.ReadBytes(block_.data(), kBlockHeaderSize) == 0) {
+    in_block_ = ValuesInBlock(DecodeFixed32(block_.data()));
   }
-  held_ = db.ReadBytes(bytes_.data(), static_cast<int32_t>(length)) == 0;
-  if (!held_) {
-    db.SeekPos(static_cast<int32_t>(start));  // cut underneath: read one by one
-    return;
+  if (held_) {
+    std::fill_n(values() + length, ValueLayout::kReadWidth, 0);
+  } else {
+    db.SeekPos(static_cast<int32_t>(start));  // read one by one
   }
-  std::fill_n(bytes_.data() + length, ValueLayout::kReadWidth, 0);
 }
 
 const std::vector<FieldDefinition>& ValueWalk::fields() const {
@@ -135,11 +147,13 @@ const std::vector<FieldDefinition>& ValueWalk::fields() const {
 
 const uint8_t* ValueWalk::ViewCopied(const ValueLayout::Value& value) {
   if (!held_) {
+    // The values after one past the block are past it too: nothing more is read.
+    if (Past(value)) return ClearedStore().bytes.data();
     ReadFieldValue(db_, value.index);
     return HeldValue().data();
   }
   padded_.fill(0);
-  std::copy_n(bytes_.data() + value.offset, value.length, padded_.data());
+  std::copy_n(values() + value.offset, value.length, padded_.data());
   return padded_.data();
 }
 
@@ -151,7 +165,7 @@ void ValueWalk::Read(const ValueLayout::Value& value) {
 void ValueWalk::Finish() {
   if (!held_ || last_ == nullptr) return;
   ValueStore& store = ClearedStore();
-  std::copy_n(bytes_.data() + last_->offset, last_->length, store.bytes.data());
+  std::copy_n(values() + last_->offset, last_->length, store.bytes.data());
   store.dirty = last_->length;
   if (last_read_ == 0) return;  // ReadFieldValue makes no read for an empty value
   db_.BytesDone = last_read_;

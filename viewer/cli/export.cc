@@ -293,7 +293,10 @@ RowChunk::Row WalkRow(DatabaseFile& db, DefinitionCache& definitions, const Expo
   if (values != nullptr && values->layout != nullptr) {
     const int32_t at = PayloadPos(record.DataLink());
     const auto length = static_cast<int64_t>(values->layout->held_length());
-    if (at >= 0 && int64_t{at} + length <= view.size()) return {record.Pos(), at, values};
+    if (at >= 0 && int64_t{at} + length <= view.size() &&
+        BlockHoldsValues(view, record.DataLink(), static_cast<size_t>(length))) {
+      return {record.Pos(), at, values};
+    }
   }
   return {record.Pos(), RowChunk::kUnresolved, nullptr};
 }

@@ -142,11 +142,12 @@ struct TreeChunk {
   }
 };
 
-// Whether the formatting thread can copy values of `length` bytes at `at` from the view itself,
-// as ValueWalk would have read them in one piece.
-bool InView(const ReadView& view, int64_t at, size_t length) {
+// Whether the formatting thread can copy the values of `length` bytes of the block at `link`
+// from the view itself, as ValueWalk would have read them in one piece.
+bool InView(const ReadView& view, int32_t link, size_t length) {
+  const int64_t at = PayloadPos(link);
   return length > 0 && length <= ValueWalk::kHeldSize && at >= 0 &&
-         static_cast<int64_t>(length) <= view.size() - at;
+         static_cast<int64_t>(length) <= view.size() - at && BlockHoldsValues(view, link, length);
 }
 
 // The walk's record into the chunk: where its values lie when the formatting thread can copy
@@ -164,7 +165,7 @@ void Collect(DatabaseFile& db, const ReadView& view, DefinitionCache& definition
   if (definitions.Holds(link) && definitions.layout().loaded()) {
     const ValueLayout* layout = &definitions.layout();
     const int32_t at = PayloadPos(record.DataLink());
-    if (InView(view, at, layout->held_length())) {
+    if (InView(view, record.DataLink(), layout->held_length())) {
       line.at = at;
       chunk.AddInView(line, layout, definitions.kept_fields());
       return;

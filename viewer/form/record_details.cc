@@ -198,7 +198,7 @@ void DescribeValues(DatabaseFile& db, RecordDetails& details) {
     if (!value.shown) {
       field.value = W("(skjult)");
     } else {
-      AppendValueText(value.type, entry, bytes, &field.value);
+      AppendValueText(walk.Shown(value).type, entry, bytes, &field.value);
     }
     if (value.type == kPasswordType) Mask(field.offset, value.length, details.data);
     details.fields.push_back(std::move(field));

@@ -210,6 +210,19 @@ TEST_F(ShowTest, AListThatCannotBeReadWholeEndsWithExitOne) {
   EXPECT_EQ(Run({"shop.pdb", Dec(first_)}), kExitOk) << err_.str();
 }
 
+// A block that ends after the name: the price, the yes or no and the date lie past it and the
+// row shows nothing there.
+TEST_F(ShowTest, ValuesPastTheEndOfTheirBlockShowAsNothing) {
+  std::string& bytes = fs_.MutableContents("shop.pdb");
+  const auto* record = reinterpret_cast<const uint8_t*>(bytes.data()) + first_;
+  EncodeFixed32(reinterpret_cast<uint8_t*>(bytes.data()) + DecodeFixed32(record + 40), 16 + 4 + 21);
+  EXPECT_EQ(Run({"shop.pdb", Dec(first_)}), kExitOk) << err_.str();
+  EXPECT_EQ(out_.str(),
+            "    Nr   Navn        Pris     Aktiv Dato\n"
+            "<*  1    Øl, lys\n"
+            "    22   Brød, grovt   -10.00 Nei   31.12.1999\n");
+}
+
 TEST_F(ShowTest, ALinkToAFileThatCannotBeOpenedShowsNothing) {
   EXPECT_EQ(Run({"shop.pdb", "--click", "3,3", "--click", "3,1"}), kExitCannotOpen);
   EXPECT_EQ(out_.str(), "");

@@ -186,6 +186,25 @@ TEST(RecordDetailsTest, AMaskedValueIsMaskedInItsBytesToo) {
   EXPECT_EQ(d.fields[1].length, 16);
 }
 
+// A value past the end of its record's data block is none of the record's: it shows as nothing.
+TEST(RecordDetailsTest, AValuePastTheEndOfTheBlockShowsAsNothing) {
+  testing::MemoryDatabase m;
+  DatabaseFile& db = m.db;
+  testing::BuildTree(db, "Definitions\nData\n");
+  const int32_t kunde = AddDefinition(
+      db, "Kunde", {Field("Nr", kIntegerType, 4, 6), Field("Navn", kStringType, 21, 5)});
+  const int32_t record =
+      AddDataRecord(db, kDown, kunde, Values().Integer(7).String("Kristiansand", 21));
+  m.Poke32(db.Datapointer.Current.DataLink(), 16 + 4);
+  db.Datapointer.Load(record);
+  const RecordDetails d = DescribeCurrentRecord(db);
+  ASSERT_EQ(d.fields.size(), 2u);
+  EXPECT_EQ(d.fields[0].value, "7");
+  EXPECT_EQ(d.fields[1].value, "");
+  EXPECT_EQ(d.fields[1].length, 0);
+  EXPECT_THAT(d.problems, ElementsAre(W("Verdiene går forbi slutten av datablokken")));
+}
+
 // Offsets are where the bytes were read, and bytes the file does not hold are marked, never
 // those of a record read before: a file that is no database, one too short for a record, and a
 // record the file's end cuts.
