@@ -249,17 +249,18 @@ class ShopTest : public ConvertTest {
     const int32_t mer = testing::AddDefinition(
         db, "Mer vare", {Typed(W("Vare ÆØÅ"), 0, 0), Field("Timer", testing::kReal, 8, 6, 1)});
     db.Datapointer.Load(made[2]);
-    first_vare_ = testing::AddData(db, kDown, vare,
-                                   Values()
-                                       .Integer(1)
-                                       .String(W("Øl, \"lys\"\nny linje"), 31)
-                                       .Integer(99)
-                                       .Real(24.5)
-                                       .YesNo(true)
-                                       .Date(2024, 5, 17)
-                                       .Integer(17 | 5 << 8 | 24 << 24)
-                                       .String("\x91\x9b\x86 \x8f", 11)  // æøå Å in code page 865
-                                       .String("hemmelig", 11));
+    testing::AddData(db, kDown, vare,
+                     Values()
+                         .Integer(1)
+                         .String(W("Øl, \"lys\"\nny linje"), 31)
+                         .Integer(99)
+                         .Real(24.5)
+                         .YesNo(true)
+                         .Date(2024, 5, 17)
+                         .Integer(17 | 5 << 8 | 24 << 24)
+                         .String("\x91\x9b\x86 \x8f", 11)  // æøå Å in code page 865
+                         .String("hemmelig", 11));
+    first_vare_ = db.Datapointer.Current.Pos();
     testing::AddData(db, kDown, vare,
                      Values()
                          .Integer(-22)
