@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -175,15 +176,25 @@ void VisitShownValues(DatabaseFile& db, const ValueLayout& layout, Visit&& visit
 }
 
 // VisitShownValues over values held in memory as ValueWalk::held gives them, with the entries
-// of the definition the layout was made of; needs no database file. Held values lie inside
-// their data block.
+// of the definition the layout was made of; needs no database file. The values past the first
+// `in_block` bytes (what the record's data block holds) show as nothing, as ValueWalk gives them.
 template <typename Visit>
 void VisitHeldValues(const ValueLayout& layout, const std::vector<FieldDefinition>& fields,
-                     const uint8_t* held, Visit&& visit) {
+                     const uint8_t* held, Visit&& visit,
+                     int64_t in_block = std::numeric_limits<int64_t>::max()) {
   std::array<uint8_t, ValueLayout::kReadWidth> padded;
+  ValueLayout::Value past;
   for (const ValueLayout::Value& value : layout.values()) {
     if (!value.shown) continue;
     const uint8_t* bytes = held + value.offset;
+    if (int64_t{value.offset} + value.length > in_block) {
+      past = value;
+      past.type = 0;
+      past.padded = false;
+      padded.fill(0);
+      visit(fields[value.index], past, padded.data());
+      continue;
+    }
     if (value.padded) {  // its formatter reads past it: zeros there, as ValueWalk gives it
       padded.fill(0);
       std::copy_n(bytes, value.length, padded.data());

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "latapi/coding.h"
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
 #include "latapi/values.h"
@@ -142,12 +143,11 @@ struct TreeChunk {
   }
 };
 
-// Whether the formatting thread can copy the values of `length` bytes of the block at `link`
-// from the view itself, as ValueWalk would have read them in one piece.
-bool InView(const ReadView& view, int32_t link, size_t length) {
-  const int64_t at = PayloadPos(link);
-  return length > 0 && length <= ValueWalk::kHeldSize && at >= 0 &&
-         static_cast<int64_t>(length) <= view.size() - at && BlockHoldsValues(view, link, length);
+// Whether the formatting thread can copy values of `length` bytes at `at` from the view itself,
+// with their block's header, as ValueWalk would have read them in one piece.
+bool InView(const ReadView& view, int64_t at, size_t length) {
+  return length > 0 && length <= ValueWalk::kHeldSize && at > kBlockHeaderSize &&
+         static_cast<int64_t>(length) <= view.size() - at;
 }
 
 // The walk's record into the chunk: where its values lie when the formatting thread can copy
@@ -165,7 +165,7 @@ void Collect(DatabaseFile& db, const ReadView& view, DefinitionCache& definition
   if (definitions.Holds(link) && definitions.layout().loaded()) {
     const ValueLayout* layout = &definitions.layout();
     const int32_t at = PayloadPos(record.DataLink());
-    if (InView(view, record.DataLink(), layout->held_length())) {
+    if (InView(view, at, layout->held_length())) {
       line.at = at;
       chunk.AddInView(line, layout, definitions.kept_fields());
       return;
@@ -185,7 +185,8 @@ void Collect(DatabaseFile& db, const ReadView& view, DefinitionCache& definition
 
 // A file cut under the walk ends the lines before the first whose values it no longer holds.
 void Format(const ReadView& view, TreeChunk& chunk) {
-  std::array<uint8_t, ValueWalk::kHeldSize + ValueLayout::kReadWidth> held;
+  // The block's header, then the values.
+  std::array<uint8_t, kBlockHeaderSize + ValueWalk::kHeldSize + ValueLayout::kReadWidth> block;
   std::string& text = chunk.out;
   text.clear();
   chunk.cut = false;
@@ -194,7 +195,8 @@ void Format(const ReadView& view, TreeChunk& chunk) {
     const TreeChunk::Line& line = chunk.lines[i];
     const ValueLayout* layout = nullptr;
     const std::vector<FieldDefinition>* fields = nullptr;
-    const uint8_t* values = held.data();
+    const uint8_t* values = block.data() + kBlockHeaderSize;
+    int64_t in_block = std::numeric_limits<int64_t>::max();  // the walk held them whole
     const TreeChunk::Special* special = nullptr;
     if (line.at >= 0) {
       while (definition + 1 != chunk.definitions.cend() && (definition + 1)->first <= i) {
@@ -203,11 +205,13 @@ void Format(const ReadView& view, TreeChunk& chunk) {
       layout = definition->layout;
       fields = definition->fields;
       const size_t length = layout->held_length();
-      if (!view.Copy(line.at, held.data(), static_cast<int64_t>(length))) {
+      if (!view.Copy(line.at - kBlockHeaderSize, block.data(),
+                     kBlockHeaderSize + static_cast<int64_t>(length))) {
         chunk.cut = true;
         return;
       }
-      std::fill_n(held.data() + length, ValueLayout::kReadWidth, 0);
+      std::fill_n(block.data() + kBlockHeaderSize + length, ValueLayout::kReadWidth, 0);
+      in_block = ValuesInBlock(DecodeFixed32(block.data()));
     } else {
       special = &chunk.special[static_cast<size_t>(-1 - line.at)];
       layout = special->layout;
@@ -221,7 +225,7 @@ void Format(const ReadView& view, TreeChunk& chunk) {
     AppendHead(line.pos, line.kind, &text);
     const size_t caption = text.size();
     if (layout != nullptr) {
-      AppendHeldSummary(*layout, *fields, values, &text);
+      AppendHeldSummary(*layout, *fields, values, &text, in_block);
     } else {
       text.append(chunk.texts, special->from, special->to - special->from);
     }
