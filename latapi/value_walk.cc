@@ -119,20 +119,22 @@ ValueWalk::ValueWalk(DatabaseFile& db, const ValueLayout& layout) : db_(db) {
   const int32_t link = db.Datapointer.Current.DataLink();
   const int64_t start = PayloadPos(link);
   const size_t length = layout.held_length();
+  File* const file = db.RawFile();
   int64_t size = 0;
-  // The header and the values in one read, and only one that cannot fall short: a short one
-  // would be booked unlike the reads it stands for.
-  const bool in_file =
-      link > 0 && length > 0 && length <= kHeldSize && db.RawFile() != nullptr &&
-      db.RawFile()->SizeCovering(start + static_cast<int64_t>(length), &size) == 0 &&
-      start + static_cast<int64_t>(length) <= size;
-  const int32_t whole = kBlockHeaderSize + static_cast<int32_t>(length);
-  if (in_file && db.SeekPos(link) >= 0 && db.ReadBytes(block_.data(), whole) == 0) {
-    in_block_ = ValuesInBlock(DecodeFixed32(block_.data()));
-    held_ = in_block_ >= static_cast<int64_t>(length);
-  } else if (link > 0 && db.SeekPos(link) >= 0 &&
-             db.ReadBytes(block_.data(), kBlockHeaderSize) == 0) {
-    in_block_ = ValuesInBlock(DecodeFixed32(block_.data()));
+  auto in_file = [&](int64_t end) {
+    return file != nullptr && file->SizeCovering(end, &size) == 0 && end <= size;
+  };
+  // The header with the values in one read when they are all in the file, and only a read that
+  // cannot fall short: a short one would be booked unlike the reads it stands for. A block
+  // whose header is not in the file holds nothing, and nothing is positioned there.
+  if (link > 0 && in_file(start)) {
+    const bool whole =
+        length > 0 && length <= kHeldSize && in_file(start + static_cast<int64_t>(length));
+    const int32_t n = kBlockHeaderSize + (whole ? static_cast<int32_t>(length) : 0);
+    if (db.SeekPos(link) >= 0 && db.ReadBytes(block_.data(), n) == 0) {
+      in_block_ = ValuesInBlock(DecodeFixed32(block_.data()));
+      held_ = whole && in_block_ >= static_cast<int64_t>(length);
+    }
   }
   if (held_) {
     std::fill_n(values() + length, ValueLayout::kReadWidth, 0);

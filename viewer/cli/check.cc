@@ -22,8 +22,9 @@ constexpr std::string_view kHelp =
 med posisjonen til posten det gjelder: lenker som peker utenfor filen eller ikke
 på en pekerpost, lenker der motsatt lenke ikke peker tilbake, løkker, hodeposter
 med feil lengde, datablokker som er for korte eller går forbi slutten av filen,
-DefinitionLink til en definisjon som ikke finnes, og definisjoner der tallene
-ikke går opp. Til slutt en linje med antall poster og problemer.
+poster med verdier forbi slutten av datablokken (de vises tomme), DefinitionLink
+til en definisjon som ikke finnes, og definisjoner der tallene ikke går opp. Til
+slutt en linje med antall poster og problemer.
 
 Avslutningskode: 0 filen er hel, 1 fant problemer (eller databasen kan ikke
 åpnes), 2 feil bruk.
