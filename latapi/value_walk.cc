@@ -150,7 +150,7 @@ const std::vector<FieldDefinition>& ValueWalk::fields() const {
 const uint8_t* ValueWalk::ViewCopied(const ValueLayout::Value& value) {
   if (!held_) {
     // The values after one past the block are past it too: nothing more is read.
-    if (Past(value)) return ClearedStore().bytes.data();
+    if (PastBlock(value, in_block_)) return ClearedStore().bytes.data();
     ReadFieldValue(db_, value.index);
     return HeldValue().data();
   }

@@ -96,6 +96,16 @@ ValueLayout LayoutOfLoaded(const DatabaseFile& db);
 inline int64_t ValuesInBlock(uint32_t length) {
   return std::max<int64_t>(int64_t{length} - kBlockHeaderSize, 0);
 }
+// Whether the value reaches past the `in_block` bytes of values its record's block holds.
+inline bool PastBlock(const ValueLayout::Value& value, int64_t in_block) {
+  return int64_t{value.offset} + value.length > in_block;
+}
+// The value in place of one past its block: of no type, shown as nothing.
+inline ValueLayout::Value Untyped(ValueLayout::Value value) {
+  value.type = 0;
+  value.padded = false;
+  return value;
+}
 // Whether the data block at `link`, as the view shows it, holds `length` bytes of values.
 bool BlockHoldsValues(const ReadView& view, int32_t link, size_t length);
 
@@ -124,10 +134,8 @@ class ValueWalk {
   // The value as the record holds it: itself, or of no type (shown as nothing) when it reaches
   // past the end of the record's data block; valid until the next call.
   const ValueLayout::Value& Shown(const ValueLayout::Value& value) {
-    if (!Past(value)) return value;
-    past_ = value;
-    past_.type = 0;
-    past_.padded = false;
+    if (!PastBlock(value, in_block_)) return value;
+    past_ = Untyped(value);
     return past_;
   }
   // View, with ValueBuffer, BytesDone and LastError then what ReadFieldValue would leave.
@@ -141,9 +149,6 @@ class ValueWalk {
   const uint8_t* held() const { return held_ ? values() : nullptr; }
 
  private:
-  bool Past(const ValueLayout::Value& value) const {
-    return int64_t{value.offset} + value.length > in_block_;
-  }
   const uint8_t* values() const { return block_.data() + kBlockHeaderSize; }
   uint8_t* values() { return block_.data() + kBlockHeaderSize; }
   // View of a value that is not held, or must be followed by zeros.
@@ -183,16 +188,12 @@ void VisitHeldValues(const ValueLayout& layout, const std::vector<FieldDefinitio
                      const uint8_t* held, Visit&& visit,
                      int64_t in_block = std::numeric_limits<int64_t>::max()) {
   std::array<uint8_t, ValueLayout::kReadWidth> padded;
-  ValueLayout::Value past;
   for (const ValueLayout::Value& value : layout.values()) {
     if (!value.shown) continue;
     const uint8_t* bytes = held + value.offset;
-    if (int64_t{value.offset} + value.length > in_block) {
-      past = value;
-      past.type = 0;
-      past.padded = false;
+    if (PastBlock(value, in_block)) {
       padded.fill(0);
-      visit(fields[value.index], past, padded.data());
+      visit(fields[value.index], Untyped(value), padded.data());
       continue;
     }
     if (value.padded) {  // its formatter reads past it: zeros there, as ValueWalk gives it
