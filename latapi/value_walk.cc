@@ -108,12 +108,6 @@ ValueLayout LayoutOfLoaded(const DatabaseFile& db) {
   return ValueLayout(db.DefinitionBuffer);
 }
 
-bool BlockHoldsValues(const ReadView& view, int32_t link, size_t length) {
-  uint8_t header[4];
-  return link > 0 && view.Copy(link, header, sizeof header) &&
-         ValuesInBlock(DecodeFixed32(header)) >= static_cast<int64_t>(length);
-}
-
 ValueWalk::ValueWalk(DatabaseFile& db, const ValueLayout& layout) : db_(db) {
   if (!layout.loaded()) return;
   const int32_t link = db.Datapointer.Current.DataLink();

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "latapi/definition_buffer.h"
-#include "latapi/read_view.h"
 #include "latapi/records.h"
 
 namespace lat {
@@ -106,8 +105,6 @@ inline ValueLayout::Value Untyped(ValueLayout::Value value) {
   value.padded = false;
   return value;
 }
-// Whether the data block at `link`, as the view shows it, holds `length` bytes of values.
-bool BlockHoldsValues(const ReadView& view, int32_t link, size_t length);
 
 // The values of the current record, visited in the order of a layout of its loaded definition:
 // read from the file in one piece when they all lie inside it and inside the record's data
