@@ -18,6 +18,7 @@
 #include "viewer/cli/progress.h"
 #include "viewer/cli/show.h"
 #include "viewer/cli/tree.h"
+#include "viewer/terminal/browse.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ constexpr Command kCommands[] = {
     {"show", &lat::ShowCommand},           {"tree", &lat::TreeCommand, true},
     {"export", &lat::ExportCommand, true}, {"check", &lat::CheckCommand, true},
     {"info", &lat::InfoCommand, true},     {"convert", &lat::ConvertCommand, true},
+    {"browse", &lat::BrowseCommand},
 };
 
 constexpr std::string_view kHelp = R"(Bruk: lattisan KOMMANDO [ARGUMENTER]
@@ -50,6 +52,13 @@ Kommandoer:
       --key    en tast som i visningsprogrammet: Up, Down, PageUp, PageDown, Home, End,
                Right og Enter (inn i underlisten eller gjennom lenken), Left og Backspace
                (til foreldrelisten); taster og klikk utføres i den rekkefølgen de står.
+  browse FIL [POS]
+      Viser listen i hele terminalen med visningsprogrammets taster: piltastene, Page Up
+      og Page Down, Home og End, Enter inn og Backspace ut, Alt+Venstre tilbake etter en
+      lenke, / finn, n og N neste og forrige, d detaljer, m meny (eksport og sjekk), ?
+      tastene, q avslutter. Musen velger og ruller der terminalen melder den.
+      POS      byteposisjonen til posten som vises først; uten POS vises "Data"-listen.
+      Ikke med i Windows-utgaven.
   tree FIL [POS] [--depth N]
       Skriver posttreet under roten eller under posten, én linje per post.
   export FIL [POS] [--format csv|json] [--output FIL]
