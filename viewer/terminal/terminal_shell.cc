@@ -12,12 +12,6 @@
 namespace lat {
 
 const std::string_view kTerminalKeysHelp =
-    "Opp, Ned: forrige og neste rad\n"
-    "Page Up, Page Down: en side opp og ned\n"
-    "Home, End: første og siste rad\n"
-    "Høyre, Enter: inn i underlisten eller gjennom lenken\n"
-    "Venstre, Backspace: til foreldrelisten\n"
-    "Alt+Venstre: tilbake fra en fulgt lenke\n"
     "/: finn (navn og viste verdier), n: finn neste, N: finn forrige\n"
     "d: detaljene om posten, feltene og bytene; Shift+Opp og Shift+Ned blar i dem\n"
     "m: meny (eksporter listen, sjekk databasen)\n"
@@ -171,7 +165,7 @@ bool TerminalShell::OnKey(int key, bool alt) {
     return true;
   }
   if (key == KEY_F(1)) {
-    ShowBox(W("Taster"), Wrapped(W(kTerminalKeysHelp), 72));
+    ShowKeys();
     return true;
   }
   for (const KeyOfView& entry : kViewKeys) {
@@ -208,7 +202,7 @@ bool TerminalShell::OnChar(wchar_t ch, bool alt) {
       form_.FindPrevious();
       break;
     case L'?':
-      ShowBox(W("Taster"), Wrapped(W(kTerminalKeysHelp), 72));
+      ShowKeys();
       break;
     case L'd':
       ToggleDetails();
@@ -411,6 +405,10 @@ void TerminalShell::OpenMenu() {
   if (chosen.ch == L'c') form_.ExportList(ExportFormat::kCsv);
   if (chosen.ch == L'j') form_.ExportList(ExportFormat::kJson);
   if (chosen.ch == L's') form_.CheckDatabase();
+}
+
+void TerminalShell::ShowKeys() {
+  ShowBox(W("Taster"), Wrapped(W(std::string(kListKeysHelp) + std::string(kTerminalKeysHelp)), 72));
 }
 
 void TerminalShell::ToggleDetails() {

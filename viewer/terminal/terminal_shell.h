@@ -20,7 +20,7 @@
 
 namespace lat {
 
-// The keys of the terminal, shown by "?".
+// The terminal's keys besides the list's (kListKeysHelp), shown by "?".
 extern const std::string_view kTerminalKeysHelp;
 
 class TerminalShell : private FormShell {
@@ -74,6 +74,7 @@ class TerminalShell : private FormShell {
   std::optional<std::wstring> Ask(std::string_view label, std::wstring typed);
   void OpenFind();
   void OpenMenu();
+  void ShowKeys();
   void ToggleDetails();
   void ScrollPanel(int32_t lines);
 
