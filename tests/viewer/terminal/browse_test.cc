@@ -119,11 +119,12 @@ class Session {
   static constexpr const char* kWriteEnd = "echo $? >status.txt; stty -g >after.txt";
 
   // job_control: in an interactive shell, which can stop and continue it.
+  // env: the locale and terminal of the run.
   Session(const std::filesystem::path& dir, const std::string& args, int width = kWidth,
-          int height = kHeight, bool job_control = false)
+          int height = kHeight, bool job_control = false, const std::string& env = "LANG=C.UTF-8")
       : dir_(dir), socket_(dir / ("tmux-" + std::to_string(++count_))) {
     const std::string browse =
-        "APPDATA=appdata LANG=C.UTF-8 " + Quoted(Program("lattisan").string()) + " browse " + args;
+        "APPDATA=appdata " + env + " " + Quoted(Program("lattisan").string()) + " browse " + args;
     const std::string run = browse + "; " + kWriteEnd;
     const std::string script =
         "stty -g >before.txt; " +
@@ -466,6 +467,35 @@ TEST_F(BrowseTest, CtrlZGivesTheTerminalToTheShellUntilFg) {
   session.Keys("q");
   EXPECT_EQ(session.Status(), "0");
   EXPECT_TRUE(session.ModesGivenBack());
+}
+
+// A locale that cannot write the letters shows '?' for them, and a terminal that cannot place
+// its cursor is refused before anything is drawn.
+TEST_F(BrowseTest, FollowsTheLocaleAndTheTerminal) {
+  struct {
+    std::string env;
+    std::string line;  // what a line of the screen begins with
+    std::string status;
+  } const cases[] = {
+      {"LANG=C LC_ALL=C", "    1002   Kari ?s                -310.25 Ja    02.11.2020", ""},
+      {"LANG=C.UTF-8 NO_COLOR=1", "    1002   Kari Ås                -310.25 Ja    02.11.2020", ""},
+      {"LANG=C.UTF-8 TERM=dumb", "lattisan browse: terminalen kan ikke flytte markøren (TERM=dumb)",
+       "2"},
+  };
+  for (const auto& c : cases) {
+    Session session(files_->dir(), "demo.pdb", kWidth, kHeight, false, c.env);
+    if (c.status.empty()) {
+      session.WaitFor([](const Lines& s) { return s.size() > 2 && !s[1].empty(); });
+      session.Keys("Down Right");
+    }
+    const auto shown = [&](const Lines& s) {
+      return std::any_of(s.begin(), s.end(),
+                         [&](const std::string& l) { return l.find(c.line) == 0; });
+    };
+    EXPECT_TRUE(shown(session.WaitFor(shown))) << c.env << ": " << c.line;
+    if (c.status.empty()) session.Keys("q");
+    EXPECT_EQ(session.Status(), c.status.empty() ? "0" : c.status) << c.env;
+  }
 }
 
 // Without tmux: before the screen is taken, a file that is no database ends with its message
