@@ -17,7 +17,7 @@
 #include <cwchar>
 
 #include "common/text.h"
-#include "viewer/cli/command_line.h"
+#include "data/output_text.h"
 
 #undef lines  // term.h's names of capabilities
 #undef columns
