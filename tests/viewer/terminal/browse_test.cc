@@ -91,6 +91,12 @@ class Files {
     }
     std::ofstream(folder_.path() / "skadet.pdb", std::ios::binary) << damaged;
     std::ofstream(folder_.path() / "annen.pdb", std::ios::binary) << std::string(4096, 'x');
+    // Names that would retitle the window, clear the screen and ring the bell, were they sent.
+    DatabaseFile db;
+    EXPECT_TRUE(testing::AttachNewDatabase(db, folder_.File("styring.pdb")));
+    testing::BuildTree(db,
+                       "Data\n  \x1b]2;kapret\x07\n  \x1b[2J\x9b"
+                       "31m\x7f\n");
   }
   const std::filesystem::path& dir() const { return folder_.path(); }
 
@@ -496,6 +502,19 @@ TEST_F(BrowseTest, FollowsTheLocaleAndTheTerminal) {
     if (c.status.empty()) session.Keys("q");
     EXPECT_EQ(session.Status(), c.status.empty() ? "0" : c.status) << c.env;
   }
+}
+
+// A database's control bytes reach the terminal as '?', never as commands.
+TEST_F(BrowseTest, ControlBytesOfTheDatabaseAreShownAsQuestionMarks) {
+  Session session(files_->dir(), "styring.pdb");
+  const Lines screen =
+      session.WaitFor([](const Lines& s) { return s.size() > 2 && !s[2].empty(); });
+  ASSERT_GT(screen.size(), 2u);
+  EXPECT_EQ(screen[1], "<*  ?]2;kapret?");
+  EXPECT_EQ(screen[2], "    ?[2J›31m?");  // 0x9b is a letter of Windows-1252, no C1 CSI
+  EXPECT_THAT(session.Tmux("display -p '#{pane_title}'"), ::testing::Not(HasSubstr("kapret")));
+  session.Keys("q");
+  EXPECT_EQ(session.Status(), "0");
 }
 
 // Without tmux: before the screen is taken, a file that is no database ends with its message
