@@ -7,6 +7,7 @@
 #include "viewer/cli/info.h"
 #include "viewer/cli/show.h"
 #include "viewer/cli/tree.h"
+#include "viewer/keys.h"
 
 namespace lat {
 namespace {
@@ -30,6 +31,7 @@ bruk.
 // lattisan show
 constexpr std::string_view kShowOptions[] = {"--click", "--key"};
 constexpr std::string_view kShowValueNames[] = {"X,Y", "NAVN"};
+constexpr OptionValues kShowValues[] = {{}, {.words = kViewKeyNames}};
 constexpr std::string_view kShowSummary =
     R"(Skriver ut listen som holder posten, tegnet slik visningsprogrammet tegner den:
 linje 0 er overskriften med feltnavnene, deretter en linje per post.
@@ -63,6 +65,8 @@ følges (se lattisan check), 2 feil bruk.
 
 // lattisan export
 constexpr std::string_view kExportOptions[] = {"--format", "--output"};
+constexpr std::string_view kExportFormats[] = {"csv", "json"};
+constexpr OptionValues kExportValues[] = {{.words = kExportFormats}, {.file = true}};
 constexpr std::string_view kExportSummary =
     R"(Skriver listen som holder posten som en tabell i CSV eller JSON.
 )";
@@ -184,7 +188,8 @@ const CommandSpec kShowCommand{.name = "show",
                                .summary = kShowSummary,
                                .takes_position = true,
                                .options = kShowOptions,
-                               .value_names = kShowValueNames};
+                               .value_names = kShowValueNames,
+                               .values = kShowValues};
 const CommandSpec kTreeCommand{.name = "tree",
                                .usage = "lattisan tree FIL [POS] [--depth N]",
                                .summary = kTreeSummary,
@@ -197,7 +202,8 @@ const CommandSpec kExportCommand{
     .summary = kExportSummary,
     .help = kExportHelp,
     .takes_position = true,
-    .options = kExportOptions};
+    .options = kExportOptions,
+    .values = kExportValues};
 const CommandSpec kCheckCommand{
     .name = "check", .usage = "lattisan check FIL", .summary = kCheckSummary, .help = kCheckHelp};
 const CommandSpec kInfoCommand{
