@@ -21,8 +21,6 @@ bool HasRoot(DatabaseFile& db) {
 
 }  // namespace
 
-const bool kBrowseBuilt = true;
-
 int BrowseCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& err) {
   CommandLine line;
   if (int status = HandleCommandLine(kBrowseCommand, args, &line, out, err); status >= 0) {

@@ -10,13 +10,10 @@
 
 namespace lat {
 
-// False in a build without the terminal shell (Windows): the command is known but only says so.
-extern const bool kBrowseBuilt;
-
 // Opens the file view-only and loads POS before the screen is taken, so that a file that is
 // no database, or a POS that is no record, ends with a message and the terminal untouched;
-// then runs the shell until q or Esc. Ended by SIGINT, SIGTERM or SIGHUP: 128 + the signal,
-// the terminal given back first.
+// then runs the shell until q or Esc. Ended by SIGINT, SIGTERM or SIGHUP: 128 + the signal, the
+// terminal given back first. A build without the terminal shell (Windows) only says so.
 int BrowseCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace lat

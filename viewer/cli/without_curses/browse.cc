@@ -5,8 +5,6 @@
 
 namespace lat {
 
-const bool kBrowseBuilt = false;
-
 int BrowseCommand(const std::vector<Text>&, std::ostream&, std::ostream& err) {
   err << "lattisan browse: ikke med i Windows-utgaven; bruk lattisan show eller latview\n";
   return kExitUsage;
