@@ -54,7 +54,8 @@ constexpr std::string_view kTreeHelp =
     R"(Skriver posttreet under roten (eller under posten på POS) i den rekkefølgen
 et navnesøk går gjennom det: en post, hele underlisten dens, så posten under.
 Én linje per post, rykket inn to blanke per nivå: posisjon, innholdstype og
-teksten visningsprogrammet viser (feltene for en post med definisjon).
+teksten visningsprogrammet viser (feltene for en post med definisjon). Dypere
+enn 32 nivåer står nivået i klammer først på linjen, og innrykket er 64 tegn.
 
   POS         byteposisjonen til en post; treet er da underlisten til posten.
   --depth N   høyst N nivåer med underlister under den første listen (0: bare den).
@@ -82,7 +83,9 @@ sin i kolonnen "caption".
                    for Ja/Nei, datoer som ÅÅÅÅ-MM-DD, tekster; "pos" er postens
                    posisjon. Et pakket årstall 00-49 leses som 2000-2049, 50-99 som
                    1950-1999.
-  --output FIL     skriver til FIL i stedet for standard ut.
+  --output FIL     skriver til FIL i stedet for standard ut. Tabellen skrives til en
+                   ny fil ved siden av og får navnet først når den er hel: en eksport
+                   som mislykkes eller avbrytes, lar den tidligere filen stå.
 
 Passord forblir maskert i begge formater.
 
@@ -99,8 +102,9 @@ constexpr std::string_view kCheckHelp =
 med posisjonen til posten det gjelder: lenker som peker utenfor filen eller ikke
 på en pekerpost, lenker der motsatt lenke ikke peker tilbake, løkker, hodeposter
 med feil lengde, datablokker som er for korte eller går forbi slutten av filen,
-DefinitionLink til en definisjon som ikke finnes, og definisjoner der tallene
-ikke går opp. Til slutt en linje med antall poster og problemer.
+poster med verdier forbi slutten av datablokken (de vises tomme), DefinitionLink
+til en definisjon som ikke finnes, og definisjoner der tallene ikke går opp. Til
+slutt en linje med antall poster og problemer.
 
 Avslutningskode: 0 filen er hel, 1 fant problemer (eller databasen kan ikke
 åpnes), 2 feil bruk.
