@@ -1,5 +1,6 @@
 #include "viewer/cli/commands.h"
 
+#include "viewer/cli/browse.h"
 #include "viewer/cli/check.h"
 #include "viewer/cli/convert.h"
 #include "viewer/cli/export.h"
@@ -165,6 +166,16 @@ Avslutningskode: 0 vellykket, 1 databasen kan ikke åpnes, er ingen database
 problemene står i meta) eller UT kan ikke skrives, 2 feil bruk.
 )help";
 
+// lattisan browse
+constexpr std::string_view kBrowseSummary =
+    R"(Viser listen i hele terminalen med visningsprogrammets taster: piltastene, Page Up
+og Page Down, Home og End, Enter inn og Backspace ut, Alt+Venstre tilbake etter en
+lenke, / finn, n og N neste og forrige, d detaljer, m meny (eksport og sjekk), ?
+tastene, q avslutter. Musen velger og ruller der terminalen melder den.
+POS      byteposisjonen til posten som vises først; uten POS vises "Data"-listen.
+Ikke med i Windows-utgaven.
+)";
+
 // Each line of text with `indent` before it.
 void AppendIndented(std::string_view text, std::string_view indent, std::string* out) {
   while (!text.empty()) {
@@ -208,10 +219,16 @@ const CommandSpec kConvertCommand{.name = "convert",
                                   .flags = kConvertFlags,
                                   .takes_output = true};
 
+const CommandSpec kBrowseCommand{.name = "browse",
+                                 .usage = "lattisan browse FIL [POS]",
+                                 .summary = kBrowseSummary,
+                                 .takes_position = true};
+
 constexpr Subcommand kSubcommands[] = {
     {&kShowCommand, &ShowCommand},     {&kTreeCommand, &TreeCommand},
     {&kExportCommand, &ExportCommand}, {&kCheckCommand, &CheckCommand},
     {&kInfoCommand, &InfoCommand},     {&kConvertCommand, &ConvertCommand, &kConvertBuilt},
+    {&kBrowseCommand, &BrowseCommand},  // in every help, which says where it is built
 };
 
 std::span<const Subcommand> Subcommands() {
