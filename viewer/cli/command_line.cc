@@ -75,28 +75,44 @@ bool ParseCommandLine(const CommandSpec& spec, const std::vector<Text>& args, Co
                       std::string* error, const OptionTaker& take) {
   *line = CommandLine{};
   int positionals = 0;
+  bool options_end = false;  // after "--" every argument is FIL, POS or UT
   for (size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    bool takes_value = false;
-    if (arg == "--help") {
+    std::string_view arg = args[i];
+    if (options_end || !arg.starts_with('-')) {
+      if (!TakePositional(spec, arg, positionals++, line, error)) return false;
+      continue;
+    }
+    if (arg == "--") {
+      options_end = true;
+      continue;
+    }
+    if (arg == "--help" || arg == "-h") {
       line->help = true;
       return true;
     }
+    // --option=value, as one argument.
+    std::optional<Text> joined;
+    if (const size_t equals = arg.find('='); arg.starts_with("--") && equals != arg.npos) {
+      joined = Text(arg.substr(equals + 1));
+      arg = arg.substr(0, equals);
+    }
+    bool takes_value = false;
     const int32_t option = OptionIndex(spec, arg);
     if (IsEnvironmentSwitch(arg, &takes_value)) {
-      if (takes_value) ++i;
-    } else if (std::find(spec.flags.begin(), spec.flags.end(), arg) != spec.flags.end()) {
+      if (takes_value && !joined) ++i;
+    } else if (std::find(spec.flags.begin(), spec.flags.end(), arg) != spec.flags.end() &&
+               !joined) {
       line->flags.emplace(arg);
     } else if (option >= 0) {
-      if (i + 1 >= args.size()) {
+      if (!joined && i + 1 >= args.size()) {
         return Fail(error, std::string(arg) + " mangler " + std::string(ValueName(spec, option)));
       }
-      const Text& value = args[++i];
+      const Text value = joined ? *joined : args[++i];
       if (take && !take(arg, value, error)) return false;
       line->options[std::string(arg)] = value;
-    } else if (LooksLikeOption(arg)) {
-      return Fail(error, "ukjent valg: " + Shown(arg));
-    } else if (!TakePositional(spec, arg, positionals++, line, error)) {
+    } else if (LooksLikeOption(args[i])) {
+      return Fail(error, "ukjent valg: " + Shown(args[i]));
+    } else if (!TakePositional(spec, args[i], positionals++, line, error)) {
       return false;
     }
   }
