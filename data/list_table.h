@@ -1,5 +1,5 @@
-// A list of records as a table, in CSV or JSON: the table of `lattisan export` and of the
-// window's export.
+// A list of records as a table, in CSV, JSON or JSON Lines: the table of `lattisan export` and of
+// the window's export.
 #ifndef LAT_DATA_LIST_TABLE_H_
 #define LAT_DATA_LIST_TABLE_H_
 
@@ -14,18 +14,20 @@ namespace lat {
 class DatabaseFile;
 
 // How a table of a list ended.
-enum class TableEnd { kWhole, kListCut, kStopped };
+enum class TableEnd { kWhole, kListCut, kStopped, kUnknownColumn };
 
 // The table of the list that holds the record at pos (a pointer record), written to sink in
 // two passes over the list. tick(records) is called for each record of both passes, counted
 // together; false stops the table where it is.
-TableEnd WriteListTable(DatabaseFile& db, int32_t pos, ExportFormat format, std::ostream& sink,
+TableEnd WriteListTable(DatabaseFile& db, int32_t pos, const TableStyle& style, std::ostream& sink,
                         const std::function<bool(int64_t records)>& tick);
 
 // WriteListTable for a command: to_output says that sink is the command's standard output, which
-// may share the terminal with the progress line.
-TableEnd WriteTable(DatabaseFile& db, int32_t pos, ExportFormat format, std::ostream& sink,
-                    bool to_output, const std::function<bool(int64_t)>& tick);
+// may share the terminal with the progress line. A style's column the table has not ends it
+// before its head (kUnknownColumn), with the name in *unknown_column.
+TableEnd WriteTable(DatabaseFile& db, int32_t pos, const TableStyle& style, std::ostream& sink,
+                    bool to_output, const std::function<bool(int64_t)>& tick,
+                    std::string* unknown_column = nullptr);
 
 }  // namespace lat
 

@@ -61,25 +61,39 @@ følges (se lattisan check), 2 feil bruk.
 )";
 
 // lattisan export
-constexpr std::string_view kExportOptions[] = {"--format", "--output"};
+constexpr std::string_view kExportOptions[] = {"--format", "--output", "--delimiter", "--columns"};
+constexpr std::string_view kExportValueNames[] = {"FORMAT", "FIL", "TEGN", "NAVN,NAVN"};
+constexpr std::string_view kExportFlags[] = {"--shown", "--no-header", "--bom"};
 constexpr std::string_view kExportSummary =
-    R"(Skriver listen som holder posten som en tabell i CSV eller JSON.
+    R"(Skriver listen som holder posten som en tabell i CSV, JSON eller JSON Lines.
 )";
 constexpr std::string_view kExportHelp =
     R"(Skriver listen som holder posten på POS som en tabell: én rad per post og én
 kolonne per felt som vises i definisjonen, med feltnavnene som overskrift. Verdiene
-står som visningsprogrammet viser dem, men hele. En post uten definisjon får teksten
-sin i kolonnen "caption".
+står slik de er lagret, hele: heltall med alle bytene sine, desimaltall med alle
+sifrene (den korteste teksten som leses tilbake til samme tall), true/false for
+Ja/Nei, datoer som ÅÅÅÅ-MM-DD og tidspunkter som ÅÅÅÅ-MM-DDTtt:mm:ss (med
+tusendeler der de er lagret), tekster i UTF-8. Et pakket årstall 00-49 leses som
+2000-2049, 50-99 som 1950-1999. En post uten definisjon får teksten sin i
+kolonnen "caption".
 
-  POS              byteposisjonen til en post i listen; uten POS: "Data"-listen.
-  --format csv     CSV etter RFC 4180, UTF-8 (standard).
-  --format json    en JSON-tabell av objekter med typede verdier: tall, true/false
-                   for Ja/Nei, datoer som ÅÅÅÅ-MM-DD, tekster; "pos" er postens
-                   posisjon. Et pakket årstall 00-49 leses som 2000-2049, 50-99 som
-                   1950-1999.
-  --output FIL     skriver til FIL i stedet for standard ut.
+  POS                byteposisjonen til en post i listen; uten POS: "Data"-listen.
+  --format csv       CSV etter RFC 4180, UTF-8 (standard): først kolonnen "pos"
+                     (postens posisjon), så "definition" (definisjonens navn) når
+                     listen har poster av flere definisjoner; tall med punktum.
+  --format json      en JSON-tabell av objekter med typede verdier; "pos" er
+                     postens posisjon.
+  --format jsonl     de samme objektene, ett per linje (JSON Lines).
+  --output FIL       skriver til FIL i stedet for standard ut.
+  --shown            tekstene slik visningsprogrammet viser dem, i stedet for
+                     verdiene slik de er lagret.
+  --columns A,B,...  bare disse kolonnene, i denne rekkefølgen, med navnene
+                     overskriften gir dem.
+  --delimiter TEGN   skilletegnet i CSV (standard komma); \t for tabulator.
+  --no-header        CSV uten overskriftslinjen.
+  --bom              CSV med UTF-8-merket (BOM) først, for regneark.
 
-Passord forblir maskert i begge formater.
+Passord forblir maskert i alle formater.
 
 Avslutningskode: 0 vellykket, 1 databasen kan ikke åpnes, utfilen kan ikke skrives
 eller listen kunne ikke leses hel, 2 feil bruk.
@@ -182,11 +196,15 @@ const CommandSpec kTreeCommand{.name = "tree",
                                .options = kTreeOptions};
 const CommandSpec kExportCommand{
     .name = "export",
-    .usage = "lattisan export FIL [POS] [--format csv|json] [--output FIL]",
+    .usage =
+        "lattisan export FIL [POS] [--format csv|json|jsonl] [--output FIL] [--shown] "
+        "[--columns A,B,...] [--delimiter TEGN] [--no-header] [--bom]",
     .summary = kExportSummary,
     .help = kExportHelp,
     .takes_position = true,
-    .options = kExportOptions};
+    .options = kExportOptions,
+    .value_names = kExportValueNames,
+    .flags = kExportFlags};
 const CommandSpec kCheckCommand{
     .name = "check", .usage = "lattisan check FIL", .summary = kCheckSummary, .help = kCheckHelp};
 const CommandSpec kInfoCommand{

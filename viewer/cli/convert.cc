@@ -137,7 +137,7 @@ const char* TypeName(uint16_t type) {
 }
 
 // By the type a value shows as (ValueLayout::Value::type), or for one shown as nothing, by
-// its FieldType: the cells JsonValue makes of it fit the column.
+// its FieldType: the cells StoredValue makes of it fit the column.
 SqlColumn TypeOfColumn(uint16_t shown, uint16_t field_type) {
   return TraitsOf(shown != 0 ? shown : field_type).column;
 }
@@ -493,9 +493,9 @@ class Converter {
         db_, definitions_.layout(),
         [&](const FieldDefinition& entry, const ValueLayout::Value& value, const uint8_t* bytes) {
           if (k >= d.columns.size()) return;
-          JsonValue(entry, value, bytes, &cells_[k]);
+          StoredValue(entry, value, bytes, &cells_[k]);
           shown_[k].clear();
-          if (d.columns[k].type == SqlColumn::kReal) TextOfReal(entry, value, bytes, k);
+          if (d.columns[k].type == SqlColumn::kReal) TextOfReal(k);
           ++k;
         });
     for (; k < d.columns.size(); ++k) {
@@ -533,30 +533,15 @@ class Converter {
     return *d.rows;
   }
 
-  // shown_[k]: the text of the real in cells_[k] when the REAL bound for it would show as
-  // another, or none can be bound (NaN, infinities).
-  void TextOfReal(const FieldDefinition& entry, const ValueLayout::Value& value,
-                  const uint8_t* bytes, size_t k) {
+  // shown_[k]: the text of the real in cells_[k] when the REAL bound for it is another number
+  // (an extended real a double cannot hold), or none can be bound (NaN, infinities).
+  void TextOfReal(size_t k) {
     const Cell& cell = cells_[k];
     if (cell.kind == CellKind::kNull) {
-      Cell shown;
-      CsvValue(entry, value, bytes, &shown);
-      shown_[k] = shown.text;
-      return;
+      shown_[k] = cell.text;
+    } else if (cell.kind == CellKind::kNumber && ShortestReal(ParseReal(cell.text)) != cell.text) {
+      shown_[k] = cell.text;
     }
-    if (cell.kind != CellKind::kNumber) return;
-    const double real = ParseReal(cell.text);
-    if (value.type != kExtendedType && real == DecodeDouble(bytes)) return;  // the value itself
-    // The REAL, shown as a binary64 field of the same decimals, must give the same text.
-    FieldDefinition as_double = entry;
-    as_double.SetFieldType(kRealType);
-    ValueLayout::Value double_value = value;
-    double_value.type = kRealType;
-    uint8_t stored[ValueLayout::kReadWidth] = {};
-    EncodeDouble(stored, real);
-    Cell again;
-    JsonValue(as_double, double_value, stored, &again);
-    if (again.text != cell.text) shown_[k] = cell.text;
   }
 
   static double ParseReal(const std::string& text) {

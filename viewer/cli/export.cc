@@ -1,6 +1,8 @@
 #include "viewer/cli/export.h"
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "common/native_file.h"
@@ -13,21 +15,70 @@ namespace lat {
 namespace {
 
 struct ExportRequest {
-  ExportFormat format = ExportFormat::kCsv;
+  TableStyle style;
   std::optional<Text> output;
 };
 
+// The value of an option, when given.
+const Text* OptionValue(const CommandLine& line, std::string_view name) {
+  const auto found = line.options.find(name);
+  return found == line.options.end() ? nullptr : &found->second;
+}
+
+bool ReadFormat(const Text& name, ExportFormat* format) {
+  static constexpr std::pair<std::string_view, ExportFormat> kFormats[] = {
+      {"csv", ExportFormat::kCsv},
+      {"json", ExportFormat::kJson},
+      {"jsonl", ExportFormat::kJsonLines}};
+  for (const auto& [known, value] : kFormats) {
+    if (name == known) *format = value;
+  }
+  return std::any_of(std::begin(kFormats), std::end(kFormats),
+                     [&](const auto& known) { return name == known.first; });
+}
+
+// One byte that no value's text begins a field with: not a quote, CR or LF. "\t" is the tab.
+bool ReadDelimiter(const Text& text, char* delimiter) {
+  const Text tab = "\\t";
+  if (text != tab && text.size() != 1) return false;
+  *delimiter = text == tab ? '\t' : text[0];
+  return *delimiter != '"' && *delimiter != '\r' && *delimiter != '\n' && *delimiter != '\0';
+}
+
+std::vector<std::string> SplitColumns(const Text& list) {
+  std::vector<std::string> names;
+  const std::string utf8 = ToUtf8(list);
+  for (size_t from = 0; from <= utf8.size();) {
+    const size_t end = std::min(utf8.find(',', from), utf8.size());
+    names.push_back(utf8.substr(from, end - from));
+    from = end + 1;
+  }
+  return names;
+}
+
 bool ReadRequest(const CommandLine& line, ExportRequest* request, std::string* error) {
-  if (auto format = line.options.find("--format"); format != line.options.end()) {
-    if (format->second == "json") {
-      request->format = ExportFormat::kJson;
-    } else if (format->second != "csv") {
-      *error = "ukjent format: " + Shown(format->second) + " (csv eller json)";
+  TableStyle& style = request->style;
+  if (const Text* format = OptionValue(line, "--format"); format != nullptr) {
+    if (!ReadFormat(*format, &style.format)) {
+      *error = "ukjent format: " + Shown(*format) + " (csv, json eller jsonl)";
       return false;
     }
   }
-  if (auto output = line.options.find("--output"); output != line.options.end()) {
-    request->output = output->second;
+  if (const Text* delimiter = OptionValue(line, "--delimiter"); delimiter != nullptr) {
+    if (!ReadDelimiter(*delimiter, &style.delimiter)) {
+      *error =
+          "skilletegnet må være ett tegn (ikke \", CR eller LF), eller \\t: " + Shown(*delimiter);
+      return false;
+    }
+  }
+  if (const Text* columns = OptionValue(line, "--columns"); columns != nullptr) {
+    style.columns = SplitColumns(*columns);
+  }
+  style.shown = line.flags.contains("--shown");
+  style.header = !line.flags.contains("--no-header");
+  style.bom = line.flags.contains("--bom");
+  if (const Text* output = OptionValue(line, "--output"); output != nullptr) {
+    request->output = *output;
   }
   return true;
 }
@@ -66,8 +117,12 @@ int ExportCommand(const std::vector<Text>& args, std::ostream& out, std::ostream
     err << "lattisan export: kan ikke skrive til " << Shown(*request.output) << "\n";
     return kExitDamaged;
   }
-  const bool whole =
-      WriteTable(db, pos, request.format, sink, !request.output, {}) == TableEnd::kWhole;
+  std::string unknown;
+  const TableEnd end = WriteTable(db, pos, request.style, sink, !request.output, {}, &unknown);
+  if (end == TableEnd::kUnknownColumn) {
+    return UsageError(kExportCommand, "listen har ingen kolonne " + unknown, err);
+  }
+  const bool whole = end == TableEnd::kWhole;
   sink.flush();
   if (!sink) {
     err << "lattisan export: skrivingen mislyktes\n";

@@ -81,11 +81,11 @@ TEST_F(CliProgramsTest, TextFromADatabaseOrAFileNameReachesATerminalAsTextOnly) 
     ASSERT_TRUE(AttachNewDatabase(db, File("names.pdb").string()));
     BuildTree(db, std::string("Data\n  ") + kTitle + "\n  " + kClear + "\n");
   }
-  const Outcome terminal = RunOnTerminal({"export", "names.pdb"});
+  const Outcome terminal = RunOnTerminal({"export", "names.pdb", "--columns", "caption"});
   EXPECT_EQ(terminal.status, 0) << terminal.err;
   EXPECT_EQ(terminal.out, "caption\r\nx?]0;owned?y\r\na?[2Jb\r\n");
   // To a file or a pipe the data keeps its bytes.
-  const Outcome piped = Run("lattisan", "export names.pdb");
+  const Outcome piped = Run("lattisan", "export names.pdb --columns caption");
   EXPECT_EQ(piped.out, std::string("caption\r\n") + kTitle + "\r\n" + kClear + "\r\n");
   // Messages, wherever stderr goes.
   const Outcome missing = Run("lattisan", "info \"$(printf 'a\\033[2Jb.pdb')\"");
