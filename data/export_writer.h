@@ -13,7 +13,8 @@
 
 namespace lat {
 
-enum class ExportFormat { kCsv, kJson, kJsonLines };
+// kXlsx: a workbook (workbook.h), written cell by cell rather than as text.
+enum class ExportFormat { kCsv, kJson, kJsonLines, kXlsx };
 
 // The names of the columns every table has before its fields': the record's position, and in a
 // table of records of several definitions, the definition's name.
@@ -25,7 +26,9 @@ struct TableStyle {
   TableStyle(ExportFormat table_format = ExportFormat::kCsv)  // NOLINT: a format is a style
       : format(table_format) {}
 
-  bool objects() const { return format != ExportFormat::kCsv; }
+  bool objects() const {
+    return format == ExportFormat::kJson || format == ExportFormat::kJsonLines;
+  }
 
   ExportFormat format;
   bool shown = false;    // the viewer's texts (strings), not the values as stored

@@ -710,6 +710,69 @@ TableEnd WriteTable(DatabaseFile& db, int32_t pos, const TableStyle& requested, 
   return list.whole() && !pass.ended() && !cut ? TableEnd::kWhole : TableEnd::kListCut;
 }
 
+TableEnd WriteCellTable(DatabaseFile& db, int32_t pos, const TableStyle& requested, CellTable& sink,
+                        const std::function<bool(int64_t)>& tick, std::string* unknown_column) {
+  DefinitionCache definitions;
+  ExportTable table;
+  std::vector<int32_t> positions;
+  ListWalk list(db, pos);
+  int64_t records = 0;
+  while (list.Next()) {
+    if (tick && !tick(++records)) return TableEnd::kStopped;
+    table.Add(db, definitions);
+    positions.push_back(db.Datapointer.Current.Pos());
+  }
+  TableStyle style = requested;
+  style.definition_column = table.definitions() > 1;
+  std::string unknown;
+  if (!style.columns.empty() && !table.Choose(style, &unknown)) {
+    if (unknown_column != nullptr) *unknown_column = unknown;
+    return TableEnd::kUnknownColumn;
+  }
+  const std::vector<std::string> names = table.Names();
+  if (!sink.Head(style, names)) return TableEnd::kSinkFailed;
+  std::vector<Cell> cells(names.size());
+  std::vector<uint16_t> types(names.size());
+  const int64_t file_size = db.AppendPos();
+  const int32_t caption = table.caption_column();
+  for (const int32_t at : positions) {
+    if (tick && !tick(++records)) return TableEnd::kStopped;
+    if (ExamineTarget(db, at, file_size) != Target::kPointerRecord) return TableEnd::kListCut;
+    for (Cell& cell : cells) cell.kind = CellKind::kAbsent;
+    const DefinitionColumns* values =
+        definitions.Select(db) ? table.LayoutOf(db.Datapointer.Current.DefinitionLink()) : nullptr;
+    if (values != nullptr) {
+      size_t k = 0;
+      VisitShownValues(
+          db, definitions.layout(),
+          [&](const FieldDefinition& entry, const ValueLayout::Value& value, const uint8_t* bytes) {
+            if (k >= values->columns.size()) return;
+            const int32_t column = values->columns[k++];
+            if (column < 0) return;
+            Cell& cell = cells[static_cast<size_t>(column)];
+            if (style.shown) {
+              ShownValue(entry, value, bytes, &cell);
+            } else {
+              StoredValue(entry, value, bytes, &cell);
+            }
+            types[static_cast<size_t>(column)] = value.type;
+          });
+    } else if (caption >= 0) {
+      Cell& cell = cells[static_cast<size_t>(caption)];
+      cell.kind = CellKind::kString;
+      cell.text.clear();
+      AppendViewerCaption(db, definitions, &cell.text);
+      ConvertToUtf8(&cell.text, false);
+      types[static_cast<size_t>(caption)] = 0;
+    }
+    if (!sink.Row(at, values != nullptr ? std::string_view(values->name) : std::string_view(),
+                  cells, types)) {
+      return TableEnd::kSinkFailed;
+    }
+  }
+  return list.whole() ? TableEnd::kWhole : TableEnd::kListCut;
+}
+
 TableEnd WriteListTable(DatabaseFile& db, int32_t pos, const TableStyle& style, std::ostream& sink,
                         const std::function<bool(int64_t records)>& tick) {
   return WriteTable(db, pos, style, sink, false, tick);

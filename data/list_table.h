@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "data/export_writer.h"
 
@@ -14,7 +17,26 @@ namespace lat {
 class DatabaseFile;
 
 // How a table of a list ended.
-enum class TableEnd { kWhole, kListCut, kStopped, kUnknownColumn };
+enum class TableEnd { kWhole, kListCut, kStopped, kUnknownColumn, kSinkFailed };
+
+// A table taken cell by cell (a workbook's sheet), in order: the head, then each row.
+class CellTable {
+ public:
+  virtual ~CellTable() = default;
+  // The style as the table settled it (pos_column, definition_column: the columns before the
+  // fields') and the names of the field columns, UTF-8.
+  virtual bool Head(const TableStyle& style, const std::vector<std::string>& names) = 0;
+  // A row's cells, one per field column of the head; types[i] is the FieldType the value of
+  // cells[i] shows as (0 for a caption). False stops the table (kSinkFailed).
+  virtual bool Row(int32_t pos, std::string_view definition, const std::vector<Cell>& cells,
+                   const std::vector<uint16_t>& types) = 0;
+};
+
+// The table of WriteListTable, given to a CellTable: two passes, on this thread. The first one
+// keeps each record's position, the second reads the values; nothing else is held per record.
+TableEnd WriteCellTable(DatabaseFile& db, int32_t pos, const TableStyle& style, CellTable& sink,
+                        const std::function<bool(int64_t)>& tick,
+                        std::string* unknown_column = nullptr);
 
 // The table of the list that holds the record at pos (a pointer record), written to sink in
 // two passes over the list. tick(records) is called for each record of both passes, counted

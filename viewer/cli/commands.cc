@@ -197,7 +197,7 @@ const CommandSpec kTreeCommand{.name = "tree",
 const CommandSpec kExportCommand{
     .name = "export",
     .usage =
-        "lattisan export FIL [POS] [--format csv|json|jsonl] [--output FIL] [--shown] "
+        "lattisan export FIL [POS] [--format csv|json|jsonl|xlsx] [--output FIL] [--shown] "
         "[--columns A,B,...] [--delimiter TEGN] [--no-header] [--bom]",
     .summary = kExportSummary,
     .help = kExportHelp,

@@ -7,6 +7,7 @@
 
 #include "common/native_file.h"
 #include "data/list_table.h"
+#include "data/workbook.h"
 #include "latapi/database_file.h"
 #include "viewer/cli/commands.h"
 #include "viewer/cli/exit_status.h"
@@ -29,7 +30,8 @@ bool ReadFormat(const Text& name, ExportFormat* format) {
   static constexpr std::pair<std::string_view, ExportFormat> kFormats[] = {
       {"csv", ExportFormat::kCsv},
       {"json", ExportFormat::kJson},
-      {"jsonl", ExportFormat::kJsonLines}};
+      {"jsonl", ExportFormat::kJsonLines},
+      {"xlsx", ExportFormat::kXlsx}};
   for (const auto& [known, value] : kFormats) {
     if (name == known) *format = value;
   }
@@ -60,7 +62,11 @@ bool ReadRequest(const CommandLine& line, ExportRequest* request, std::string* e
   TableStyle& style = request->style;
   if (const Text* format = OptionValue(line, "--format"); format != nullptr) {
     if (!ReadFormat(*format, &style.format)) {
-      *error = "ukjent format: " + Shown(*format) + " (csv, json eller jsonl)";
+      *error = "ukjent format: " + Shown(*format) + " (csv, json, jsonl eller xlsx)";
+      return false;
+    }
+    if (style.format == ExportFormat::kXlsx && !WorkbookSupported()) {
+      *error = "denne utgaven av programmet er laget uten xlsx";
       return false;
     }
   }
@@ -80,7 +86,31 @@ bool ReadRequest(const CommandLine& line, ExportRequest* request, std::string* e
   if (const Text* output = OptionValue(line, "--output"); output != nullptr) {
     request->output = *output;
   }
+  if (style.format == ExportFormat::kXlsx && !request->output) {
+    *error = "--format xlsx skriver en arbeidsbok til en fil: --output FIL mangler";
+    return false;
+  }
   return true;
+}
+
+// The workbook at the output, its sheet named after the file.
+int ExportWorkbook(DatabaseFile& db, int32_t pos, const ExportRequest& request, std::ostream& err) {
+  const Text& path = *request.output;
+  const std::string sheet = PlatformPath(path).stem().string();  // the platform's UTF-8
+  std::string error;
+  std::string unknown;
+  const TableEnd end = WriteWorkbook(db, pos, request.style, path, sheet, {}, &error, &unknown);
+  if (end == TableEnd::kUnknownColumn) {
+    return UsageError(kExportCommand, "listen har ingen kolonne " + unknown, err);
+  }
+  if (end == TableEnd::kSinkFailed) {
+    err << "lattisan export: kan ikke skrive " << Shown(path) << ": " << error << "\n";
+    return kExitDamaged;
+  }
+  if (end == TableEnd::kWhole) return kExitOk;
+  err << "lattisan export: listen kunne ikke leses hel; tabellen slutter der (se lattisan "
+         "check)\n";
+  return kExitDamaged;
 }
 
 }  // namespace
@@ -110,6 +140,7 @@ int ExportCommand(const std::vector<Text>& args, std::ostream& out, std::ostream
           << "\n";
       return kExitDamaged;
     }
+    if (request.style.format == ExportFormat::kXlsx) return ExportWorkbook(db, pos, request, err);
     file.open(PlatformPath(*request.output), std::ios::binary | std::ios::trunc);
   }
   std::ostream& sink = request.output ? file : out;

@@ -9,6 +9,7 @@
 #include "data/list_table.h"
 #include "data/output_file.h"
 #include "data/tree_walk.h"
+#include "data/workbook.h"
 #include "latapi/open.h"
 #include "viewer/form/desk_form.h"
 #include "viewer/form/recent_files.h"
@@ -88,7 +89,9 @@ void DeskForm::DropFiles(const std::vector<Text>& files) {
 void DeskForm::ExportList(ExportFormat format) {
   if (task_running_ || !db_.IsOpen()) return;
   const Text caption = W("Eksporter listen");
-  const std::string_view extension = format == ExportFormat::kJson ? "json" : "csv";
+  const std::string_view extension = format == ExportFormat::kJson   ? "json"
+                                     : format == ExportFormat::kXlsx ? "xlsx"
+                                                                     : "csv";
   const std::optional<Text> chosen =
       shell_.AskForNewFile(caption, StemOf(db_.FileName) + "." + Text(extension), extension);
   if (!chosen) return;
@@ -106,29 +109,41 @@ void DeskForm::ExportList(ExportFormat format) {
     shell_.ShowMessage(caption, W("Kan ikke skrive til ") + *chosen + ": " + why);
     return;
   }
-  std::ofstream file(ToPlatform(*chosen), std::ios::binary | std::ios::trunc);
-  if (!file) {
-    shell_.ShowMessage(caption, W("Kan ikke skrive til ") + *chosen);
-    return;
+  std::ofstream file;
+  if (format != ExportFormat::kXlsx) {
+    file.open(ToPlatform(*chosen), std::ios::binary | std::ios::trunc);
+    if (!file) {
+      shell_.ShowMessage(caption, W("Kan ikke skrive til ") + *chosen);
+      return;
+    }
   }
   TableEnd end;
+  std::string why;  // of a workbook that could not be written, UTF-8
   {
     Task task(*this);
     std::unique_ptr<FormProgress> progress =
         shell_.StartProgress(W("Eksporterer listen ..."), 2 * int64_t{view_.RowCount});
-    end = WriteListTable(db_, db_.Datapointer.Current.Pos(), format, file, [&](int64_t done) {
+    const auto tick = [&](int64_t done) {
       return done % kProgressEvery != 0 || progress->Advance(done);
-    });
-    file.close();
+    };
+    const int32_t pos = db_.Datapointer.Current.Pos();
+    if (format == ExportFormat::kXlsx) {
+      end = WriteWorkbook(db_, pos, format, *chosen, ToUtf8(StemOf(*chosen)), tick, &why);
+    } else {
+      end = WriteListTable(db_, pos, format, file, tick);
+      file.close();
+    }
   }
-  if (end == TableEnd::kStopped || !file) {
+  const bool failed = end == TableEnd::kSinkFailed || (format != ExportFormat::kXlsx && !file);
+  if (end == TableEnd::kStopped || failed) {
     std::error_code ignored;
     std::filesystem::remove(ToPlatform(*chosen), ignored);  // no half a table left behind
   }
   if (end == TableEnd::kStopped) {
     message_ = W("Eksporten ble avbrutt");
-  } else if (!file) {
-    shell_.ShowMessage(caption, W("Skrivingen til ") + *chosen + W(" mislyktes"));
+  } else if (failed) {
+    shell_.ShowMessage(caption, W("Skrivingen til ") + *chosen + W(" mislyktes") +
+                                    (why.empty() ? Text() : ": " + FromCommand(why)));
   } else if (end == TableEnd::kListCut) {
     shell_.ShowMessage(caption, W("Listen kunne ikke leses hel; tabellen i ") + *chosen +
                                     W(" slutter der (se Sjekk databasen)"));

@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <regex>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -448,7 +450,7 @@ TEST_F(ExportTest, ProgressEndsAtTheListsLength) {
 TEST_F(ExportTest, UnknownFormat) {
   EXPECT_EQ(Run({"shop.pdb", "--format", "xml"}), kExitUsage);
   EXPECT_EQ(out_.str(), "");
-  EXPECT_EQ(err_.str(), "lattisan export: ukjent format: xml (csv, json eller jsonl)\nBruk: " +
+  EXPECT_EQ(err_.str(), "lattisan export: ukjent format: xml (csv, json, jsonl eller xlsx)\nBruk: " +
                             std::string(kExportCommand.usage) + "\n");
 }
 
@@ -538,6 +540,88 @@ TEST_F(EveryTypeExportTest, ShownGivesTheWindowsTexts) {
                            {"Tid", "03.02.2001"},
                            {"Aktiv", "Ja"},
                            {"Langt", "-2112454933"}}));
+}
+
+// The cells of a workbook's first sheet, read from its XML: each cell's reference ("B2"), its
+// style, its type ("", "b", "inlineStr") and its value or text.
+struct SheetCell {
+  std::string style, type, value;
+};
+std::map<std::string, SheetCell> ReadSheet(const std::string& path) {
+  std::string xml;
+  FILE* unzip = popen(("unzip -p '" + path + "' xl/worksheets/sheet1.xml").c_str(), "r");
+  EXPECT_NE(unzip, nullptr);
+  if (unzip == nullptr) return {};
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, unzip)) > 0;) xml.append(buffer, n);
+  EXPECT_EQ(pclose(unzip), 0);
+  std::map<std::string, SheetCell> cells;
+  const std::regex cell(
+      R"re(<c r="([A-Z]+[0-9]+)"(?: s="([0-9]+)")?(?: t="(\w+)")?>(?:<v>([^<]*)</v>|<is><t[^>]*>([^<]*)</t></is>)</c>)re");
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), cell); it != std::sregex_iterator();
+       ++it) {
+    const std::smatch& m = *it;
+    cells[m[1]] = {m[2], m[3], m[4].matched ? m[4].str() : m[5].str()};
+  }
+  return cells;
+}
+
+TEST_F(EveryTypeExportTest, WorkbookHoldsTheStoredValuesTyped) {
+  testing::TempFolder folder;
+  const Text path = folder.File("alt.xlsx");
+  ASSERT_EQ(Run({"every.pdb", "--format", "xlsx", "--output", path}), kExitOk) << err_.str();
+  const std::map<std::string, SheetCell> cells = ReadSheet(path);
+  const auto& fields = testing::EveryTypeFields();
+  const auto at = [&](size_t column, size_t row) {
+    const std::string ref = std::string(1, static_cast<char>('A' + column)) + std::to_string(row);
+    const auto found = cells.find(ref);
+    return found == cells.end() ? SheetCell{"", "", "(none)"} : found->second;
+  };
+  EXPECT_EQ(at(0, 1).value, "pos");
+  EXPECT_EQ(at(0, 1).style, "1");  // bold
+  for (size_t r = 0; r < 2; ++r) {
+    EXPECT_EQ(at(0, r + 2).value, std::to_string(records_[r]));
+    for (size_t i = 0; i < fields.size(); ++i) {
+      const testing::EveryTypeField& f = fields[i];
+      SCOPED_TRACE(std::string(f.name) + " " + std::to_string(r));
+      EXPECT_EQ(at(i + 1, 1).value, f.name);
+      const SheetCell cell = at(i + 1, r + 2);
+      const std::string& text = f.text[r];
+      if (f.type == kRealType || f.type == kFirstRealType) {
+        // The writer gives a number 16 significant digits, as many as a spreadsheet keeps.
+        char digits[32];
+        std::snprintf(digits, sizeof digits, "%.16G",
+                      DecodeDouble(reinterpret_cast<const uint8_t*>(f.stored[r].data())));
+        EXPECT_EQ(cell.type, "");
+        EXPECT_EQ(cell.value, digits);
+      } else if (f.type == kDateTimeType && text >= "1900") {
+        EXPECT_NE(cell.style, "");  // a date format
+        EXPECT_NEAR(std::strtod(cell.value.c_str(), nullptr),
+                    DecodeDouble(reinterpret_cast<const uint8_t*>(f.stored[r].data())), 1e-8);
+      } else if (f.type == kYesNoType) {
+        EXPECT_EQ(cell.type, "b");
+        EXPECT_EQ(cell.value, text == "true" ? "1" : "0");
+      } else if (f.type == kPacked && !text.empty()) {
+        EXPECT_NE(cell.style, "");
+        EXPECT_EQ(cell.value, "45429");  // 17 May 2024
+      } else if (text.empty()) {
+        EXPECT_EQ(cell.value, "(none)");
+      } else if (f.typed == testing::Typed::kLiteral && text != "-1234567890123456789") {
+        EXPECT_EQ(cell.type, "");
+        EXPECT_EQ(cell.value, text);
+      } else {  // texts, and the numbers a double cannot hold, whole
+        EXPECT_EQ(cell.type, "inlineStr");
+        EXPECT_EQ(cell.value, text);
+      }
+    }
+  }
+}
+
+TEST_F(EveryTypeExportTest, WorkbookNeedsAFile) {
+  EXPECT_EQ(Run({"every.pdb", "--format", "xlsx"}), kExitUsage);
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_TRUE(err_.str().starts_with(
+      "lattisan export: --format xlsx skriver en arbeidsbok til en fil: --output FIL mangler\n"));
 }
 
 TEST(IsoPackedDateTest, CenturyWindowAndDatesThatCannotBe) {
