@@ -165,6 +165,17 @@ void ReportCannotOpen(const DatabaseFile& db, std::ostream& err) {
   err << Shown(OpenFailureText(db)) << "\n";
 }
 
+bool HoldsDatabase(DatabaseFile& db, const CommandSpec& spec, std::ostream& err) {
+  const PointerRecord opened = db.Datapointer.Current;
+  const bool root = ExamineTarget(db, 0, db.AppendPos()) == Target::kPointerRecord;
+  db.Datapointer.Current = opened;
+  if (root) return true;
+  err << "lattisan " << spec.name
+      << ": filen er ingen Lattisan-database: den begynner ikke med en rotpost (se lattisan "
+         "check)\n";
+  return false;
+}
+
 bool LoadPosition(DatabaseFile& db, const CommandSpec& spec, int32_t pos, std::ostream& err) {
   if (ExamineTarget(db, pos, db.AppendPos()) == Target::kPointerRecord) return true;
   err << "lattisan " << spec.name << ": POS " << pos << " er ikke en pekerpost i filen ("

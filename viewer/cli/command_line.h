@@ -81,6 +81,10 @@ void ReportTooLarge(DatabaseFile& db, std::ostream& err);
 // Why db's file (db.FileName) could not be opened, on err.
 void ReportCannotOpen(const DatabaseFile& db, std::ostream& err);
 
+// False, with the message on err, when the file holds no database: no pointer record at its
+// start (an empty file, a text, random bytes). The cursor stays where the open put it.
+bool HoldsDatabase(DatabaseFile& db, const CommandSpec& spec, std::ostream& err);
+
 // Loads the record at POS. False, with the reason on err, when there is no pointer record.
 bool LoadPosition(DatabaseFile& db, const CommandSpec& spec, int32_t pos, std::ostream& err);
 

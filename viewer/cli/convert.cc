@@ -675,10 +675,6 @@ class Converter {
 };
 
 // A file whose root is no pointer record is no database; nothing is made of it.
-bool HoldsDatabase(DatabaseFile& db) {
-  return ExamineTarget(db, 0, db.AppendPos()) == Target::kPointerRecord;
-}
-
 }  // namespace
 
 int ConvertCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& err) {
@@ -700,10 +696,7 @@ int ConvertCommand(const std::vector<Text>& args, std::ostream& out, std::ostrea
   if (!force && PathTaken(line.output)) {
     return UsageError(kConvertCommand, "UT finnes fra før (--force erstatter den)", err);
   }
-  if (!HoldsDatabase(db)) {
-    err << "lattisan convert: filen er ingen database: roten er ingen pekerpost\n";
-    return kExitDamaged;
-  }
+  if (!HoldsDatabase(db, kConvertCommand, err)) return kExitDamaged;
   NewFile file(line.output, force);
   SqlFile sql;
   if (!file.Create() || !sql.Open(file.temporary())) {

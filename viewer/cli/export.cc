@@ -125,6 +125,7 @@ int ExportCommand(const std::vector<Text>& args, std::ostream& out, std::ostream
   if (!ReadRequest(line, &request, &error)) return UsageError(kExportCommand, error, err);
   DatabaseFile db;
   if (!OpenForReading(db, line.file, err)) return kExitCannotOpen;
+  if (!HoldsDatabase(db, kExportCommand, err)) return kExitDamaged;
   const int32_t pos = line.position.value_or(db.Datapointer.Current.Pos());
   if (!LoadPosition(db, kExportCommand, pos, err)) return kExitUsage;
 

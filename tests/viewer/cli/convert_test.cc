@@ -515,11 +515,13 @@ TEST_F(ConvertTest, RefusedAndUnreadableInputsWriteNothing) {
       {"NotADatabase",
        {"zeros.pdb", Out()},
        kExitDamaged,
-       "lattisan convert: filen er ingen database: roten er ingen pekerpost\n"},
+       "lattisan convert: filen er ingen Lattisan-database: den begynner ikke med en rotpost (se "
+       "lattisan check)\n"},
       {"TooShort",
        {"short.pdb", Out()},
        kExitDamaged,
-       "lattisan convert: filen er ingen database: roten er ingen pekerpost\n"},
+       "lattisan convert: filen er ingen Lattisan-database: den begynner ikke med en rotpost (se "
+       "lattisan check)\n"},
       {"NoOutput",
        {"zeros.pdb"},
        kExitUsage,

@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -74,6 +75,28 @@ class CliProgramsTest : public testing::ProgramTest {
 // A name that sets the terminal's title, and one that clears the screen.
 constexpr char kTitle[] = "x\x1b]0;owned\x07y";
 constexpr char kClear[] = "a\x1b[2Jb";
+
+// An empty file, a text and random bytes are no database, to every command that reads one.
+TEST_F(CliProgramsTest, NoDatabaseIsOneMessageAndExitOne) {
+  std::string noise(3000, '\0');
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>(i * 7919 % 251);
+  const std::pair<const char*, std::string> files[] = {
+      {"empty.pdb", ""}, {"text.pdb", "hei\n"}, {"noise.pdb", noise}};
+  for (const auto& [name, bytes] : files) {
+    std::ofstream(File(name), std::ios::binary) << bytes;
+    for (const char* command : {"tree", "export", "show", "info", "convert"}) {
+      SCOPED_TRACE(std::string(command) + " " + name);
+      const std::string extra = std::string(command) == "convert" ? " out.sqlite" : "";
+      const Outcome outcome = Run("lattisan", std::string(command) + " " + name + extra);
+      EXPECT_EQ(outcome.status, 1);
+      EXPECT_EQ(outcome.out, "");
+      EXPECT_EQ(outcome.err, "lattisan " + std::string(command) +
+                                 ": filen er ingen Lattisan-database: den begynner ikke med en "
+                                 "rotpost (se lattisan check)\n");
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(File("out.sqlite")));
+}
 
 TEST_F(CliProgramsTest, TextFromADatabaseOrAFileNameReachesATerminalAsTextOnly) {
   {
