@@ -16,10 +16,14 @@ Kommandoer:
 )";
 
 constexpr std::string_view kMainTail = R"(
-Skriv lattisan KOMMANDO --help for mer om en kommando, lattisan --version for versjonen.
+Skriv lattisan KOMMANDO --help (eller lattisan help KOMMANDO) for mer om en kommando,
+lattisan --version for versjonen. check, info og tree tar flere filer: hver får en
+overskrift ==> FIL <==, og den verste avslutningskoden gjelder. -- avslutter valgene, og
+--valg=verdi er det samme som --valg verdi.
 
 Databasen åpnes bare for lesing og blir aldri endret. Bryterne --debug, -install,
--ip ADRESSE og --user NAVN virker som i de andre programmene; loggen er lattisan.log.
+-ip ADRESSE og --user NAVN virker som i de andre programmene, hvor som helst på
+kommandolinjen; loggen er lattisan.log.
 
 Avslutningskode: 0 vellykket, 1 databasen kan ikke åpnes eller ikke leses hel (for
 check: filen har problemer) eller kommandoen ble avbrutt (ikke nok internminne), 2 feil
@@ -189,11 +193,12 @@ const CommandSpec kShowCommand{.name = "show",
                                .options = kShowOptions,
                                .value_names = kShowValueNames};
 const CommandSpec kTreeCommand{.name = "tree",
-                               .usage = "lattisan tree FIL [POS] [--depth N]",
+                               .usage = "lattisan tree FIL... [POS] [--depth N]",
                                .summary = kTreeSummary,
                                .help = kTreeHelp,
                                .takes_position = true,
-                               .options = kTreeOptions};
+                               .options = kTreeOptions,
+                               .several_files = true};
 const CommandSpec kExportCommand{
     .name = "export",
     .usage =
@@ -205,10 +210,16 @@ const CommandSpec kExportCommand{
     .options = kExportOptions,
     .value_names = kExportValueNames,
     .flags = kExportFlags};
-const CommandSpec kCheckCommand{
-    .name = "check", .usage = "lattisan check FIL", .summary = kCheckSummary, .help = kCheckHelp};
-const CommandSpec kInfoCommand{
-    .name = "info", .usage = "lattisan info FIL", .summary = kInfoSummary, .help = kInfoHelp};
+const CommandSpec kCheckCommand{.name = "check",
+                                .usage = "lattisan check FIL...",
+                                .summary = kCheckSummary,
+                                .help = kCheckHelp,
+                                .several_files = true};
+const CommandSpec kInfoCommand{.name = "info",
+                               .usage = "lattisan info FIL...",
+                               .summary = kInfoSummary,
+                               .help = kInfoHelp,
+                               .several_files = true};
 const CommandSpec kConvertCommand{.name = "convert",
                                   .usage = "lattisan convert FIL UT [--force]",
                                   .summary = kConvertSummary,

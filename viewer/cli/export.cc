@@ -83,7 +83,8 @@ bool ReadRequest(const CommandLine& line, ExportRequest* request, std::string* e
   style.shown = line.flags.contains("--shown");
   style.header = !line.flags.contains("--no-header");
   style.bom = line.flags.contains("--bom");
-  if (const Text* output = OptionValue(line, "--output"); output != nullptr) {
+  // "-" is standard output.
+  if (const Text* output = OptionValue(line, "--output"); output != nullptr && *output != "-") {
     request->output = *output;
   }
   if (style.format == ExportFormat::kXlsx && !request->output) {

@@ -317,6 +317,9 @@ TEST_F(ExportTest, ToAFile) {
   std::stringstream written;
   written << in.rdbuf();
   EXPECT_EQ(written.str(), DataCsv({merknad_, x1_, x2_, x3_}));
+  EXPECT_EQ(Run({"shop.pdb", "--output=-"}), kExitOk);  // "-": standard output
+  EXPECT_EQ(out_.str(), written.str());
+  EXPECT_FALSE(std::filesystem::exists("-"));
 
   EXPECT_EQ(Run({"shop.pdb", "--output", folder.File("no/such/folder.csv")}), kExitDamaged);
   EXPECT_EQ(err_.str(),

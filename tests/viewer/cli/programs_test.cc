@@ -218,7 +218,31 @@ TEST_F(CliProgramsTest, HelpForEachCommand) {
 
   const Outcome check = Run("lattisan", "check --help");
   EXPECT_EQ(check.status, 0);
-  EXPECT_THAT(check.out, StartsWith("Bruk: lattisan check FIL\n\n"));
+  EXPECT_THAT(check.out, StartsWith("Bruk: lattisan check FIL...\n\n"));
+  // The command's help whichever way it is asked for, the family's switches anywhere.
+  for (const char* asked : {"check -h", "help check", "--debug help check", "check --help --"}) {
+    SCOPED_TRACE(asked);
+    const Outcome again = Run("lattisan", asked);
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.out, check.out);
+  }
+}
+
+// Several files: a heading each, in the order given; the worst exit status for them all.
+TEST_F(CliProgramsTest, SeveralFilesEachUnderAHeading) {
+  std::ofstream(File("empty.pdb"), std::ios::binary) << "";
+  const Outcome one = Run("lattisan", "tree demo.pdb --depth 0");
+  const Outcome both = Run("lattisan", "--user ola tree demo.pdb --depth=0 empty.pdb -- demo.pdb");
+  EXPECT_EQ(both.status, 1);
+  EXPECT_EQ(both.out,
+            "==> demo.pdb <==\n" + one.out + "\n==> empty.pdb <==\n\n==> demo.pdb <==\n" + one.out);
+  EXPECT_EQ(both.err,
+            "lattisan tree: filen er ingen Lattisan-database: den begynner ikke med en rotpost "
+            "(se lattisan check)\n");
+  const Outcome info = Run("lattisan", "info demo.pdb demo.pdb");
+  EXPECT_EQ(info.status, 0);
+  EXPECT_EQ(info.out.find("==> demo.pdb <==\nVersjon:\n"), 0u);
+  EXPECT_NE(info.out.find("\n\n==> demo.pdb <==\nVersjon:\n"), std::string::npos);
 }
 
 }  // namespace
