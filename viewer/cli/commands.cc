@@ -142,7 +142,8 @@ constexpr std::string_view kConvertHelp =
     R"help(Skriver hele databasen til én SQLite-fil UT, som kan spørres med sqlite3 og
 andre verktøy for SQL. Tabellene:
 
-  records      én rad per post som nås fra roten (i samme rekkefølge som tree):
+  records      én rad per post som nås fra roten (i samme rekkefølge som tree),
+               med indeks på parent:
                pos, parent (posten som har underlisten den står i; NULL øverst),
                ord (plassen i listen, fra 1), kind og kind_name (innholdstypen),
                name (navnet), definition (posisjonen DefinitionLink peker på),
@@ -150,10 +151,12 @@ andre verktøy for SQL. Tabellene:
                definisjonstabell), created og modified (ÅÅÅÅ-MM-DDTtt:mm:ss).
   én tabell per definisjon med poster, med definisjonens navn: pos og én
                kolonne per felt som vises, navngitt som i export. Heltall INTEGER,
-               desimaltall REAL (og teksten som vises i kolonnen "NAVN (tekst)"
-               der en REAL ikke kan holde den nøyaktig), Ja/Nei 1/0, datoer
-               ÅÅÅÅ-MM-DD, tekster i UTF-8. Passord forblir maskert.
-  definitions  pos, name, table, loaded, own_fields, inherited_fields, records.
+               desimaltall REAL (og verdien som tekst i kolonnen "NAVN (tekst)"
+               der en REAL ikke kan holde den), Ja/Nei 1/0, datoer ÅÅÅÅ-MM-DD
+               og tidspunkter ÅÅÅÅ-MM-DDTtt:mm:ss, tekster i UTF-8: verdiene
+               slik de er lagret, som i export. Passord forblir maskert.
+  definitions  pos, name, table_name, loaded, own_fields, inherited_fields,
+               records.
   fields       feltene i hver definisjon: definition, ord, name, type, type_name,
                width, storage, decimals, display_width, hidden, inherited,
                column og text_column.

@@ -59,7 +59,7 @@ CREATE TABLE records (
 CREATE TABLE definitions (
   pos INTEGER PRIMARY KEY,
   name TEXT,
-  "table" TEXT,
+  table_name TEXT,
   loaded INTEGER NOT NULL,
   own_fields INTEGER,
   inherited_fields INTEGER,
@@ -300,6 +300,9 @@ class Converter {
     }
     WriteDefinitions();
     WriteMeta(source);
+    // A list's records by their parent; made once the rows are in, which is quicker than
+    // keeping it while they go in. (Each definition table's pos is its INTEGER PRIMARY KEY.)
+    sql_.Run("CREATE INDEX records_parent ON records (parent)");
     sql_.Run("COMMIT");
   }
 
@@ -582,7 +585,7 @@ class Converter {
       DefinitionOf(pos);
     }
     sqlite3_stmt* insert = sql_.Prepare(
-        "INSERT INTO definitions (pos, name, \"table\", loaded, own_fields, inherited_fields, "
+        "INSERT INTO definitions (pos, name, table_name, loaded, own_fields, inherited_fields, "
         "records) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     sqlite3_stmt* field = sql_.Prepare(
         "INSERT INTO fields (definition, ord, name, type, type_name, width, storage, decimals, "
