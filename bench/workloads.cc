@@ -167,14 +167,21 @@ void CommandEngine(benchmark::State& state) {
   Expect(state, status == kExitOk, "the command failed");
 }
 
-// export, CSV and JSON, of the list.
-template <bool json>
+// export of the list in each format: CSV, JSON and JSON Lines to a sink that keeps nothing,
+// the workbook to a file in the fixture folder (a workbook is a file).
+enum class Format { kCsv, kJson, kJsonLines, kXlsx };
+
+template <Format format>
 void ExportEngine(benchmark::State& state) {
   if (!Ready(state, ListSession())) return;
   NullBuffer discard;
   std::ostream out(&discard);
-  const std::vector<Text> args =
-      json ? std::vector<Text>{ListFile(), "--format", "json"} : std::vector<Text>{ListFile()};
+  std::vector<Text> args = {ListFile()};
+  if (format == Format::kJson) args.insert(args.end(), {"--format", "json"});
+  if (format == Format::kJsonLines) args.insert(args.end(), {"--format", "jsonl"});
+  if (format == Format::kXlsx) {
+    args.insert(args.end(), {"--format", "xlsx", "--output", FixtureFolder() + "/export.xlsx"});
+  }
   int status = ExportCommand(args, out, out);
   AllocationMeter meter(state);
   for (auto _ : state) status = ExportCommand(args, out, out);
@@ -251,8 +258,10 @@ LAT_WORKLOAD(OpenBaseline, "Open+vis/baseline");
 LAT_WORKLOAD(OpenEngine, "Open+vis/engine");
 LAT_WORKLOAD(CommandEngine<TreeCommand>, "lattisan tree/engine");
 LAT_WORKLOAD(CommandEngine<CheckCommand>, "lattisan check/engine");
-LAT_WORKLOAD(ExportEngine<false>, "lattisan export/engine");
-LAT_WORKLOAD(ExportEngine<true>, "lattisan export --format json/engine");
+LAT_WORKLOAD(ExportEngine<Format::kCsv>, "lattisan export/engine");
+LAT_WORKLOAD(ExportEngine<Format::kJson>, "lattisan export --format json/engine");
+LAT_WORKLOAD(ExportEngine<Format::kJsonLines>, "lattisan export --format jsonl/engine");
+LAT_WORKLOAD(ExportEngine<Format::kXlsx>, "lattisan export --format xlsx/engine");
 LAT_WORKLOAD(MapAndWalkBaseline, "map and walk 1m/baseline");
 // With the range of the repetitions beside the median: a run of seconds that starts a program
 // and writes a file of its own varies more than the loops above.
