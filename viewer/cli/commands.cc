@@ -69,7 +69,7 @@ constexpr std::string_view kExportOptions[] = {"--format", "--output", "--delimi
 constexpr std::string_view kExportValueNames[] = {"FORMAT", "FIL", "TEGN", "NAVN,NAVN"};
 constexpr std::string_view kExportFlags[] = {"--shown", "--no-header", "--bom"};
 constexpr std::string_view kExportSummary =
-    R"(Skriver listen som holder posten som en tabell i CSV, JSON eller JSON Lines.
+    R"(Skriver listen som holder posten som en tabell i CSV, JSON, JSON Lines eller xlsx.
 )";
 constexpr std::string_view kExportHelp =
     R"(Skriver listen som holder posten på POS som en tabell: én rad per post og én
@@ -88,7 +88,10 @@ kolonnen "caption".
   --format json      en JSON-tabell av objekter med typede verdier; "pos" er
                      postens posisjon.
   --format jsonl     de samme objektene, ett per linje (JSON Lines).
-  --output FIL       skriver til FIL i stedet for standard ut.
+  --format xlsx      en arbeidsbok med ett ark: fet, fast overskriftsrad, tall som
+                     tall, datoer som datoer, true/false som sannhetsverdier;
+                     krever --output FIL.
+  --output FIL       skriver til FIL i stedet for standard ut (- er standard ut).
   --shown            tekstene slik visningsprogrammet viser dem, i stedet for
                      verdiene slik de er lagret.
   --columns A,B,...  bare disse kolonnene, i denne rekkefølgen, med navnene
