@@ -453,8 +453,9 @@ TEST_F(ExportTest, ProgressEndsAtTheListsLength) {
 TEST_F(ExportTest, UnknownFormat) {
   EXPECT_EQ(Run({"shop.pdb", "--format", "xml"}), kExitUsage);
   EXPECT_EQ(out_.str(), "");
-  EXPECT_EQ(err_.str(), "lattisan export: ukjent format: xml (csv, json, jsonl eller xlsx)\nBruk: " +
-                            std::string(kExportCommand.usage) + "\n");
+  EXPECT_EQ(err_.str(),
+            "lattisan export: ukjent format: xml (csv, json, jsonl eller xlsx)\nBruk: " +
+                std::string(kExportCommand.usage) + "\n");
 }
 
 // Every type's stored value, whole, read back by a CSV and a JSON reader: the numbers read back
@@ -625,6 +626,38 @@ TEST_F(EveryTypeExportTest, WorkbookNeedsAFile) {
   EXPECT_EQ(out_.str(), "");
   EXPECT_TRUE(err_.str().starts_with(
       "lattisan export: --format xlsx skriver en arbeidsbok til en fil: --output FIL mangler\n"));
+}
+
+// Days since 30 December 1899; the time of day is the fraction's size, rounded to the
+// millisecond, and a time that rounds up to midnight is the next day's.
+TEST(IsoDateTimeTest, TimesOfDayAndTheirEdges) {
+  const double kSecond = 1.0 / 86400;
+  const struct {
+    double value;
+    const char* iso;  // nullptr: no date
+  } cases[] = {
+      {0.0, "1899-12-30"},
+      {36925.75, "2001-02-03T18:00:00"},
+      {36925.0 + 45296.789 * kSecond, "2001-02-03T12:34:56.789"},
+      {36925.0 + 0.5 * kSecond, "2001-02-03T00:00:00.5"},
+      {36925.0 + 0.0004 * kSecond, "2001-02-03"},  // under a millisecond
+      {36926.0 - 0.0001 * kSecond, "2001-02-04"},  // rounds up into the next day
+      {-1.25, "1899-12-29T06:00:00"},
+      {-0.5, "1899-12-30T12:00:00"},
+      {2958465.999, "9999-12-31T23:58:33.6"},
+      {2958466.0, nullptr},
+      {std::numeric_limits<double>::quiet_NaN(), nullptr},
+      {std::numeric_limits<double>::infinity(), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::optional<std::string> iso = IsoDateTime(c.value);
+    if (c.iso == nullptr) {
+      EXPECT_FALSE(iso.has_value()) << *iso;
+    } else {
+      EXPECT_EQ(iso.value_or("none"), c.iso);
+    }
+  }
 }
 
 TEST(IsoPackedDateTest, CenturyWindowAndDatesThatCannotBe) {
