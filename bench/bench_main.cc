@@ -125,6 +125,8 @@ constexpr Row kRows[] = {
      "map and walk 1m/baseline", kMapWalk},
     {"lattisan export --format xlsx 1m", "lattisan export --format xlsx/engine",
      "map and walk 1m/baseline", kMapWalk},
+    {"lattisan export --format xlsx 1m", "lattisan export --format xlsx/engine",
+     "the sheet's text through zlib/baseline", "the workbook's sheet text, compressed by zlib"},
     {"lattisan check 1m", "lattisan check/engine", "LayoutRows/baseline", kDownWalk},
     {"lattisan check 1m", "lattisan check/engine", "map and walk 1m/baseline", kMapWalk},
     {"first layout max", "first layout max/engine", "up walk max/baseline", kUpWalk},
