@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -167,18 +168,53 @@ void CommandEngine(benchmark::State& state) {
   Expect(state, status == kExitOk, "the command failed");
 }
 
-// export, CSV and JSON, of the list.
-template <bool json>
+// export of the list in each format: CSV, JSON and JSON Lines to a sink that keeps nothing,
+// the workbook to a file in the fixture folder (a workbook is a file).
+enum class Format { kCsv, kJson, kJsonLines, kXlsx };
+
+template <Format format>
 void ExportEngine(benchmark::State& state) {
   if (!Ready(state, ListSession())) return;
   NullBuffer discard;
   std::ostream out(&discard);
-  const std::vector<Text> args =
-      json ? std::vector<Text>{ListFile(), "--format", "json"} : std::vector<Text>{ListFile()};
+  std::vector<Text> args = {ListFile()};
+  if (format == Format::kJson) args.insert(args.end(), {"--format", "json"});
+  if (format == Format::kJsonLines) args.insert(args.end(), {"--format", "jsonl"});
+  if (format == Format::kXlsx) {
+    args.insert(args.end(), {"--format", "xlsx", "--output", FixtureFolder() + "/export.xlsx"});
+  }
   int status = ExportCommand(args, out, out);
   AllocationMeter meter(state);
   for (auto _ : state) status = ExportCommand(args, out, out);
   Expect(state, status == kExitOk, "the command failed");
+}
+
+// The floor of any workbook writer: the text of the sheet the workbook export writes (taken from
+// it once, untimed) compressed by zlib at its default level, as a workbook's zip holds it.
+void XlsxBaseline(benchmark::State& state) {
+  if (!Ready(state, ListSession())) return;
+  const std::string book = FixtureFolder() + "/export.xlsx";
+  NullBuffer discard;
+  std::ostream out(&discard);
+  if (ExportCommand({ListFile(), "--format", "xlsx", "--output", book}, out, out) != kExitOk) {
+    return state.SkipWithError("export failed");
+  }
+  std::string sheet;
+  if (FILE* unzip = popen(("unzip -p '" + book + "' xl/worksheets/sheet1.xml").c_str(), "r")) {
+    char buffer[1 << 16];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, unzip)) > 0;) sheet.append(buffer, n);
+    if (pclose(unzip) != 0) sheet.clear();
+  }
+  if (sheet.empty()) return state.SkipWithError("unzip could not read the sheet");
+  std::string packed(compressBound(sheet.size()), '\0');
+  int status = Z_OK;
+  for (auto _ : state) {
+    uLongf length = packed.size();
+    status = compress2(reinterpret_cast<Bytef*>(packed.data()), &length,
+                       reinterpret_cast<const Bytef*>(sheet.data()), sheet.size(),
+                       Z_DEFAULT_COMPRESSION);
+  }
+  Expect(state, status == Z_OK, "compress2 failed");
 }
 
 // The least a command over the whole list pays: the file mapped afresh, the list walked, the
@@ -251,8 +287,11 @@ LAT_WORKLOAD(OpenBaseline, "Open+vis/baseline");
 LAT_WORKLOAD(OpenEngine, "Open+vis/engine");
 LAT_WORKLOAD(CommandEngine<TreeCommand>, "lattisan tree/engine");
 LAT_WORKLOAD(CommandEngine<CheckCommand>, "lattisan check/engine");
-LAT_WORKLOAD(ExportEngine<false>, "lattisan export/engine");
-LAT_WORKLOAD(ExportEngine<true>, "lattisan export --format json/engine");
+LAT_WORKLOAD(ExportEngine<Format::kCsv>, "lattisan export/engine");
+LAT_WORKLOAD(ExportEngine<Format::kJson>, "lattisan export --format json/engine");
+LAT_WORKLOAD(ExportEngine<Format::kJsonLines>, "lattisan export --format jsonl/engine");
+LAT_WORKLOAD(ExportEngine<Format::kXlsx>, "lattisan export --format xlsx/engine");
+LAT_WORKLOAD(XlsxBaseline, "the sheet's text through zlib/baseline");
 LAT_WORKLOAD(MapAndWalkBaseline, "map and walk 1m/baseline");
 // With the range of the repetitions beside the median: a run of seconds that starts a program
 // and writes a file of its own varies more than the loops above.

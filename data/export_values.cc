@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "data/output_text.h"
 #include "latapi/coding.h"
@@ -20,15 +21,20 @@ RealValue StoredReal(uint16_t type, const uint8_t* bytes) {
   return type == kExtendedType ? DecodeExtended(bytes) : DecodeBinary64(bytes);
 }
 
+template <typename Real>
+char* WriteShortest(Real value, char* at) {
+  // kValueTextRoom holds the longest of either precision.
+  return std::to_chars(at, at + kValueTextRoom, value).ptr;
+}
+
 // The shortest text that reads back as the value in its stored precision, for one too long for
 // a fixed-point text.
 template <typename Real>
 std::string ShortestText(const RealValue& real) {
   Real value = std::ldexp(static_cast<Real>(real.Significand), real.Exponent);
   if (real.Negative) value = -value;
-  char buffer[64];
-  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return ec == std::errc() ? std::string(buffer, end) : std::string();
+  char buffer[kValueTextRoom];
+  return std::string(buffer, WriteShortest(value, buffer));
 }
 
 // [at, end) without the blanks that pad a shown value to its Width; returns the end.
@@ -84,12 +90,71 @@ char* WriteDate(const std::optional<std::string>& date, char* at, CellKind* kind
   return date ? std::copy(date->begin(), date->end(), at) : at;
 }
 
+// An integer of `length` bytes: 4 and from 8 on signed (the first 8), the others unsigned.
+char* WriteStoredInteger(const uint8_t* bytes, uint16_t length, char* at) {
+  char* const end = at + 24;
+  if (length == 4) return std::to_chars(at, end, static_cast<int32_t>(DecodeFixed32(bytes))).ptr;
+  if (length >= 8) return std::to_chars(at, end, static_cast<int64_t>(DecodeFixed64(bytes))).ptr;
+  uint64_t number = 0;
+  for (uint16_t i = length; i > 0; --i) number = number << 8 | bytes[i - 1];
+  return std::to_chars(at, end, number).ptr;
+}
+
+// A real as stored; a NaN or an infinity is null, with its name kept in the text.
+char* WriteStoredReal(uint16_t type, const uint8_t* bytes, char* at, CellKind* kind) {
+  const RealValue real = StoredReal(type, bytes);
+  if (real.Class != RealValue::kFinite) {
+    *kind = CellKind::kNull;
+    const std::string_view name = real.Class == RealValue::kNaN ? "NaN"
+                                  : real.Negative               ? "-Inf"
+                                                                : "Inf";
+    return std::copy(name.begin(), name.end(), at);
+  }
+  *kind = CellKind::kNumber;
+  if (type != kExtendedType) return WriteShortest(DecodeDouble(bytes), at);
+  long double value = std::ldexp(static_cast<long double>(real.Significand), real.Exponent);
+  if (real.Negative) value = -value;
+  if (std::fabs(value) <= std::numeric_limits<double>::max()) {
+    const auto as_double = static_cast<double>(value);
+    if (static_cast<long double>(as_double) == value) return WriteShortest(as_double, at);
+  }
+  return WriteShortest(value, at);
+}
+
 }  // namespace
 
-std::optional<std::string> IsoDate(DateTime value) {
-  const std::optional<CivilTime> civil = DecodeDate(value);
-  if (!civil) return std::nullopt;
-  return IsoText(civil->year, civil->month, civil->day);
+std::optional<std::string> IsoDateTime(DateTime value) {
+  const std::optional<CivilTime> day = DecodeDate(value);
+  if (!day) return std::nullopt;
+  // The time of day is the fraction's size whatever the sign, as the viewer reads it.
+  constexpr int64_t kDayMs = 86'400'000;
+  auto ms = static_cast<int64_t>(std::llround(std::fabs(value - std::trunc(value)) * kDayMs));
+  std::optional<CivilTime> date = day;
+  if (ms >= kDayMs) {  // rounds into the next day
+    ms -= kDayMs;
+    date = DecodeDate(std::trunc(value) + (value >= 0 ? 1 : -1));
+    if (!date) return std::nullopt;
+  }
+  std::string text = IsoText(date->year, date->month, date->day);
+  if (ms == 0) return text;
+  const auto part = [&](char lead, int64_t n) {
+    text += lead;
+    AppendDigits(static_cast<int>(n), 2, &text);
+  };
+  part('T', ms / 3'600'000);
+  part(':', ms / 60'000 % 60);
+  part(':', ms / 1000 % 60);
+  if (int fraction = static_cast<int>(ms % 1000); fraction != 0) {
+    text += '.';
+    AppendDigits(fraction, 3, &text);
+    while (text.back() == '0') text.pop_back();
+  }
+  return text;
+}
+
+std::string ShortestReal(double value) {
+  char buffer[kValueTextRoom];
+  return std::string(buffer, WriteShortest(value, buffer));
 }
 
 std::optional<std::string> IsoPackedDate(uint32_t value) {
@@ -102,8 +167,8 @@ std::optional<std::string> IsoPackedDate(uint32_t value) {
   return IsoText(year, month, day);
 }
 
-char* WriteCsvText(const FieldDefinition& entry, const ValueLayout::Value& value,
-                   const uint8_t* bytes, char* at, CellKind* kind) {
+char* WriteShownText(const FieldDefinition& entry, const ValueLayout::Value& value,
+                     const uint8_t* bytes, char* at, CellKind* kind) {
   *kind = CellKind::kString;
   const uint16_t type = value.type;
   const JsonKind json = TraitsOf(type).json;
@@ -118,8 +183,8 @@ char* WriteCsvText(const FieldDefinition& entry, const ValueLayout::Value& value
   return json == JsonKind::kString ? ConvertToUtf8(at, end, false) : end;
 }
 
-char* WriteJsonText(const FieldDefinition& entry, const ValueLayout::Value& value,
-                    const uint8_t* bytes, char* at, CellKind* kind) {
+char* WriteStoredText(const FieldDefinition& entry, const ValueLayout::Value& value,
+                      const uint8_t* bytes, char* at, CellKind* kind) {
   const uint16_t type = value.type;
   // The mask is a text; a text too long to be held is shown empty.
   if (TraitsOf(type != 0 ? type : entry.FieldType()).json == JsonKind::kString) {
@@ -129,18 +194,14 @@ char* WriteJsonText(const FieldDefinition& entry, const ValueLayout::Value& valu
   switch (TraitsOf(type).json) {
     case JsonKind::kInteger:
       *kind = CellKind::kNumber;
-      return WriteShown(type, entry, bytes, at);
-    case JsonKind::kReal: {
-      const RealValue real = StoredReal(type, bytes);
-      char* const end = real.Class == RealValue::kFinite ? WriteRealText(entry, real, at) : at;
-      *kind = end == at ? CellKind::kNull : CellKind::kNumber;
-      return end;
-    }
+      return WriteStoredInteger(bytes, value.length, at);
+    case JsonKind::kReal:
+      return WriteStoredReal(type, bytes, at, kind);
     case JsonKind::kBoolean:
       *kind = bytes[0] != 0 ? CellKind::kTrue : CellKind::kFalse;
       return at;
-    case JsonKind::kDate:
-      return WriteDate(IsoDate(DecodeDouble(bytes)), at, kind);
+    case JsonKind::kDateTime:
+      return WriteDate(IsoDateTime(DecodeDouble(bytes)), at, kind);
     case JsonKind::kPackedDate: {
       const uint32_t packed = DecodeFixed32(bytes);
       const std::optional<std::string> date = IsoPackedDate(packed);
@@ -157,16 +218,16 @@ char* WriteJsonText(const FieldDefinition& entry, const ValueLayout::Value& valu
   return at;
 }
 
-void CsvValue(const FieldDefinition& entry, const ValueLayout::Value& value, const uint8_t* bytes,
-              Cell* cell) {
+void ShownValue(const FieldDefinition& entry, const ValueLayout::Value& value, const uint8_t* bytes,
+                Cell* cell) {
   char text[kValueTextRoom];
-  cell->text.assign(text, WriteCsvText(entry, value, bytes, text, &cell->kind));
+  cell->text.assign(text, WriteShownText(entry, value, bytes, text, &cell->kind));
 }
 
-void JsonValue(const FieldDefinition& entry, const ValueLayout::Value& value, const uint8_t* bytes,
-               Cell* cell) {
+void StoredValue(const FieldDefinition& entry, const ValueLayout::Value& value,
+                 const uint8_t* bytes, Cell* cell) {
   char text[kValueTextRoom];
-  cell->text.assign(text, WriteJsonText(entry, value, bytes, text, &cell->kind));
+  cell->text.assign(text, WriteStoredText(entry, value, bytes, text, &cell->kind));
 }
 
 }  // namespace lat

@@ -1,4 +1,5 @@
-// The values of an export: the viewer's text of a field for CSV, a typed value for JSON.
+// The values of the data outputs (export's tables, convert's rows): the stored value of a field,
+// whole and typed, or on request the viewer's text of it.
 #ifndef LAT_DATA_EXPORT_VALUES_H_
 #define LAT_DATA_EXPORT_VALUES_H_
 
@@ -15,7 +16,9 @@ namespace lat {
 
 enum class CellKind : uint8_t { kAbsent, kNull, kNumber, kTrue, kFalse, kString };
 
-// One value of a row; text is UTF-8 (for a number, its literal). Reused from row to row.
+// One value of a row; text is UTF-8 (for a number, its literal). A null real that is not a
+// number keeps its name in text ("NaN", "Inf", "-Inf") for the outputs that can write one.
+// Reused from row to row.
 struct Cell {
   CellKind kind = CellKind::kAbsent;
   std::string text;
@@ -24,24 +27,37 @@ struct Cell {
 // The room a value's text may take: the viewer's 255 characters, each up to three bytes of UTF-8.
 constexpr size_t kValueTextRoom = 3 * kMaxValueText + 1;
 
-// The text of CsvValue written at `at`, which has kValueTextRoom bytes of room; returns its end
+// The text of ShownValue written at `at`, which has kValueTextRoom bytes of room; returns its end
 // and sets the kind of the cell.
-char* WriteCsvText(const FieldDefinition& entry, const ValueLayout::Value& value,
-                   const uint8_t* bytes, char* at, CellKind* kind);
-// The same for JsonValue (nothing for true, false and null).
-char* WriteJsonText(const FieldDefinition& entry, const ValueLayout::Value& value,
-                    const uint8_t* bytes, char* at, CellKind* kind);
+char* WriteShownText(const FieldDefinition& entry, const ValueLayout::Value& value,
+                     const uint8_t* bytes, char* at, CellKind* kind);
+// The same for StoredValue (nothing for true, false and null).
+char* WriteStoredText(const FieldDefinition& entry, const ValueLayout::Value& value,
+                      const uint8_t* bytes, char* at, CellKind* kind);
 
 // A shown value of a record, as VisitShownValues gives it, as the viewer formats it but whole:
 // a real without the blanks that pad it to its Width, and an empty cell for a packed date of 0
-// (no date stored; the viewer shows today's date there).
-void CsvValue(const FieldDefinition& entry, const ValueLayout::Value& value, const uint8_t* bytes,
-              Cell* cell);
-// The same value typed: integers and reals as numbers, "Ja"/"Nei" as true/false, dates as
-// ISO 8601 dates, texts as strings; null where the viewer shows nothing or no date is stored.
-// A masked value stays the viewer's mask whatever its type.
-void JsonValue(const FieldDefinition& entry, const ValueLayout::Value& value, const uint8_t* bytes,
-               Cell* cell);
+// (no date stored; the viewer shows today's date there). Always a string.
+void ShownValue(const FieldDefinition& entry, const ValueLayout::Value& value, const uint8_t* bytes,
+                Cell* cell);
+// The value as stored, whole and typed:
+// - an integer of all its StorageLength bytes: 4 and 8 bytes (or more: the first 8) signed,
+//   other lengths unsigned, as the viewer reads the short ones;
+// - a binary64 as the shortest text that reads back to the same double; an extended real the
+//   same when a double holds it exactly, else the shortest text that reads back to the same
+//   extended value; null for NaN and the infinities;
+// - "Ja"/"Nei" as true/false; a date-time as an ISO 8601 date at midnight, else as
+//   yyyy-mm-ddThh:mm:ss with the milliseconds stored (.5, .25, .125 and the like); a packed date
+//   as an ISO date; null where no date is stored;
+// - texts as strings. A masked value stays the viewer's mask whatever its type.
+void StoredValue(const FieldDefinition& entry, const ValueLayout::Value& value,
+                 const uint8_t* bytes, Cell* cell);
+
+// The shortest text that reads back to the same double.
+std::string ShortestReal(double value);
+// "yyyy-mm-dd", or "yyyy-mm-ddThh:mm:ss[.fff]" when the time is not midnight; empty for a value
+// that makes no date (see DecodeDateTime). The time is rounded to the millisecond.
+std::optional<std::string> IsoDateTime(DateTime value);
 
 // "yyyy-mm-dd" of the date part of a date-time; empty for a value the viewer cannot show.
 std::optional<std::string> IsoDate(DateTime value);

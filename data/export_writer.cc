@@ -24,20 +24,32 @@ const char* ShortEscape(char c) {
   }
 }
 
+char* WriteBoolean(CellKind kind, char* at) {
+  return kind == CellKind::kTrue ? std::copy_n("true", 4, at) : std::copy_n("false", 5, at);
+}
+
 }  // namespace
 
-std::string TableHead(ExportFormat format, const std::vector<std::string>& names) {
-  if (format == ExportFormat::kJson) return "[";
-  RowText header(format, names);
+std::string TableHead(const TableStyle& style, const std::vector<std::string>& names) {
+  if (style.format == ExportFormat::kJson) return "[";
+  if (style.objects()) return {};
+  std::string text = style.bom ? "\xEF\xBB\xBF" : "";
+  if (!style.header) return text;
+  std::vector<std::string> head;
+  if (style.pos_column) head.emplace_back(kPosKey);
+  if (style.definition_column) head.emplace_back(kDefinitionKey);
+  head.insert(head.end(), names.begin(), names.end());
+  TableStyle plain = style;
+  plain.pos_column = plain.definition_column = false;
+  RowText header(plain, head);
   header.Start();
-  for (size_t i = 0; i < names.size(); ++i) header.Text(static_cast<int32_t>(i), names[i]);
-  std::string text;
+  for (size_t i = 0; i < head.size(); ++i) header.Text(static_cast<int32_t>(i), head[i]);
   header.Write(0, true, &text);
   return text;
 }
 
-std::string TableTail(ExportFormat format, int64_t rows) {
-  if (format == ExportFormat::kCsv) return {};
+std::string TableTail(const TableStyle& style, int64_t rows) {
+  if (style.format != ExportFormat::kJson) return {};
   return rows == 0 ? "]\n" : "\n]\n";
 }
 
@@ -51,9 +63,9 @@ std::string JsonKey(const std::string& name) {
 
 }  // namespace
 
-RowText::RowText(ExportFormat format, const std::vector<std::string>& names)
-    : format_(format), cells_(names.size()) {
-  if (format != ExportFormat::kJson) return;
+RowText::RowText(const TableStyle& style, const std::vector<std::string>& names)
+    : style_(style), cells_(names.size()) {
+  if (!style.objects()) return;
   for (const std::string& name : names) keys_.push_back(JsonKey(name));
   for (const std::string& key : keys_) longest_key_ = std::max(longest_key_, key.size());
 }
@@ -61,7 +73,7 @@ RowText::RowText(ExportFormat format, const std::vector<std::string>& names)
 void RowText::InsertColumns(const std::vector<std::string>& names, size_t from) {
   if (from >= names.size()) return;
   cells_.resize(cells_.size() + names.size() - from);
-  if (format_ != ExportFormat::kJson) return;
+  if (!style_.objects()) return;
   const size_t last = keys_.empty() ? 0 : keys_.size() - 1;
   std::vector<std::string> added;
   for (size_t i = from; i < names.size(); ++i) added.push_back(JsonKey(names[i]));
@@ -73,6 +85,15 @@ void RowText::InsertColumns(const std::vector<std::string>& names, size_t from) 
 void RowText::Start() {
   for (Span& cell : cells_) cell.kind = CellKind::kAbsent;
   used_ = 0;
+  definition_ = {};
+}
+
+char* RowText::WriteCell(const FieldDefinition& entry, const ValueLayout::Value& value,
+                         const uint8_t* bytes, char* at, CellKind* kind) const {
+  if (!style_.shown) return WriteStoredText(entry, value, bytes, at, kind);
+  char* const end = WriteShownText(entry, value, bytes, at, kind);
+  *kind = CellKind::kString;
+  return end;
 }
 
 char* RowText::Room(size_t n) {
@@ -82,10 +103,10 @@ char* RowText::Room(size_t n) {
 
 void RowText::Value(int32_t column, const FieldDefinition& entry, const ValueLayout::Value& value,
                     const uint8_t* bytes) {
+  if (column < 0) return;
   char* const at = Room(kValueTextRoom);
   CellKind kind = CellKind::kAbsent;
-  char* const end = format_ == ExportFormat::kJson ? WriteJsonText(entry, value, bytes, at, &kind)
-                                                   : WriteCsvText(entry, value, bytes, at, &kind);
+  char* const end = WriteCell(entry, value, bytes, at, &kind);
   const auto from = static_cast<uint32_t>(used_);
   used_ += static_cast<size_t>(end - at);
   cells_[static_cast<size_t>(column)] = {kind, from, static_cast<uint32_t>(used_)};
@@ -106,7 +127,8 @@ void RowText::Write(int32_t pos, bool first, std::string* out) const {
 }
 
 size_t RowText::Most() const {
-  size_t most = cells_.size() + 32;  // the commas, "" and CR LF; the position and the braces
+  // the commas, "" and CR LF; the position and the braces; the definition quoted
+  size_t most = cells_.size() + 32 + 2 * definition_.size();
   for (const Span& cell : cells_) {
     // ", ", the key, and a text escaped (at most six bytes for one) and quoted, or a literal
     if (cell.kind != CellKind::kAbsent) most += 10 + longest_key_ + 6 * (cell.to - cell.from);
@@ -115,12 +137,14 @@ size_t RowText::Most() const {
 }
 
 char* RowText::WriteAt(int32_t pos, bool first, char* at) const {
-  if (format_ == ExportFormat::kCsv) {
+  if (!style_.objects()) {
     char* const start = at;
+    at = StartCsvRow(pos, at);
+    const bool lead = at != start || style_.pos_column || style_.definition_column;
     for (size_t i = 0; i < cells_.size(); ++i) {
-      if (i > 0) *at++ = ',';
+      if (i > 0 || lead) *at++ = style_.delimiter;
       const Span& cell = cells_[i];
-      if (cell.kind != CellKind::kAbsent) at = WriteCsvField(TextOf(cell), at);
+      if (cell.kind != CellKind::kAbsent) at = WriteCsvText(cell, at);
     }
     return EndCsvRow(start, at);
   }
@@ -129,12 +153,12 @@ char* RowText::WriteAt(int32_t pos, bool first, char* at) const {
     const Span& cell = cells_[i];
     if (cell.kind != CellKind::kAbsent) at = WriteJsonCell(i, cell.kind, TextOf(cell), at);
   }
-  *at++ = '}';
-  return at;
+  return EndJsonRow(at);
 }
 
 size_t RowText::HeldMost(const ValueLayout& layout) const {
-  return cells_.size() + 32 + layout.values().size() * (10 + longest_key_ + 6 * kValueTextRoom);
+  return cells_.size() + 32 + 2 * definition_.size() +
+         layout.values().size() * (10 + longest_key_ + 6 * kValueTextRoom);
 }
 
 char* RowText::WriteHeld(int32_t pos, bool first, const ValueLayout& layout,
@@ -142,40 +166,45 @@ char* RowText::WriteHeld(int32_t pos, bool first, const ValueLayout& layout,
                          const std::vector<int32_t>& columns, const uint8_t* held, char* at,
                          int64_t in_block) const {
   char* const start = at;
-  if (format_ == ExportFormat::kJson) at = StartJsonRow(pos, first, at);
+  at = style_.objects() ? StartJsonRow(pos, first, at) : StartCsvRow(pos, at);
+  const bool lead = style_.pos_column || style_.definition_column;
   size_t k = 0;
   size_t next = 0;  // CSV: the next column to write
   char text[kValueTextRoom];
   VisitHeldValues(
       layout, fields, held,
       [&](const FieldDefinition& entry, const ValueLayout::Value& value, const uint8_t* bytes) {
-        if (k >= columns.size()) return;
+        if (k >= columns.size() || columns[k] < 0) {
+          ++k;
+          return;
+        }
         const auto column = static_cast<size_t>(columns[k++]);
         CellKind kind = CellKind::kAbsent;
-        if (format_ == ExportFormat::kJson) {
-          const char* const end = WriteJsonText(entry, value, bytes, text, &kind);
+        if (style_.objects()) {
+          const char* const end = WriteCell(entry, value, bytes, text, &kind);
           at = WriteJsonCell(column, kind, {text, static_cast<size_t>(end - text)}, at);
           return;
         }
         for (; next <= column; ++next) {
-          if (next > 0) *at++ = ',';
+          if (next > 0 || lead) *at++ = style_.delimiter;
         }
-        char* const end = WriteCsvText(entry, value, bytes, at, &kind);
+        char* const end = WriteCell(entry, value, bytes, at, &kind);
+        if (kind == CellKind::kTrue || kind == CellKind::kFalse) {
+          at = WriteBoolean(kind, at);
+          return;
+        }
         const std::string_view written(at, static_cast<size_t>(end - at));
-        if (!NeedsQuotes(written)) {
+        if (!NeedsQuotes(written, style_.delimiter)) {
           at = end;
         } else {
           std::copy(written.begin(), written.end(), text);
-          at = WriteCsvField({text, written.size()}, at);
+          at = WriteCsvField({text, written.size()}, at, style_.delimiter);
         }
       },
       in_block);
-  if (format_ == ExportFormat::kJson) {
-    *at++ = '}';
-    return at;
-  }
+  if (style_.objects()) return EndJsonRow(at);
   for (; next < cells_.size(); ++next) {
-    if (next > 0) *at++ = ',';
+    if (next > 0 || lead) *at++ = style_.delimiter;
   }
   return EndCsvRow(start, at);
 }
@@ -184,16 +213,40 @@ std::string_view RowText::TextOf(const Span& cell) const {
   return std::string_view(texts_).substr(cell.from, cell.to - cell.from);
 }
 
-char* RowText::EndCsvRow(const char* start, char* at) {
+char* RowText::WriteCsvText(const Span& cell, char* at) const {
+  if (cell.kind == CellKind::kTrue || cell.kind == CellKind::kFalse) {
+    return WriteBoolean(cell.kind, at);
+  }
+  return WriteCsvField(TextOf(cell), at, style_.delimiter);
+}
+
+char* RowText::StartCsvRow(int32_t pos, char* at) const {
+  if (style_.pos_column) at = std::to_chars(at, at + 16, pos).ptr;
+  if (style_.definition_column) {
+    if (style_.pos_column) *at++ = style_.delimiter;
+    at = WriteCsvField(definition_, at, style_.delimiter);
+  }
+  return at;
+}
+
+char* RowText::EndCsvRow(const char* start, char* at) const {
   if (at == start) at = std::copy_n("\"\"", 2, at);  // a blank line would read as no field at all
   return std::copy_n("\r\n", 2, at);
 }
 
-char* RowText::StartJsonRow(int32_t pos, bool first, char* at) {
+char* RowText::StartJsonRow(int32_t pos, bool first, char* at) const {
   constexpr std::string_view kStart = ",\n  {\"pos\": ";
-  const std::string_view lead = first ? kStart.substr(1) : kStart;
+  const std::string_view lead = style_.format == ExportFormat::kJsonLines ? kStart.substr(4)
+                                : first                                   ? kStart.substr(1)
+                                                                          : kStart;
   at = std::copy(lead.begin(), lead.end(), at);
   return std::to_chars(at, at + 16, pos).ptr;
+}
+
+char* RowText::EndJsonRow(char* at) const {
+  *at++ = '}';
+  if (style_.format == ExportFormat::kJsonLines) *at++ = '\n';
+  return at;
 }
 
 char* RowText::WriteJsonCell(size_t column, CellKind kind, std::string_view text, char* at) const {
@@ -204,9 +257,8 @@ char* RowText::WriteJsonCell(size_t column, CellKind kind, std::string_view text
     case CellKind::kNumber:
       return std::copy(text.begin(), text.end(), at);
     case CellKind::kTrue:
-      return std::copy_n("true", 4, at);
     case CellKind::kFalse:
-      return std::copy_n("false", 5, at);
+      return WriteBoolean(kind, at);
     case CellKind::kString:
       return WriteJsonString(text, at);
     default:
@@ -214,9 +266,10 @@ char* RowText::WriteJsonCell(size_t column, CellKind kind, std::string_view text
   }
 }
 
-bool NeedsQuotes(std::string_view utf8) {
-  return std::any_of(utf8.begin(), utf8.end(),
-                     [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+bool NeedsQuotes(std::string_view utf8, char delimiter) {
+  return std::any_of(utf8.begin(), utf8.end(), [delimiter](char c) {
+    return c == delimiter || c == '"' || c == '\r' || c == '\n';
+  });
 }
 
 char* WriteJsonString(std::string_view utf8, char* at) {
@@ -245,8 +298,8 @@ char* WriteJsonString(std::string_view utf8, char* at) {
   return at;
 }
 
-char* WriteCsvField(std::string_view utf8, char* at) {
-  if (!NeedsQuotes(utf8)) return std::copy(utf8.begin(), utf8.end(), at);
+char* WriteCsvField(std::string_view utf8, char* at, char delimiter) {
+  if (!NeedsQuotes(utf8, delimiter)) return std::copy(utf8.begin(), utf8.end(), at);
   *at++ = '"';
   for (const char c : utf8) {
     if (c == '"') *at++ = '"';

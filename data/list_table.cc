@@ -25,13 +25,13 @@
 namespace lat {
 namespace {
 
-constexpr std::string_view kPosKey = "pos";
 constexpr std::string_view kCaptionKey = "caption";
 
 // The columns of the shown values of a definition, and, when the definition is kept and its
 // values are read in one piece, what a formatting thread needs to format them from a copy.
 struct DefinitionColumns {
-  std::vector<int32_t> columns;
+  std::string name;              // of the definition, UTF-8
+  std::vector<int32_t> columns;  // -1: not chosen
   bool rising = true;  // each column after the one before: the row is written as it is read
   const ValueLayout* layout = nullptr;
   const std::vector<FieldDefinition>* fields = nullptr;
@@ -59,6 +59,7 @@ class ExportTable {
       layout.layout = &definitions.layout();
       layout.fields = definitions.kept_fields();
     }
+    layout.name = DefinitionName(db, link);
     std::map<Text, int32_t> seen;
     ForEachShownEntry(db, [&](const FieldDefinition& entry) {
       const Text name = entry.FieldName();
@@ -76,7 +77,9 @@ class ExportTable {
 
   // The names, UTF-8, each once, neither of them "pos" nor "caption" but the last column of
   // records without definition. A table of no field gets that column too.
-  std::vector<std::string> Names() const { return NamesWith(caption_column() >= 0); }
+  std::vector<std::string> Names() const {
+    return chosen_ ? chosen_names_ : NamesWith(caption_column() >= 0);
+  }
   // The names of the columns known so far and "caption" after them: a JSON table written as
   // its columns are found. A column's name depends only on those before it.
   std::vector<std::string> NamesSoFar() const { return NamesWith(true); }
@@ -85,7 +88,50 @@ class ExportTable {
   const std::vector<std::string>& column_names() const { return names_; }
 
   int32_t caption_column() const {
+    if (chosen_) return chosen_caption_;
     return caption_ || columns_.empty() ? static_cast<int32_t>(columns_.size()) : -1;
+  }
+  // How many definitions the records have.
+  size_t definitions() const { return layouts_.size(); }
+
+  // Only the columns named (by Names() and the style's leading columns), in that order; false,
+  // with the name in *unknown, for a name the table has not. Once the table is complete.
+  bool Choose(TableStyle& style, std::string* unknown) {
+    const std::vector<std::string> all = Names();
+    std::map<std::string_view, int32_t> index;
+    for (size_t i = 0; i < all.size(); ++i) index.try_emplace(all[i], static_cast<int32_t>(i));
+    std::vector<int32_t> chosen_of(all.size(), -1);
+    const bool definition = style.definition_column;
+    style.pos_column = style.definition_column = false;
+    for (const std::string& name : style.columns) {
+      if (name == kPosKey) {
+        style.pos_column = true;
+      } else if (name == kDefinitionKey && definition) {
+        style.definition_column = true;
+      } else if (auto found = index.find(name); found != index.end()) {
+        int32_t& to = chosen_of[static_cast<size_t>(found->second)];
+        if (to >= 0) continue;
+        to = static_cast<int32_t>(chosen_names_.size());
+        chosen_names_.push_back(name);
+      } else {
+        *unknown = name;
+        return false;
+      }
+    }
+    const int32_t caption = caption_column();
+    chosen_caption_ = caption >= 0 ? chosen_of[static_cast<size_t>(caption)] : -1;
+    for (auto& [link, layout] : layouts_) {
+      int32_t last = -1;
+      layout.rising = true;
+      for (int32_t& column : layout.columns) {
+        column = chosen_of[static_cast<size_t>(column)];
+        if (column < 0) continue;
+        layout.rising = layout.rising && column > last;
+        last = column;
+      }
+    }
+    chosen_ = true;
+    return true;
   }
   const DefinitionColumns* LayoutOf(int32_t link) const {
     if (link == found_link_) return found_;
@@ -107,8 +153,20 @@ class ExportTable {
   // Each column is named as it comes: a name depends only on the names before it.
   static UniqueNames Reserved() {
     UniqueNames taken;
-    for (std::string_view reserved : {kPosKey, kCaptionKey}) taken.Take(reserved);
+    for (std::string_view reserved : {kPosKey, kDefinitionKey, kCaptionKey}) taken.Take(reserved);
     return taken;
+  }
+
+  // The name of the definition at link, UTF-8; the cursor is left on the record it was on.
+  static std::string DefinitionName(DatabaseFile& db, int32_t link) {
+    const PointerRecord here = db.Datapointer.Current;
+    std::string name;
+    if (ExamineTarget(db, link, db.AppendPos()) == Target::kPointerRecord) {
+      name = db.Datapointer.ReadHeader();
+      ConvertToUtf8(&name, false);
+    }
+    db.Datapointer.Current = here;
+    return name;
   }
 
   // The entries WalkShownValues visits, without reading values.
@@ -133,6 +191,10 @@ class ExportTable {
   mutable int32_t found_link_ = 0;
   mutable const DefinitionColumns* found_ = nullptr;
   bool caption_ = false;
+  // Set by Choose.
+  bool chosen_ = false;
+  std::vector<std::string> chosen_names_;
+  int32_t chosen_caption_ = -1;
 };
 
 // Rows of the table as the walk collects them, formatted on another thread.
@@ -159,12 +221,13 @@ struct RowChunk {
     const std::vector<int32_t>* columns;  // of kHeld, with the layout and fields of its values
     const ValueLayout* layout;
     const std::vector<FieldDefinition>* fields;
-    size_t from;  // bytes[from, to) for kHeld, texts[from, to) for the others
+    const std::string* definition;  // of kHeld: the definition's name
+    size_t from;                    // bytes[from, to) for kHeld, texts[from, to) for the others
     size_t to;
   };
 
   // Set by the walk for each chunk.
-  ExportFormat format = ExportFormat::kCsv;
+  const TableStyle* style = nullptr;
   const ReadView* view = nullptr;
   const std::vector<std::string>* names = nullptr;
   std::vector<std::string> names_so_far;  // a table written in one pass: names points here
@@ -215,17 +278,17 @@ struct EarlyChunk {
 // goes on.
 constexpr size_t kEarlyText = size_t{64} << 20;
 
-size_t RowsAtMost(ExportFormat format, size_t names) {
-  return format == ExportFormat::kCsv
+size_t RowsAtMost(const TableStyle& style, size_t names) {
+  return !style.objects()
              ? std::clamp<size_t>(RowChunk::kCsvCells / (names + 1), 1, RowChunk::kRows)
              : RowChunk::kRows;
 }
 
 // The cells of the cursor's record, read through db.
-void FillRow(DatabaseFile& db, DefinitionCache& definitions, const std::vector<int32_t>* layout,
+void FillRow(DatabaseFile& db, DefinitionCache& definitions, const DefinitionColumns* values,
              int32_t caption, RowText& row) {
   row.Start();
-  if (layout == nullptr) {
+  if (values == nullptr) {
     if (caption < 0) return;
     std::string text;
     AppendViewerCaption(db, definitions, &text);
@@ -233,11 +296,13 @@ void FillRow(DatabaseFile& db, DefinitionCache& definitions, const std::vector<i
     row.Text(caption, text);
     return;
   }
+  row.SetDefinition(values->name);
+  const std::vector<int32_t>& columns = values->columns;
   size_t k = 0;
   VisitShownValues(
       db, definitions.layout(),
       [&](const FieldDefinition& entry, const ValueLayout::Value& value, const uint8_t* bytes) {
-        if (k < layout->size()) row.Value((*layout)[k++], entry, value, bytes);
+        if (k < columns.size()) row.Value(columns[k++], entry, value, bytes);
       });
 }
 
@@ -267,7 +332,13 @@ RowChunk::Row CollectFromCursor(DatabaseFile& db, DefinitionCache& definitions,
   const DefinitionColumns* values = nullptr;
   if (definitions.Select(db)) values = table.LayoutOf(db.Datapointer.Current.DefinitionLink());
   const std::vector<int32_t>* columns = values != nullptr ? &values->columns : nullptr;
-  RowChunk::Piece piece{RowChunk::Piece::kHeld, columns, nullptr, nullptr, chunk.bytes.size(), 0};
+  RowChunk::Piece piece{RowChunk::Piece::kHeld,
+                        columns,
+                        nullptr,
+                        nullptr,
+                        values != nullptr ? &values->name : nullptr,
+                        chunk.bytes.size(),
+                        0};
   if (values != nullptr && CopyHeldValues(db, definitions, &chunk.bytes)) {
     piece.layout = &definitions.layout();
     piece.fields = definitions.kept_fields();
@@ -281,7 +352,7 @@ RowChunk::Row CollectFromCursor(DatabaseFile& db, DefinitionCache& definitions,
   } else {
     piece.kind = RowChunk::Piece::kWritten;
     piece.from = chunk.texts.size();
-    FillRow(db, definitions, columns, table.caption_column(), here);
+    FillRow(db, definitions, values, table.caption_column(), here);
     here.Write(pos, chunk.first && chunk.rows.empty(), &chunk.texts);
     piece.to = chunk.texts.size();
   }
@@ -334,7 +405,7 @@ class ChunkText {
 void Format(RowChunk& chunk) {
   if (chunk.defer || chunk.done) return;
   if (!chunk.row || chunk.row_names != chunk.names->size()) {
-    chunk.row.emplace(chunk.format, *chunk.names);
+    chunk.row.emplace(*chunk.style, *chunk.names);
     chunk.row_names = chunk.names->size();
   }
   RowText& row = *chunk.row;
@@ -358,10 +429,12 @@ void Format(RowChunk& chunk) {
       std::fill_n(copied.data() + kBlockHeaderSize + length, ValueLayout::kReadWidth, 0);
       const int64_t in_block = ValuesInBlock(DecodeFixed32(copied.data()));
       if (values.rising) {
+        row.SetDefinition(values.name);
         out.Done(row.WriteHeld(r.pos, first, layout, *values.fields, values.columns, held,
                                out.Room(row.HeldMost(layout)), in_block));
       } else {
         row.Start();
+        row.SetDefinition(values.name);
         AddHeld(row, layout, *values.fields, values.columns, held, in_block);
         out.Done(row.WriteAt(r.pos, first, out.Room(row.Most())));
       }
@@ -379,6 +452,7 @@ void Format(RowChunk& chunk) {
           row.Text(chunk.caption_column, text);
         } else {
           const auto* held = reinterpret_cast<const uint8_t*>(chunk.bytes.data()) + piece.from;
+          if (piece.definition != nullptr) row.SetDefinition(*piece.definition);
           AddHeld(row, *piece.layout, *piece.fields, *piece.columns, held);
         }
         out.Done(row.WriteAt(r.pos, first, out.Room(row.Most())));
@@ -392,7 +466,7 @@ void Format(RowChunk& chunk) {
 // as the columns found so far allow while the walk goes on (not for a table that may be stopped:
 // its rows are formatted in the second pass, when they are written). False when tick stopped it.
 bool FirstPass(DatabaseFile& db, ListWalk& list, DefinitionCache& definitions, ExportTable& table,
-               ExportFormat format, const ReadView& view, ProgressLine& progress,
+               const TableStyle& style, const ReadView& view, ProgressLine& progress,
                const std::function<bool(int64_t)>& tick, int64_t& records,
                std::vector<EarlyChunk>& early) {
   size_t early_text = 0;
@@ -410,14 +484,14 @@ bool FirstPass(DatabaseFile& db, ListWalk& list, DefinitionCache& definitions, E
   for (bool more = true; more;) {
     RowChunk& chunk = work.Next();
     chunk.Clear();
-    chunk.format = format;
+    chunk.style = &style;
     chunk.view = &view;
     chunk.first = std::exchange(first, false);
     chunk.rows.reserve(RowChunk::kRows);
     bool formattable = !tick;
     // As many rows as a chunk of the columns known at its end may hold.
     size_t columns = table.columns();
-    size_t rows_at_most = RowsAtMost(format, columns + 1);
+    size_t rows_at_most = RowsAtMost(style, columns + 1);
     while (chunk.rows.size() < rows_at_most && (more = list.Next())) {
       progress.Tick();
       if (tick && !tick(++records)) return false;
@@ -426,7 +500,7 @@ bool FirstPass(DatabaseFile& db, ListWalk& list, DefinitionCache& definitions, E
       formattable = formattable && chunk.rows.back().values != nullptr;
       if (table.columns() != columns) {
         columns = table.columns();
-        rows_at_most = RowsAtMost(format, columns + 1);
+        rows_at_most = RowsAtMost(style, columns + 1);
       }
     }
     chunk.defer = !formattable || early_text >= kEarlyText;
@@ -461,14 +535,17 @@ class RowsPass {
     int64_t file_size;  // when the table began
   };
 
-  RowsPass(const Walk& walk, ExportFormat format, bool one_pass, std::vector<EarlyChunk>& early,
-           const std::vector<std::string>& names)
+  // reuse: the chunks the first pass formatted are written as they are when they were made for
+  // as many columns (the style is the one they were formatted in).
+  RowsPass(const Walk& walk, const TableStyle& style, bool one_pass, bool reuse,
+           std::vector<EarlyChunk>& early, const std::vector<std::string>& names)
       : w_(walk),
-        format_(format),
+        style_(style),
         one_pass_(one_pass),
+        reuse_(reuse),
         early_(early),
         names_(names),
-        here_(format, names),
+        here_(style, names),
         here_columns_(walk.table.columns()) {}
 
   // Hands every row to work, chunk by chunk, until the list ends, the tick stops the table or
@@ -478,12 +555,12 @@ class RowsPass {
     while (more && !stopped_ && !cut) {
       RowChunk& chunk = work.Next();
       chunk.Clear();
-      chunk.format = format_;
+      chunk.style = &style_;
       chunk.view = &w_.view;
       chunk.names = &names_;
       chunk.caption_column = w_.table.caption_column();
       chunk.first = handed_ == 0;
-      more = !one_pass_ && entry_ < early_.size() && early_[entry_].names == names_.size()
+      more = !one_pass_ && entry_ < early_.size() && Formatted(early_[entry_])
                  ? TakeFormatted(chunk)
                  : Fill(chunk);
       handed_ += static_cast<int64_t>(chunk.rows.size());
@@ -512,7 +589,7 @@ class RowsPass {
   // formatted for these columns.
   const RowChunk::Row* NextEarly() {
     for (; entry_ < early_.size(); ++entry_, next_ = 0) {
-      if (early_[entry_].names == names_.size()) return nullptr;
+      if (Formatted(early_[entry_])) return nullptr;
       if (next_ < early_[entry_].rows.size()) return &early_[entry_].rows[next_++];
     }
     return nullptr;
@@ -521,7 +598,7 @@ class RowsPass {
   // The chunk filled with rows to format; false when no rows are left.
   bool Fill(RowChunk& chunk) {
     bool more = true;
-    const size_t rows_at_most = RowsAtMost(format_, names_.size());
+    const size_t rows_at_most = RowsAtMost(style_, names_.size());
     while (chunk.rows.size() < rows_at_most) {
       RowChunk::Row row;
       if (one_pass_) {
@@ -566,9 +643,12 @@ class RowsPass {
     return more;
   }
 
+  bool Formatted(const EarlyChunk& chunk) const { return reuse_ && chunk.names == names_.size(); }
+
   const Walk w_;
-  const ExportFormat format_;
+  const TableStyle& style_;
   const bool one_pass_;
+  const bool reuse_;
   std::vector<EarlyChunk>& early_;
   const std::vector<std::string>& names_;
   RowText here_;
@@ -588,9 +668,11 @@ class RowsPass {
 // when its definition is first met, unless a progress shows the list's length (the terminal's or
 // the window's). The walk's thread reads what needs the cursor; the formatting threads copy the
 // values of the other rows from a view of the file.
-TableEnd WriteTable(DatabaseFile& db, int32_t pos, ExportFormat format, std::ostream& sink,
-                    bool to_output, const std::function<bool(int64_t)>& tick) {
-  const bool one_pass = format == ExportFormat::kJson && !tick && Progress().sink == nullptr;
+TableEnd WriteTable(DatabaseFile& db, int32_t pos, const TableStyle& requested, std::ostream& sink,
+                    bool to_output, const std::function<bool(int64_t)>& tick,
+                    std::string* unknown_column) {
+  const bool one_pass =
+      requested.objects() && requested.columns.empty() && !tick && Progress().sink == nullptr;
   const ReadView view = db.View();
   DefinitionCache definitions;
   ExportTable table;
@@ -600,18 +682,29 @@ TableEnd WriteTable(DatabaseFile& db, int32_t pos, ExportFormat format, std::ost
   const int64_t file_size = db.AppendPos();
   std::vector<EarlyChunk> early;
   if (!one_pass &&
-      !FirstPass(db, list, definitions, table, format, view, progress, tick, records, early)) {
+      !FirstPass(db, list, definitions, table, requested, view, progress, tick, records, early)) {
     return TableEnd::kStopped;
   }
+  TableStyle style = requested;
+  style.definition_column = !style.objects() && table.definitions() > 1;
+  if (!style.columns.empty()) {
+    std::string unknown;
+    if (!table.Choose(style, &unknown)) {
+      if (unknown_column != nullptr) *unknown_column = unknown;
+      return TableEnd::kUnknownColumn;
+    }
+  }
+  const bool reuse = style.definition_column == requested.definition_column &&
+                     style.pos_column == requested.pos_column && style.columns.empty();
   const std::vector<std::string> names = table.Names();
   auto write = [&](std::string_view text) {
     if (to_output) progress.BeforeOutput();
     sink.write(text.data(), static_cast<std::streamsize>(text.size()));
   };
-  write(TableHead(format, names));
+  write(TableHead(style, names));
   if (!one_pass) progress.NextPass("lattisan export (2/2)", progress.count());
-  RowsPass pass({db, list, definitions, table, view, progress, tick, records, file_size}, format,
-                one_pass, early, names);
+  RowsPass pass({db, list, definitions, table, view, progress, tick, records, file_size}, style,
+                one_pass, reuse, early, names);
   int64_t rows = 0;  // rows written
   bool cut = false;  // the file was found cut while formatting: the rows after are dropped
   {
@@ -626,13 +719,76 @@ TableEnd WriteTable(DatabaseFile& db, int32_t pos, ExportFormat format, std::ost
     work.Finish();
   }
   if (pass.stopped()) return TableEnd::kStopped;
-  write(TableTail(format, rows));
+  write(TableTail(style, rows));
   return list.whole() && !pass.ended() && !cut ? TableEnd::kWhole : TableEnd::kListCut;
 }
 
-TableEnd WriteListTable(DatabaseFile& db, int32_t pos, ExportFormat format, std::ostream& sink,
+TableEnd WriteCellTable(DatabaseFile& db, int32_t pos, const TableStyle& requested, CellTable& sink,
+                        const std::function<bool(int64_t)>& tick, std::string* unknown_column) {
+  DefinitionCache definitions;
+  ExportTable table;
+  std::vector<int32_t> positions;
+  ListWalk list(db, pos);
+  int64_t records = 0;
+  while (list.Next()) {
+    if (tick && !tick(++records)) return TableEnd::kStopped;
+    table.Add(db, definitions);
+    positions.push_back(db.Datapointer.Current.Pos());
+  }
+  TableStyle style = requested;
+  style.definition_column = table.definitions() > 1;
+  std::string unknown;
+  if (!style.columns.empty() && !table.Choose(style, &unknown)) {
+    if (unknown_column != nullptr) *unknown_column = unknown;
+    return TableEnd::kUnknownColumn;
+  }
+  const std::vector<std::string> names = table.Names();
+  if (!sink.Head(style, names)) return TableEnd::kSinkFailed;
+  std::vector<Cell> cells(names.size());
+  std::vector<uint16_t> types(names.size());
+  const int64_t file_size = db.AppendPos();
+  const int32_t caption = table.caption_column();
+  for (const int32_t at : positions) {
+    if (tick && !tick(++records)) return TableEnd::kStopped;
+    if (ExamineTarget(db, at, file_size) != Target::kPointerRecord) return TableEnd::kListCut;
+    for (Cell& cell : cells) cell.kind = CellKind::kAbsent;
+    const DefinitionColumns* values =
+        definitions.Select(db) ? table.LayoutOf(db.Datapointer.Current.DefinitionLink()) : nullptr;
+    if (values != nullptr) {
+      size_t k = 0;
+      VisitShownValues(
+          db, definitions.layout(),
+          [&](const FieldDefinition& entry, const ValueLayout::Value& value, const uint8_t* bytes) {
+            if (k >= values->columns.size()) return;
+            const int32_t column = values->columns[k++];
+            if (column < 0) return;
+            Cell& cell = cells[static_cast<size_t>(column)];
+            if (style.shown) {
+              ShownValue(entry, value, bytes, &cell);
+            } else {
+              StoredValue(entry, value, bytes, &cell);
+            }
+            types[static_cast<size_t>(column)] = value.type;
+          });
+    } else if (caption >= 0) {
+      Cell& cell = cells[static_cast<size_t>(caption)];
+      cell.kind = CellKind::kString;
+      cell.text.clear();
+      AppendViewerCaption(db, definitions, &cell.text);
+      ConvertToUtf8(&cell.text, false);
+      types[static_cast<size_t>(caption)] = 0;
+    }
+    if (!sink.Row(at, values != nullptr ? std::string_view(values->name) : std::string_view(),
+                  cells, types)) {
+      return TableEnd::kSinkFailed;
+    }
+  }
+  return list.whole() ? TableEnd::kWhole : TableEnd::kListCut;
+}
+
+TableEnd WriteListTable(DatabaseFile& db, int32_t pos, const TableStyle& style, std::ostream& sink,
                         const std::function<bool(int64_t records)>& tick) {
-  return WriteTable(db, pos, format, sink, false, tick);
+  return WriteTable(db, pos, style, sink, false, tick);
 }
 
 }  // namespace lat

@@ -29,14 +29,14 @@ enum class ValueText : uint8_t {
   kTextReference,  // memory of the writer: nothing to show, but the value counts when not 0
 };
 
-// A value's kind in JSON (export): the JSON writer's case for the type.
+// A value's kind in the data outputs (export, convert): the stored value's case for the type.
 enum class JsonKind : uint8_t {
   kNull,        // no value in the file to give
   kString,      // the viewer's text, UTF-8
-  kInteger,     // a number
+  kInteger,     // a number of all the stored bytes
   kReal,        // a number when finite, else null
   kBoolean,     // true or false
-  kDate,        // an ISO date from a date and time
+  kDateTime,    // an ISO date, with the time of day when it is not midnight
   kPackedDate,  // an ISO date, or the viewer's text when the bytes make no date
 };
 
@@ -95,7 +95,7 @@ inline constexpr FieldTypeTraits kFieldTypes[] = {
   {kPackedDateType, kPackedDateType, 4, "Pakket dato", "pakket dato",
       ValueText::kPackedDate, JsonKind::kPackedDate, SqlColumn::kText, true, {4, 0, 0}},
   {kDateTimeType, kDateTimeType, 8, "Dato", "dato",
-      ValueText::kDateTime, JsonKind::kDate, SqlColumn::kText, true, {8, 0, 0}},
+      ValueText::kDateTime, JsonKind::kDateTime, SqlColumn::kText, true, {8, 0, 0}},
 };
 // clang-format on
 

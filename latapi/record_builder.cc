@@ -56,6 +56,11 @@ Values& Values::String(std::string_view text, uint16_t storage) {
   return *this;
 }
 
+Values& Values::Raw(std::string_view bytes) {
+  if (!bytes.empty()) std::memcpy(Grow(bytes.size()), bytes.data(), bytes.size());
+  return *this;
+}
+
 int32_t AddDefinition(DatabaseFile& db, std::string_view name,
                       const std::vector<FieldDefinition>& fields) {
   BeginDefinition(db, name);

@@ -31,6 +31,8 @@ class Values {
   Values& Date(int year, int month, int day);
   // A string[storage - 1]: a length byte, then the text cut to fit, zero-filled.
   Values& String(std::string_view text, uint16_t storage);
+  // Bytes as they are: a value of a length or a type the others do not make.
+  Values& Raw(std::string_view bytes);
   const std::string& bytes() const { return bytes_; }
 
  private:

@@ -190,7 +190,13 @@ TEST_F(ShowIdentityTest, PrintsWhatAGridOfTheWholeListShows) {
       request.clicks = run.clicks;
       request.keys = run.keys;
       std::ostringstream out, err;
-      RunShow(request, out, err);
+      const int status = RunShow(request, out, err);
+      // A file without a root record is no database: show says so and prints no grid.
+      if (err.str().find("ingen Lattisan-database") != std::string::npos) {
+        EXPECT_EQ(status, 1) << name;
+        EXPECT_EQ(out.str(), "") << name;
+        continue;
+      }
       EXPECT_EQ(out.str(), WholeGrid(request))
           << name << " after " << run.clicks.size() << " clicks and " << run.keys.size() << " keys";
     }

@@ -15,11 +15,6 @@
 namespace lat {
 namespace {
 
-bool IsEnvironmentSwitch(std::string_view arg, bool* takes_value) {
-  *takes_value = arg == "-ip" || arg == "--user";
-  return *takes_value || arg == "--debug" || arg == "-install";
-}
-
 // A negative number is a POS (refused later, as outside the file), not an option.
 bool LooksLikeOption(std::string_view arg) {
   int32_t number = 0;
@@ -42,14 +37,24 @@ bool TakePositional(const CommandSpec& spec, std::string_view arg, int positiona
     return true;
   }
   int32_t position = 0;
-  if (positionals > 1 || !spec.takes_position) {
+  const bool number = ParseNumber(arg, &position);
+  if (spec.several_files && !(spec.takes_position && number)) {
+    line->more_files.emplace_back(arg);
+    return true;
+  }
+  if (line->position || !spec.takes_position) {
     return Fail(error, "for mange argumenter: " + Shown(arg));
   }
-  if (!ParseNumber(arg, &position)) {
-    return Fail(error, "POS er ikke et heltall: " + Shown(arg));
-  }
+  if (!number) return Fail(error, "POS er ikke et heltall: " + Shown(arg));
   line->position = position;
   return true;
+}
+
+// args[i] was taken as a positional: its index, when it was a file.
+void NoteFile(CommandLine& line, size_t i) {
+  if (line.file_args.size() < 1 + line.more_files.size() && line.output.empty()) {
+    line.file_args.push_back(i);
+  }
 }
 
 // The index of arg in spec.options; -1 for none.
@@ -65,6 +70,32 @@ std::string_view ValueName(const CommandSpec& spec, int32_t option) {
 
 }  // namespace
 
+bool IsEnvironmentSwitch(std::string_view arg, bool* takes_value) {
+  *takes_value = arg == "-ip" || arg == "--user";
+  return *takes_value || arg == "--debug" || arg == "-install" || arg.starts_with("--user=") ||
+         arg.starts_with("-ip=");
+}
+
+std::vector<std::vector<Text>> ArgsPerFile(const CommandSpec& spec, const std::vector<Text>& args) {
+  CommandLine line;
+  std::string error;
+  if (!spec.several_files || !ParseCommandLine(spec, args, &line, &error) || line.help ||
+      line.more_files.empty()) {
+    return {};
+  }
+  std::vector<std::vector<Text>> runs;
+  for (const size_t file : line.file_args) {
+    std::vector<Text>& run = runs.emplace_back();
+    for (size_t i = 0; i < args.size(); ++i) {
+      if (i == file ||
+          std::find(line.file_args.begin(), line.file_args.end(), i) == line.file_args.end()) {
+        run.push_back(args[i]);
+      }
+    }
+  }
+  return runs;
+}
+
 bool ParseNumber(std::string_view text, int32_t* value) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, *value);
@@ -75,29 +106,48 @@ bool ParseCommandLine(const CommandSpec& spec, const std::vector<Text>& args, Co
                       std::string* error, const OptionTaker& take) {
   *line = CommandLine{};
   int positionals = 0;
+  bool options_end = false;  // after "--" every argument is FIL, POS or UT
   for (size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    bool takes_value = false;
-    if (arg == "--help") {
+    std::string_view arg = args[i];
+    if (options_end || !arg.starts_with('-')) {
+      if (!TakePositional(spec, arg, positionals++, line, error)) return false;
+      NoteFile(*line, i);
+      continue;
+    }
+    if (arg == "--") {
+      options_end = true;
+      continue;
+    }
+    if (arg == "--help" || arg == "-h") {
       line->help = true;
       return true;
     }
+    // --option=value, as one argument.
+    std::optional<Text> joined;
+    if (const size_t equals = arg.find('='); arg.starts_with("--") && equals != arg.npos) {
+      joined = Text(arg.substr(equals + 1));
+      arg = arg.substr(0, equals);
+    }
+    bool takes_value = false;
     const int32_t option = OptionIndex(spec, arg);
     if (IsEnvironmentSwitch(arg, &takes_value)) {
-      if (takes_value) ++i;
-    } else if (std::find(spec.flags.begin(), spec.flags.end(), arg) != spec.flags.end()) {
+      if (takes_value && !joined) ++i;
+    } else if (std::find(spec.flags.begin(), spec.flags.end(), arg) != spec.flags.end() &&
+               !joined) {
       line->flags.emplace(arg);
     } else if (option >= 0) {
-      if (i + 1 >= args.size()) {
+      if (!joined && i + 1 >= args.size()) {
         return Fail(error, std::string(arg) + " mangler " + std::string(ValueName(spec, option)));
       }
-      const Text& value = args[++i];
+      const Text value = joined ? *joined : args[++i];
       if (take && !take(arg, value, error)) return false;
       line->options[std::string(arg)] = value;
-    } else if (LooksLikeOption(arg)) {
-      return Fail(error, "ukjent valg: " + Shown(arg));
-    } else if (!TakePositional(spec, arg, positionals++, line, error)) {
+    } else if (LooksLikeOption(args[i])) {
+      return Fail(error, "ukjent valg: " + Shown(args[i]));
+    } else if (!TakePositional(spec, args[i], positionals++, line, error)) {
       return false;
+    } else {
+      NoteFile(*line, i);
     }
   }
   if (positionals == 0) return Fail(error, "FIL mangler");
@@ -147,6 +197,17 @@ void ReportTooLarge(DatabaseFile& db, std::ostream& err) {
 
 void ReportCannotOpen(const DatabaseFile& db, std::ostream& err) {
   err << Shown(OpenFailureText(db)) << "\n";
+}
+
+bool HoldsDatabase(DatabaseFile& db, const CommandSpec& spec, std::ostream& err) {
+  const PointerRecord opened = db.Datapointer.Current;
+  const bool root = ExamineTarget(db, 0, db.AppendPos()) == Target::kPointerRecord;
+  db.Datapointer.Current = opened;
+  if (root) return true;
+  err << "lattisan " << spec.name
+      << ": filen er ingen Lattisan-database: den begynner ikke med en rotpost (se lattisan "
+         "check)\n";
+  return false;
 }
 
 bool LoadPosition(DatabaseFile& db, const CommandSpec& spec, int32_t pos, std::ostream& err) {

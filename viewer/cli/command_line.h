@@ -47,11 +47,14 @@ struct CommandSpec {
   // The values of each option, for the completion; without: the user's own.
   std::span<const OptionValues> values = {};
   std::span<const std::string_view> flags = {};  // "--force"; options that take no value
-  bool takes_output = false;  // a second argument, UT, names the file the command writes
+  bool takes_output = false;   // a second argument, UT, names the file the command writes
+  bool several_files = false;  // FIL... : the command runs on each file in turn
 };
 
 struct CommandLine {
   Text file;
+  std::vector<Text> more_files;   // after the first, for a command of several files
+  std::vector<size_t> file_args;  // the index in args of each file
   std::optional<int32_t> position;
   std::map<std::string, Text, std::less<>> options;  // the last value given wins
   std::set<std::string, std::less<>> flags;
@@ -66,6 +69,14 @@ using OptionTaker =
 // False, with the reason in *error, on a usage error. "--help" anywhere asks for the help.
 bool ParseCommandLine(const CommandSpec& spec, const std::vector<Text>& args, CommandLine* line,
                       std::string* error, const OptionTaker& take = {});
+
+// One of the runtime environment's switches (--debug, -install, -ip ADRESSE, --user NAVN,
+// also as --user=NAVN); *takes_value when the next argument is its value.
+bool IsEnvironmentSwitch(std::string_view arg, bool* takes_value);
+
+// For a command of several files given more than one: the arguments of a run on each file, the
+// other files left out; empty otherwise (and on a usage error, which the run reports).
+std::vector<std::vector<Text>> ArgsPerFile(const CommandSpec& spec, const std::vector<Text>& args);
 
 // Parses args; on --help prints the help to out and returns kExitOk, on a usage error prints
 // the reason and the usage to err and returns kExitUsage; otherwise returns -1.
@@ -89,6 +100,10 @@ bool OpenForReading(DatabaseFile& db, const Text& file, std::ostream& err);
 void ReportTooLarge(DatabaseFile& db, std::ostream& err);
 // Why db's file (db.FileName) could not be opened, on err.
 void ReportCannotOpen(const DatabaseFile& db, std::ostream& err);
+
+// False, with the message on err, when the file holds no database: no pointer record at its
+// start (an empty file, a text, random bytes). The cursor stays where the open put it.
+bool HoldsDatabase(DatabaseFile& db, const CommandSpec& spec, std::ostream& err);
 
 // Loads the record at POS. False, with the reason on err, when there is no pointer record.
 bool LoadPosition(DatabaseFile& db, const CommandSpec& spec, int32_t pos, std::ostream& err);

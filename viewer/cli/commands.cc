@@ -18,10 +18,14 @@ Kommandoer:
 )";
 
 constexpr std::string_view kMainTail = R"(
-Skriv lattisan KOMMANDO --help for mer om en kommando, lattisan --version for versjonen.
+Skriv lattisan KOMMANDO --help (eller lattisan help KOMMANDO) for mer om en kommando,
+lattisan --version for versjonen. check, info og tree tar flere filer: hver får en
+overskrift ==> FIL <==, og den verste avslutningskoden gjelder. -- avslutter valgene, og
+--valg=verdi er det samme som --valg verdi.
 
 Databasen åpnes bare for lesing og blir aldri endret. Bryterne --debug, -install,
--ip ADRESSE og --user NAVN virker som i de andre programmene; loggen er lattisan.log.
+-ip ADRESSE og --user NAVN virker som i de andre programmene, hvor som helst på
+kommandolinjen; loggen er lattisan.log.
 
 Avslutningskode: 0 vellykket, 1 databasen kan ikke åpnes eller ikke leses hel (for
 check: filen har problemer) eller kommandoen ble avbrutt (ikke nok internminne), 2 feil
@@ -65,29 +69,47 @@ følges (se lattisan check), 2 feil bruk.
 )";
 
 // lattisan export
-constexpr std::string_view kExportOptions[] = {"--format", "--output"};
-constexpr std::string_view kExportFormats[] = {"csv", "json"};
-constexpr OptionValues kExportValues[] = {{.words = kExportFormats}, {.file = true}};
+constexpr std::string_view kExportOptions[] = {"--format", "--output", "--delimiter", "--columns"};
+constexpr std::string_view kExportValueNames[] = {"FORMAT", "FIL", "TEGN", "NAVN,NAVN"};
+constexpr std::string_view kExportFormats[] = {"csv", "json", "jsonl", "xlsx"};
+constexpr OptionValues kExportValues[] = {{.words = kExportFormats}, {.file = true}, {}, {}};
+constexpr std::string_view kExportFlags[] = {"--shown", "--no-header", "--bom"};
 constexpr std::string_view kExportSummary =
-    R"(Skriver listen som holder posten som en tabell i CSV eller JSON.
+    R"(Skriver listen som holder posten som en tabell i CSV, JSON, JSON Lines eller xlsx.
 )";
 constexpr std::string_view kExportHelp =
     R"(Skriver listen som holder posten på POS som en tabell: én rad per post og én
 kolonne per felt som vises i definisjonen, med feltnavnene som overskrift. Verdiene
-står som visningsprogrammet viser dem, men hele. En post uten definisjon får teksten
-sin i kolonnen "caption".
+står slik de er lagret, hele: heltall med alle bytene sine, desimaltall med alle
+sifrene (den korteste teksten som leses tilbake til samme tall), true/false for
+Ja/Nei, datoer som ÅÅÅÅ-MM-DD og tidspunkter som ÅÅÅÅ-MM-DDTtt:mm:ss (med
+tusendeler der de er lagret), tekster i UTF-8. Et pakket årstall 00-49 leses som
+2000-2049, 50-99 som 1950-1999. En post uten definisjon får teksten sin i
+kolonnen "caption".
 
-  POS              byteposisjonen til en post i listen; uten POS: "Data"-listen.
-  --format csv     CSV etter RFC 4180, UTF-8 (standard).
-  --format json    en JSON-tabell av objekter med typede verdier: tall, true/false
-                   for Ja/Nei, datoer som ÅÅÅÅ-MM-DD, tekster; "pos" er postens
-                   posisjon. Et pakket årstall 00-49 leses som 2000-2049, 50-99 som
-                   1950-1999.
-  --output FIL     skriver til FIL i stedet for standard ut. Tabellen skrives til en
-                   ny fil ved siden av og får navnet først når den er hel: en eksport
-                   som mislykkes eller avbrytes, lar den tidligere filen stå.
+  POS                byteposisjonen til en post i listen; uten POS: "Data"-listen.
+  --format csv       CSV etter RFC 4180, UTF-8 (standard): først kolonnen "pos"
+                     (postens posisjon), så "definition" (definisjonens navn) når
+                     listen har poster av flere definisjoner; tall med punktum.
+  --format json      en JSON-tabell av objekter med typede verdier; "pos" er
+                     postens posisjon.
+  --format jsonl     de samme objektene, ett per linje (JSON Lines).
+  --format xlsx      en arbeidsbok med ett ark: fet, fast overskriftsrad, tall som
+                     tall, datoer som datoer, true/false som sannhetsverdier;
+                     krever --output FIL.
+  --output FIL       skriver til FIL i stedet for standard ut (- er standard ut).
+                     Tabellen skrives til en ny fil ved siden av og får navnet først
+                     når den er hel: en eksport som mislykkes eller avbrytes, lar den
+                     tidligere filen stå.
+  --shown            tekstene slik visningsprogrammet viser dem, i stedet for
+                     verdiene slik de er lagret.
+  --columns A,B,...  bare disse kolonnene, i denne rekkefølgen, med navnene
+                     overskriften gir dem.
+  --delimiter TEGN   skilletegnet i CSV (standard komma); \t for tabulator.
+  --no-header        CSV uten overskriftslinjen.
+  --bom              CSV med UTF-8-merket (BOM) først, for regneark.
 
-Passord forblir maskert i begge formater.
+Passord forblir maskert i alle formater.
 
 Avslutningskode: 0 vellykket, 1 databasen kan ikke åpnes, utfilen kan ikke skrives
 eller listen kunne ikke leses hel, 2 feil bruk.
@@ -133,7 +155,8 @@ constexpr std::string_view kConvertHelp =
     R"help(Skriver hele databasen til én SQLite-fil UT, som kan spørres med sqlite3 og
 andre verktøy for SQL. Tabellene:
 
-  records      én rad per post som nås fra roten (i samme rekkefølge som tree):
+  records      én rad per post som nås fra roten (i samme rekkefølge som tree),
+               med indeks på parent:
                pos, parent (posten som har underlisten den står i; NULL øverst),
                ord (plassen i listen, fra 1), kind og kind_name (innholdstypen),
                name (navnet), definition (posisjonen DefinitionLink peker på),
@@ -141,10 +164,12 @@ andre verktøy for SQL. Tabellene:
                definisjonstabell), created og modified (ÅÅÅÅ-MM-DDTtt:mm:ss).
   én tabell per definisjon med poster, med definisjonens navn: pos og én
                kolonne per felt som vises, navngitt som i export. Heltall INTEGER,
-               desimaltall REAL (og teksten som vises i kolonnen "NAVN (tekst)"
-               der en REAL ikke kan holde den nøyaktig), Ja/Nei 1/0, datoer
-               ÅÅÅÅ-MM-DD, tekster i UTF-8. Passord forblir maskert.
-  definitions  pos, name, table, loaded, own_fields, inherited_fields, records.
+               desimaltall REAL (og verdien som tekst i kolonnen "NAVN (tekst)"
+               der en REAL ikke kan holde den), Ja/Nei 1/0, datoer ÅÅÅÅ-MM-DD
+               og tidspunkter ÅÅÅÅ-MM-DDTtt:mm:ss, tekster i UTF-8: verdiene
+               slik de er lagret, som i export. Passord forblir maskert.
+  definitions  pos, name, table_name, loaded, own_fields, inherited_fields,
+               records.
   fields       feltene i hver definisjon: definition, ord, name, type, type_name,
                width, storage, decimals, display_width, hidden, inherited,
                column og text_column.
@@ -195,23 +220,34 @@ const CommandSpec kShowCommand{.name = "show",
                                .value_names = kShowValueNames,
                                .values = kShowValues};
 const CommandSpec kTreeCommand{.name = "tree",
-                               .usage = "lattisan tree FIL [POS] [--depth N]",
+                               .usage = "lattisan tree FIL... [POS] [--depth N]",
                                .summary = kTreeSummary,
                                .help = kTreeHelp,
                                .takes_position = true,
-                               .options = kTreeOptions};
+                               .options = kTreeOptions,
+                               .several_files = true};
 const CommandSpec kExportCommand{
     .name = "export",
-    .usage = "lattisan export FIL [POS] [--format csv|json] [--output FIL]",
+    .usage =
+        "lattisan export FIL [POS] [--format csv|json|jsonl|xlsx] [--output FIL] [--shown] "
+        "[--columns A,B,...] [--delimiter TEGN] [--no-header] [--bom]",
     .summary = kExportSummary,
     .help = kExportHelp,
     .takes_position = true,
     .options = kExportOptions,
-    .values = kExportValues};
-const CommandSpec kCheckCommand{
-    .name = "check", .usage = "lattisan check FIL", .summary = kCheckSummary, .help = kCheckHelp};
-const CommandSpec kInfoCommand{
-    .name = "info", .usage = "lattisan info FIL", .summary = kInfoSummary, .help = kInfoHelp};
+    .value_names = kExportValueNames,
+    .values = kExportValues,
+    .flags = kExportFlags};
+const CommandSpec kCheckCommand{.name = "check",
+                                .usage = "lattisan check FIL...",
+                                .summary = kCheckSummary,
+                                .help = kCheckHelp,
+                                .several_files = true};
+const CommandSpec kInfoCommand{.name = "info",
+                               .usage = "lattisan info FIL...",
+                               .summary = kInfoSummary,
+                               .help = kInfoHelp,
+                               .several_files = true};
 const CommandSpec kConvertCommand{.name = "convert",
                                   .usage = "lattisan convert FIL UT [--force]",
                                   .summary = kConvertSummary,

@@ -59,7 +59,7 @@ CREATE TABLE records (
 CREATE TABLE definitions (
   pos INTEGER PRIMARY KEY,
   name TEXT,
-  "table" TEXT,
+  table_name TEXT,
   loaded INTEGER NOT NULL,
   own_fields INTEGER,
   inherited_fields INTEGER,
@@ -137,7 +137,7 @@ const char* TypeName(uint16_t type) {
 }
 
 // By the type a value shows as (ValueLayout::Value::type), or for one shown as nothing, by
-// its FieldType: the cells JsonValue makes of it fit the column.
+// its FieldType: the cells StoredValue makes of it fit the column.
 SqlColumn TypeOfColumn(uint16_t shown, uint16_t field_type) {
   return TraitsOf(shown != 0 ? shown : field_type).column;
 }
@@ -304,6 +304,9 @@ class Converter {
     }
     WriteDefinitions();
     WriteMeta(source);
+    // A list's records by their parent; made once the rows are in, which is quicker than
+    // keeping it while they go in. (Each definition table's pos is its INTEGER PRIMARY KEY.)
+    sql_.Run("CREATE INDEX records_parent ON records (parent)");
     sql_.Run("COMMIT");
   }
 
@@ -497,9 +500,9 @@ class Converter {
         db_, definitions_.layout(),
         [&](const FieldDefinition& entry, const ValueLayout::Value& value, const uint8_t* bytes) {
           if (k >= d.columns.size()) return;
-          JsonValue(entry, value, bytes, &cells_[k]);
+          StoredValue(entry, value, bytes, &cells_[k]);
           shown_[k].clear();
-          if (d.columns[k].type == SqlColumn::kReal) TextOfReal(entry, value, bytes, k);
+          if (d.columns[k].type == SqlColumn::kReal) TextOfReal(k);
           ++k;
         });
     for (; k < d.columns.size(); ++k) {
@@ -537,30 +540,15 @@ class Converter {
     return *d.rows;
   }
 
-  // shown_[k]: the text of the real in cells_[k] when the REAL bound for it would show as
-  // another, or none can be bound (NaN, infinities).
-  void TextOfReal(const FieldDefinition& entry, const ValueLayout::Value& value,
-                  const uint8_t* bytes, size_t k) {
+  // shown_[k]: the text of the real in cells_[k] when the REAL bound for it is another number
+  // (an extended real a double cannot hold), or none can be bound (NaN, infinities).
+  void TextOfReal(size_t k) {
     const Cell& cell = cells_[k];
     if (cell.kind == CellKind::kNull) {
-      Cell shown;
-      CsvValue(entry, value, bytes, &shown);
-      shown_[k] = shown.text;
-      return;
+      shown_[k] = cell.text;
+    } else if (cell.kind == CellKind::kNumber && ShortestReal(ParseReal(cell.text)) != cell.text) {
+      shown_[k] = cell.text;
     }
-    if (cell.kind != CellKind::kNumber) return;
-    const double real = ParseReal(cell.text);
-    if (value.type != kExtendedType && real == DecodeDouble(bytes)) return;  // the value itself
-    // The REAL, shown as a binary64 field of the same decimals, must give the same text.
-    FieldDefinition as_double = entry;
-    as_double.SetFieldType(kRealType);
-    ValueLayout::Value double_value = value;
-    double_value.type = kRealType;
-    uint8_t stored[ValueLayout::kReadWidth] = {};
-    EncodeDouble(stored, real);
-    Cell again;
-    JsonValue(as_double, double_value, stored, &again);
-    if (again.text != cell.text) shown_[k] = cell.text;
   }
 
   static double ParseReal(const std::string& text) {
@@ -601,7 +589,7 @@ class Converter {
       DefinitionOf(pos);
     }
     sqlite3_stmt* insert = sql_.Prepare(
-        "INSERT INTO definitions (pos, name, \"table\", loaded, own_fields, inherited_fields, "
+        "INSERT INTO definitions (pos, name, table_name, loaded, own_fields, inherited_fields, "
         "records) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     sqlite3_stmt* field = sql_.Prepare(
         "INSERT INTO fields (definition, ord, name, type, type_name, width, storage, decimals, "
@@ -694,10 +682,6 @@ class Converter {
 };
 
 // A file whose root is no pointer record is no database; nothing is made of it.
-bool HoldsDatabase(DatabaseFile& db) {
-  return ExamineTarget(db, 0, db.AppendPos()) == Target::kPointerRecord;
-}
-
 }  // namespace
 
 const bool kConvertBuilt = true;
@@ -721,10 +705,7 @@ int ConvertCommand(const std::vector<Text>& args, std::ostream& out, std::ostrea
   if (!force && PathTaken(line.output)) {
     return UsageError(kConvertCommand, "UT finnes fra før (--force erstatter den)", err);
   }
-  if (!HoldsDatabase(db)) {
-    err << "lattisan convert: filen er ingen database: roten er ingen pekerpost\n";
-    return kExitDamaged;
-  }
+  if (!HoldsDatabase(db, kConvertCommand, err)) return kExitDamaged;
   NewFile file(line.output, force);
   SqlFile sql;
   if (!file.Create() || !sql.Open(file.temporary())) {

@@ -65,11 +65,7 @@ int InfoCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& 
   DatabaseFile db;
   if (!OpenForReading(db, line.file, err)) return kExitCannotOpen;
   // Counting the records of a file that has no root would report a database that is not there.
-  if (ExamineTarget(db, 0, db.AppendPos()) != Target::kPointerRecord) {
-    err << "lattisan info: filen er ingen Lattisan-database: den begynner ikke med en rotpost "
-           "(se lattisan check)\n";
-    return kExitDamaged;
-  }
+  if (!HoldsDatabase(db, kInfoCommand, err)) return kExitDamaged;
   if (!RootHasMagic(db)) {
     err << "lattisan info: roten mangler kjennetegnet " << kPointerMagic
         << "; filen leses, men skrives aldri (se lattisan check)\n";

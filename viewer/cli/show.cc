@@ -165,6 +165,7 @@ void PrintList(DatabaseFile& db, ViewState& view, const ListGrid& list, std::ost
 int RunShow(const ShowRequest& request, std::ostream& out, std::ostream& err) {
   DatabaseFile db;
   if (!OpenForReading(db, request.file, err)) return kExitCannotOpen;
+  if (!HoldsDatabase(db, kShowCommand, err)) return kExitDamaged;
   if (request.position && !LoadPosition(db, kShowCommand, *request.position, err)) {
     return kExitUsage;
   }

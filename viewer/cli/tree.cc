@@ -231,6 +231,7 @@ int TreeCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& 
   if (!depth_ok) return UsageError(kTreeCommand, "--depth er ikke et heltall >= 0", err);
   DatabaseFile db;
   if (!OpenForReading(db, line.file, err)) return kExitCannotOpen;
+  if (!HoldsDatabase(db, kTreeCommand, err)) return kExitDamaged;
   const int32_t start = line.position.value_or(0);
   if (!LoadPosition(db, kTreeCommand, start, err)) return kExitUsage;
 

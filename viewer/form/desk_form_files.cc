@@ -10,6 +10,7 @@
 #include "data/output_file.h"
 #include "data/output_stream.h"
 #include "data/tree_walk.h"
+#include "data/workbook.h"
 #include "latapi/open.h"
 #include "viewer/form/desk_form.h"
 #include "viewer/form/recent_files.h"
@@ -90,7 +91,9 @@ void DeskForm::DropFiles(const std::vector<Text>& files) {
 void DeskForm::ExportList(ExportFormat format) {
   if (task_running_ || !db_.IsOpen()) return;
   const Text caption = W("Eksporter listen");
-  const std::string_view extension = format == ExportFormat::kJson ? "json" : "csv";
+  const std::string_view extension = format == ExportFormat::kJson   ? "json"
+                                     : format == ExportFormat::kXlsx ? "xlsx"
+                                                                     : "csv";
   const std::optional<Text> chosen =
       shell_.AskForNewFile(caption, StemOf(db_.FileName) + "." + Text(extension), extension);
   if (!chosen) return;
@@ -118,22 +121,28 @@ void DeskForm::ExportList(ExportFormat format) {
     return;
   }
   TableEnd end;
-  std::string failure;
+  std::string failure;  // UTF-8
   {
     Task task(*this);
     std::unique_ptr<FormProgress> progress =
         shell_.StartProgress(W("Eksporterer listen ..."), 2 * int64_t{view_.RowCount});
-    DescriptorOutput buffer(file.fd());
-    std::ostream sink(&buffer);
-    end = WriteListTable(db_, db_.Datapointer.Current.Pos(), format, sink, [&](int64_t done) {
+    const auto tick = [&](int64_t done) {
       return done % kProgressEvery != 0 || progress->Advance(done);
-    });
-    sink.flush();
-    if (buffer.error() != 0) {
-      failure = WriteFailureText(buffer.error());
-    } else if (end != TableEnd::kStopped && !file.Publish()) {
-      failure = file.error();
+    };
+    const int32_t pos = db_.Datapointer.Current.Pos();
+    if (format == ExportFormat::kXlsx) {
+      // The workbook's writer opens the new file by its name.
+      end = WriteWorkbook(db_, pos, format, FromPlatform(file.temporary()), ToUtf8(StemOf(*chosen)),
+                          tick, &failure);
+    } else {
+      DescriptorOutput buffer(file.fd());
+      std::ostream sink(&buffer);
+      end = WriteListTable(db_, pos, format, sink, tick);
+      sink.flush();
+      if (buffer.error() != 0) failure = WriteFailureText(buffer.error());
     }
+    if (end == TableEnd::kSinkFailed && failure.empty()) failure = "skrivingen mislyktes";
+    if (failure.empty() && end != TableEnd::kStopped && !file.Publish()) failure = file.error();
   }
   if (end == TableEnd::kStopped) {
     message_ = W("Eksporten ble avbrutt");

@@ -27,6 +27,7 @@
 #include <iostream>
 
 #include "common/text.h"
+#include "data/workbook.h"
 
 namespace lat {
 namespace {
@@ -283,6 +284,10 @@ void TDeskForm::CreateMenus() {
             [this] { form_.ExportList(ExportFormat::kCsv); });
   AddAction(file, "exportJson", QStringLiteral("Eksporter listen som &JSON..."), {},
             [this] { form_.ExportList(ExportFormat::kJson); });
+  if (WorkbookSupported()) {
+    AddAction(file, "exportXlsx", QStringLiteral("Eksporter listen som &XLSX..."), {},
+              [this] { form_.ExportList(ExportFormat::kXlsx); });
+  }
   AddAction(file, "checkDatabase", QStringLiteral("Sj&ekk databasen..."), {},
             [this] { form_.CheckDatabase(); });
   file->addSeparator();

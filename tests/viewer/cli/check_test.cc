@@ -346,8 +346,8 @@ TEST_F(CheckTest, AFileTooShortForItsRoot) {
 }
 
 TEST_F(CheckTest, UsageAndOpenErrors) {
-  EXPECT_EQ(Run({"shop.pdb", "0"}), kExitUsage);
-  EXPECT_EQ(err_.str(), "lattisan check: for mange argumenter: 0\nBruk: lattisan check FIL\n");
+  EXPECT_EQ(Run({"shop.pdb", "--depth", "0"}), kExitUsage);
+  EXPECT_EQ(err_.str(), "lattisan check: ukjent valg: --depth\nBruk: lattisan check FIL...\n");
   EXPECT_EQ(Run({"missing.pdb"}), kExitCannotOpen);
   EXPECT_EQ(out_.str(), "");
   EXPECT_EQ(err_.str(), "Kan ikke åpne databasen missing.pdb: Filen fins ikke\n");

@@ -1,5 +1,6 @@
 #include "viewer/cli/convert.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -21,8 +22,10 @@
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
 #include "latapi/file_system.h"
+#include "latapi/open.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_db.h"
+#include "tests/viewer/cli/every_type_fixture.h"
 #include "tests/viewer/viewer_util.h"
 #include "viewer/cli/check.h"
 #include "viewer/cli/exit_status.h"
@@ -138,7 +141,7 @@ std::string Quote(const std::string& name) {
 Json RecordFromSqlite(Converted& out, int64_t pos) {
   Json object = {{"pos", pos}};
   const std::vector<Json> record = out.Rows(
-      "SELECT r.caption, d.\"table\", r.definition FROM records r LEFT JOIN definitions "
+      "SELECT r.caption, d.table_name, r.definition FROM records r LEFT JOIN definitions "
       "d ON d.pos = r.definition WHERE r.pos = ?1",
       {pos});
   EXPECT_EQ(record.size(), 1u) << pos;
@@ -193,7 +196,7 @@ class ConvertTest : public testing::CommandTest<ConvertCommand> {
         ++rows;
       }
       // A real's shown text, where it has one, is the number export writes.
-      for (const Json& text : out.Rows("SELECT f.text_column, d.\"table\" FROM fields f JOIN "
+      for (const Json& text : out.Rows("SELECT f.text_column, d.table_name FROM fields f JOIN "
                                        "definitions d ON d.pos = f.definition WHERE "
                                        "f.text_column IS NOT NULL")) {
         for (const Json& shown :
@@ -323,7 +326,7 @@ TEST_F(ShopTest, EveryListReadsBackAsExportGivesIt) {
   Converted out(Out());
   // Tables named after their definitions, in the order the walk meets them, one name kept
   // apart; typed columns.
-  EXPECT_EQ(out.Rows("SELECT name, \"table\", records FROM definitions ORDER BY pos"),
+  EXPECT_EQ(out.Rows("SELECT name, table_name, records FROM definitions ORDER BY pos"),
             (std::vector<Json>{{"Vare ÆØÅ", "Vare ÆØÅ", 2},
                                {"Mer vare", "Mer vare", 1},
                                {"Database Bruker", "Database Bruker", 2},
@@ -374,7 +377,7 @@ TEST_F(ShopTest, ColumnsThatSqlWouldTakeForOneStayApart) {
   Converted out(Out());
   EXPECT_EQ(out.Columns("records (2)"),
             (std::vector<std::string>{"pos", "Navn", "NAVN (2)", "nul?l"}));
-  EXPECT_EQ(out.Rows("SELECT \"table\" FROM definitions WHERE name = 'SQLite_master'"),
+  EXPECT_EQ(out.Rows("SELECT table_name FROM definitions WHERE name = 'SQLite_master'"),
             (std::vector<Json>{{"_SQLite_master"}}));
 }
 
@@ -525,8 +528,54 @@ TEST_F(ConvertTest, AListOfManyDefinitionsKeepsEveryRow) {
   ExpectEveryListAsExported("mixed.pdb");
   Converted out(Out());
   EXPECT_EQ(
-      out.Rows("SELECT count(*), sum(records) FROM definitions WHERE \"table\" LIKE 'Type %'"),
+      out.Rows("SELECT count(*), sum(records) FROM definitions WHERE table_name LIKE 'Type %'"),
       (std::vector<Json>{{20, 100}}));
+}
+
+// Every type's stored value whole, as export gives it, and the indexes a list query needs.
+TEST_F(ConvertTest, EveryTypeIsStoredWholeAndListsAreIndexed) {
+  DatabaseFile db;
+  const std::vector<int32_t> records = testing::MakeEveryTypeDatabase(db, "every.pdb");
+  Close(db);
+  ASSERT_EQ(Convert("every.pdb"), kExitOk) << err_.str();
+  ExpectEveryListAsExported("every.pdb");
+  Converted out(Out());
+  const auto& fields = testing::EveryTypeFields();
+  for (size_t r = 0; r < 2; ++r) {
+    for (const testing::EveryTypeField& f : fields) {
+      SCOPED_TRACE(std::string(f.name) + " " + std::to_string(r));
+      const Json value =
+          out.Rows("SELECT " + Quote(f.name) + " FROM Alt WHERE pos = ?1", {records[r]})
+              .at(0)
+              .at(0);
+      if (f.type == kRealType || f.type == kFirstRealType || f.type == kExtendedType) {
+        EXPECT_EQ(value.get<double>(), std::strtod(f.text[r].c_str(), nullptr));
+        if (f.type != kExtendedType) {
+          EXPECT_EQ(testing::Double(value.get<double>()), f.stored[r]);
+        }
+      } else if (f.typed == testing::Typed::kLiteral && f.type != kYesNoType) {
+        EXPECT_EQ(value.get<int64_t>(), std::stoll(f.text[r]));
+      } else if (f.type == kYesNoType) {
+        EXPECT_EQ(value, f.text[r] == "true" ? 1 : 0);
+      } else if (f.typed == testing::Typed::kNull || (f.text[r].empty() && f.type != kStringType)) {
+        EXPECT_TRUE(value.is_null());
+      } else {
+        EXPECT_EQ(value, f.text[r]);
+      }
+    }
+  }
+  EXPECT_EQ(out.Rows("SELECT table_name FROM definitions WHERE name = 'Alt'"),
+            std::vector<Json>{Json::array({"Alt"})});
+  // The plans: a list by its parent through the index, a record of a table by its key.
+  const auto plan = [&](const std::string& query) {
+    std::string details;
+    for (const Json& row : out.Rows("EXPLAIN QUERY PLAN " + query))
+      details += row[3].get<std::string>();
+    return details;
+  };
+  EXPECT_THAT(plan("SELECT pos FROM records WHERE parent = 5"),
+              ::testing::HasSubstr("records_parent"));
+  EXPECT_THAT(plan("SELECT * FROM Alt WHERE pos = 5"), ::testing::HasSubstr("INTEGER PRIMARY KEY"));
 }
 
 TEST_F(ConvertTest, RefusedAndUnreadableInputsWriteNothing) {
@@ -536,11 +585,13 @@ TEST_F(ConvertTest, RefusedAndUnreadableInputsWriteNothing) {
       {"NotADatabase",
        {"zeros.pdb", Out()},
        kExitDamaged,
-       "lattisan convert: filen er ingen database: roten er ingen pekerpost\n"},
+       "lattisan convert: filen er ingen Lattisan-database: den begynner ikke med en rotpost (se "
+       "lattisan check)\n"},
       {"TooShort",
        {"short.pdb", Out()},
        kExitDamaged,
-       "lattisan convert: filen er ingen database: roten er ingen pekerpost\n"},
+       "lattisan convert: filen er ingen Lattisan-database: den begynner ikke med en rotpost (se "
+       "lattisan check)\n"},
       {"NoOutput",
        {"zeros.pdb"},
        kExitUsage,

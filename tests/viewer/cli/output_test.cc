@@ -179,7 +179,8 @@ TEST_F(OutputTest, AnExportFileIsReplacedOnlyWhenItIsWhole) {
   const int whole = Wait(Start(args, "/dev/null"));
   ASSERT_TRUE(WIFEXITED(whole) && WEXITSTATUS(whole) == 0) << Err();
   const std::string written = ReadFile(out);
-  EXPECT_NE(written.find("\r\n59999,en vare med et langt navn,\r\n"), std::string::npos)
+  // The last record's row whole, after its position.
+  EXPECT_NE(written.find(",59999,en vare med et langt navn,\r\n"), std::string::npos)
       << written.size();
   EXPECT_THAT(Left(), IsEmpty());
 }

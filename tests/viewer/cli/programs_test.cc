@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -63,17 +64,39 @@ class CliProgramsTest : public testing::ProgramTest {
 constexpr char kTitle[] = "x\x1b]0;owned\x07y";
 constexpr char kClear[] = "a\x1b[2Jb";
 
+// An empty file, a text and random bytes are no database, to every command that reads one.
+TEST_F(CliProgramsTest, NoDatabaseIsOneMessageAndExitOne) {
+  std::string noise(3000, '\0');
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>(i * 7919 % 251);
+  const std::pair<const char*, std::string> files[] = {
+      {"empty.pdb", ""}, {"text.pdb", "hei\n"}, {"noise.pdb", noise}};
+  for (const auto& [name, bytes] : files) {
+    std::ofstream(File(name), std::ios::binary) << bytes;
+    for (const char* command : {"tree", "export", "show", "info", "convert"}) {
+      SCOPED_TRACE(std::string(command) + " " + name);
+      const std::string extra = std::string(command) == "convert" ? " out.sqlite" : "";
+      const Outcome outcome = Run("lattisan", std::string(command) + " " + name + extra);
+      EXPECT_EQ(outcome.status, 1);
+      EXPECT_EQ(outcome.out, "");
+      EXPECT_EQ(outcome.err, "lattisan " + std::string(command) +
+                                 ": filen er ingen Lattisan-database: den begynner ikke med en "
+                                 "rotpost (se lattisan check)\n");
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(File("out.sqlite")));
+}
+
 TEST_F(CliProgramsTest, TextFromADatabaseOrAFileNameReachesATerminalAsTextOnly) {
   {
     DatabaseFile db;
     ASSERT_TRUE(AttachNewDatabase(db, File("names.pdb").string()));
     BuildTree(db, std::string("Data\n  ") + kTitle + "\n  " + kClear + "\n");
   }
-  const Outcome terminal = RunOnTerminal({"export", "names.pdb"});
+  const Outcome terminal = RunOnTerminal({"export", "names.pdb", "--columns", "caption"});
   EXPECT_EQ(terminal.status, 0) << terminal.err;
   EXPECT_EQ(terminal.out, "caption\r\nx?]0;owned?y\r\na?[2Jb\r\n");
   // To a file or a pipe the data keeps its bytes.
-  const Outcome piped = Run("lattisan", "export names.pdb");
+  const Outcome piped = Run("lattisan", "export names.pdb --columns caption");
   EXPECT_EQ(piped.out, std::string("caption\r\n") + kTitle + "\r\n" + kClear + "\r\n");
   // Messages, wherever stderr goes.
   const Outcome missing = Run("lattisan", "info \"$(printf 'a\\033[2Jb.pdb')\"");
@@ -183,7 +206,31 @@ TEST_F(CliProgramsTest, HelpForEachCommand) {
 
   const Outcome check = Run("lattisan", "check --help");
   EXPECT_EQ(check.status, 0);
-  EXPECT_THAT(check.out, StartsWith("Bruk: lattisan check FIL\n\n"));
+  EXPECT_THAT(check.out, StartsWith("Bruk: lattisan check FIL...\n\n"));
+  // The command's help whichever way it is asked for, the family's switches anywhere.
+  for (const char* asked : {"check -h", "help check", "--debug help check", "check --help --"}) {
+    SCOPED_TRACE(asked);
+    const Outcome again = Run("lattisan", asked);
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.out, check.out);
+  }
+}
+
+// Several files: a heading each, in the order given; the worst exit status for them all.
+TEST_F(CliProgramsTest, SeveralFilesEachUnderAHeading) {
+  std::ofstream(File("empty.pdb"), std::ios::binary) << "";
+  const Outcome one = Run("lattisan", "tree demo.pdb --depth 0");
+  const Outcome both = Run("lattisan", "--user ola tree demo.pdb --depth=0 empty.pdb -- demo.pdb");
+  EXPECT_EQ(both.status, 1);
+  EXPECT_EQ(both.out,
+            "==> demo.pdb <==\n" + one.out + "\n==> empty.pdb <==\n\n==> demo.pdb <==\n" + one.out);
+  EXPECT_EQ(both.err,
+            "lattisan tree: filen er ingen Lattisan-database: den begynner ikke med en rotpost "
+            "(se lattisan check)\n");
+  const Outcome info = Run("lattisan", "info demo.pdb demo.pdb");
+  EXPECT_EQ(info.status, 0);
+  EXPECT_EQ(info.out.find("==> demo.pdb <==\nVersjon:\n"), 0u);
+  EXPECT_NE(info.out.find("\n\n==> demo.pdb <==\nVersjon:\n"), std::string::npos);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "data/list_table.h"
+#include "data/workbook.h"
 #include "latapi/database_file.h"
 #include "ls_reg/settings.h"
 #include "tests/support/log_capture.h"
@@ -177,6 +178,16 @@ TEST_F(FormFilesTest, ExportWritesWhatLattisanExportWrites) {
   EXPECT_EQ(View().SelectedRow, 1);  // the view as it was
   EXPECT_EQ(form_->ScrollBar().position, 0);
 
+  // The workbook, where the build has its writer: a zip of the sheet.
+  if (WorkbookSupported()) {
+    const std::string xlsx = out_.File("a.xlsx");
+    shell_.chosen_files = {Text(xlsx)};
+    form_->ExportList(ExportFormat::kXlsx);
+    EXPECT_EQ(shell_.suggested_names.back(), "a.xlsx");
+    EXPECT_EQ(ReadBack(xlsx).substr(0, 2), "PK");
+    EXPECT_EQ(shell_.status, W("Listen er eksportert til ") + xlsx);
+  }
+
   const std::string database = fs_.Contents("/data/a.pdb");
   shell_.chosen_files = {Text("/data/a.pdb")};  // never over the database
   form_->ExportList(ExportFormat::kJson);
@@ -195,6 +206,14 @@ TEST_F(FormFilesTest, StoppedTasksLeaveNoHalfTableAndTheViewAsItWas) {
   form_->ExportList(ExportFormat::kCsv);
   EXPECT_FALSE(std::filesystem::exists(csv));
   EXPECT_EQ(shell_.status, W("Eksporten ble avbrutt"));
+  if (WorkbookSupported()) {
+    shell_.cancel_after = 1;
+    shell_.chosen_files = {Text(out_.File("a.xlsx"))};
+    form_->ExportList(ExportFormat::kXlsx);
+    EXPECT_FALSE(std::filesystem::exists(out_.File("a.xlsx")));
+    EXPECT_EQ(shell_.status, W("Eksporten ble avbrutt"));
+    shell_.progress_labels.pop_back();
+  }
   form_->CheckDatabase();
   EXPECT_EQ(shell_.status, W("Sjekken ble avbrutt"));
   form_->Find("R1");

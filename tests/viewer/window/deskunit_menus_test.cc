@@ -41,6 +41,7 @@ TEST_F(DeskFormMenusTest, MenusAreNorwegianWithTheUsualShortcuts) {
       {"fileOpen", "&Åpne...", "Ctrl+O"},
       {"exportCsv", "Eksporter listen som &CSV...", ""},
       {"exportJson", "Eksporter listen som &JSON...", ""},
+      {"exportXlsx", "Eksporter listen som &XLSX...", ""},
       {"checkDatabase", "Sj&ekk databasen...", ""},
       {"quit", "A&vslutt", "Ctrl+Q"},
       {"copyRow", "&Kopier rad", "Ctrl+C"},
