@@ -31,6 +31,10 @@ struct ViewState {
   int32_t TopRecord = 0;
   int32_t FirstRecord = 0;
   int32_t LastRecord = 0;
+  // Whether the last layout found every link of the list mutual (each record lying at its Pos,
+  // its Down the next one's position and that one's Up its own) from the first record to the
+  // last: only then does a step up the list meet the rows a count down from the first finds.
+  bool LinksMutual = false;
   // Slot k: the record painted in screen row k + 1. Grows past 81 for tall paint areas.
   std::vector<int32_t> RowPositions = std::vector<int32_t>(kRowPositionSlots, 0);
   // The rows the last paint reached: it ends at a row it cannot read, and the slots below hold
