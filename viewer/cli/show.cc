@@ -48,12 +48,15 @@ struct PaintStart {
   ViewState view;  // without its RowPositions, which the paint fills
   PointerRecord current;
   uint8_t direction = 0;
+  // The definition loaded when the paint began: the header row is drawn from it unless the
+  // record's own differs, and a row repainted since may have loaded another.
+  DefinitionBuffer definition;
 };
 
 PaintStart TakePaintStart(const DatabaseFile& db, ViewState& view) {
   std::vector<int32_t> positions = std::move(view.RowPositions);
   view.RowPositions.clear();
-  PaintStart start{view, db.Datapointer.Current, db.Datapointer.LastDirection};
+  PaintStart start{view, db.Datapointer.Current, db.Datapointer.LastDirection, db.DefinitionBuffer};
   view.RowPositions = std::move(positions);
   return start;
 }
@@ -63,6 +66,7 @@ void RestorePaintStart(DatabaseFile& db, ViewState& view, PaintStart& start) {
   view = std::move(start.view);
   db.Datapointer.Current = start.current;
   db.Datapointer.LastDirection = start.direction;
+  db.DefinitionBuffer = std::move(start.definition);
 }
 
 }  // namespace

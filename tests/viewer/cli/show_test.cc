@@ -109,6 +109,39 @@ TEST_F(ShowTest, APositionSelectsThatRecordInItsList) {
             " *  22   Brød, grovt   -10.00 Nei   31.12.1999\n");
 }
 
+// A list of three definitions each inheriting the next: a click that only selects repaints two
+// rows, which load their own definitions; the header stays the one painted.
+TEST_F(ShowTest, TheHeaderAfterAClickIsTheOnePainted) {
+  DatabaseFile db;
+  ASSERT_TRUE(testing::AttachNewDatabase(db, "staff.pdb"));
+  const std::vector<int32_t> made = testing::BuildTree(db, "Definitions\nData\n  Folk\n");
+  const auto parent = [](std::string_view name) { return Field(name, kParentReferenceType, 0, 0); };
+  const int32_t person = testing::AddDefinition(
+      db, "Person",
+      {Field("Fornavn", testing::kString, 9, 8), Field("Etternavn", testing::kString, 9, 10)});
+  const int32_t ansatt = testing::AddDefinition(
+      db, "Ansatt", {parent("Person"), Field("Nr", testing::kInteger, 4, 4)});
+  const int32_t leder =
+      testing::AddDefinition(db, "Leder",
+                             {parent("Ansatt"), Field("Niva", testing::kInteger, 4, 4),
+                              Field("Aktiv", testing::kYesNo, 1, 5)});
+  const Values kari = Values().String("Kari", 9).String("Nord", 9);
+  db.Datapointer.Load(made[2]);
+  testing::AddData(db, kRight, leder, Values(kari).Integer(1).Integer(3).YesNo(true));
+  testing::AddData(db, kDown, ansatt, Values(kari).Integer(2));
+  testing::AddData(db, kDown, person, kari);
+  const std::string all = "    Fornavn Etternavn Nr  NivaAktiv\n";
+  EXPECT_EQ(Run({"staff.pdb", "--click", "3,1"}), kExitOk) << err_.str();
+  EXPECT_EQ(out_.str(), all +
+                            "<*  Kari    Nord      1   3   Ja\n"
+                            "    Kari    Nord      2\n"
+                            "    Kari    Nord\n");
+  for (const char* row : {"20,3", "20,2"}) {
+    EXPECT_EQ(Run({"staff.pdb", "--click", "3,1", "--click", row}), kExitOk) << err_.str();
+    EXPECT_EQ(out_.str().substr(0, all.size()), all) << row;
+  }
+}
+
 class ShowErrorTest : public ShowTest, public ::testing::WithParamInterface<ErrorCase> {};
 
 TEST_P(ShowErrorTest, ExitsWithAShortMessage) {
