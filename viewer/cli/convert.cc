@@ -804,7 +804,8 @@ int ConvertCommand(const std::vector<Text>& args, std::ostream& out, std::ostrea
         << (sql.ok() ? file.error() : sql.error()) << "\n";
     return kExitDamaged;
   }
-  out << "Konvertert: " << records << " poster, " << tables
+  // The root is no row of records; info and check count it with the others.
+  out << "Konvertert: " << records << " poster under roten, " << tables
       << (tables == 1 ? " tabell" : " tabeller") << " med data.\n";
   if (problems == 0) return kExitOk;
   err << "lattisan convert: filen har " << problems << (problems == 1 ? " problem" : " problemer")

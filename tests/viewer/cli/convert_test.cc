@@ -545,9 +545,15 @@ TEST_F(ConvertTest, TheDemoPairConverts) {
     SCOPED_TRACE(name);
     const std::string file = folder_.File(name);
     ASSERT_EQ(Convert(file, {"--force"}), kExitOk) << err_.str();
+    const std::string said = out_.str();
     ExpectEveryListAsExported(file);
     Converted out(Out());
     EXPECT_EQ(out.Meta("version")[0], "Korvella Lattisan 1.7.1 10.01.2011");
+    // The rows of records, which info and check count with the root: the message says so.
+    const Json records = out.Rows("SELECT count(*) FROM records")[0][0];
+    EXPECT_NE(said.find("Konvertert: " + records.dump() + " poster under roten, "),
+              std::string::npos)
+        << said;
     EXPECT_EQ(out.Rows("SELECT count(*) FROM links")[0][0], 1);
   }
   fs_.Install();
