@@ -8,6 +8,7 @@
 #include "latapi/file_system.h"
 #include "latapi/open.h"
 #include "ls_reg/platform.h"
+#include "viewer/cli/tree_walk.h"
 #include "viewer/content_kind.h"
 #include "viewer/list_index.h"
 
@@ -246,6 +247,7 @@ void DeskForm::GoBack() {
 Text DeskForm::StatusText() const {
   if (!message_.empty()) return message_;
   if (!db_.IsOpen()) return W("Fil ") + db_.FileName + W(" (ikke åpnet)");
+  if (no_database_) return W("Filen ") + db_.FileName + W(" er ingen Lattisan-database");
   const PointerRecord& record = db_.Datapointer.Current;
   return W("Posisjon ") + Dec(record.Pos()) + W("   Innhold ") +
          ContentKindName(record.ContentKind()) + W("   Fil ") + db_.FileName;
@@ -256,6 +258,22 @@ void DeskForm::TellIfTooLarge() {
   if (!db_.IsOpen() || db_.FileName == told_too_large_ || !db_.TooLarge()) return;
   told_too_large_ = db_.FileName;
   shell_.ShowMessage(W("Korvella Lattisan Viewer"), TooLargeText(db_.FileName, db_.FileSize()));
+}
+
+bool DeskForm::FoundNoDatabase() {
+  if (!db_.IsOpen()) {
+    examined_.clear();
+    no_database_ = false;
+    return false;
+  }
+  if (db_.FileName == examined_) return false;
+  examined_ = db_.FileName;
+  const PointerRecord held = db_.Datapointer.Current;
+  PointerRecord root;
+  no_database_ =
+      ExamineTarget(db_, 0, db_.AppendPos(), db_.View(), &root) != Target::kPointerRecord;
+  db_.Datapointer.Current = held;
+  return no_database_;
 }
 
 void DeskForm::ShowOpenFailure() {
@@ -271,7 +289,13 @@ void DeskForm::ShowOpenFailure() {
 
 void DeskForm::Shown() {
   shell_.Invalidate();
+  const bool no_database = FoundNoDatabase();
   shell_.SetStatusText(StatusText());
+  if (no_database) {
+    shell_.ShowMessage(W("Korvella Lattisan Viewer"),
+                       W("Filen ") + db_.FileName +
+                           W(" er ingen Lattisan-database: den begynner ikke med en rotpost"));
+  }
   TellIfTooLarge();
   if (!details_shown_) return;
   details_ = RecordDetails{};

@@ -67,6 +67,34 @@ TEST_F(DeskFormTest, AListThatFitsDisablesTheBarAndTheWheel) {
   EXPECT_EQ(View().TopRow, 0);
 }
 
+// A file that opens but holds no database is said to be none: once in a message, and in the
+// status line while it is shown.
+TEST_F(DeskFormTest, AFileThatIsNoDatabaseIsSaidToBeNone) {
+  const struct {
+    const char* name;
+    std::string bytes;
+  } files[] = {
+      {"notat.txt", "Handleliste:\nmelk\nbrød\n"},
+      {"bilde.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + std::string(300, 'z')},
+      {"tom.pdb", ""}};
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.name);
+    fs_.SetContents(file.name, file.bytes);
+    shell_.messages.clear();
+    Start({file.name});
+    ASSERT_TRUE(form_->Database().IsOpen());
+    EXPECT_EQ(
+        shell_.messages,
+        std::vector<Text>{W("Korvella Lattisan Viewer: Filen ") + file.name +
+                          W(" er ingen Lattisan-database: den begynner ikke med en rotpost")});
+    EXPECT_EQ(shell_.status, W("Filen ") + file.name + W(" er ingen Lattisan-database"));
+    form_->paintbox1MouseDown(kText, RowY(1));
+    form_->FormResize();
+    EXPECT_EQ(shell_.messages.size(), 1u);
+    EXPECT_EQ(shell_.status, W("Filen ") + file.name + W(" er ingen Lattisan-database"));
+  }
+}
+
 TEST_F(DeskFormTest, DatabaseThatCannotBeOpenedIsNamedAndIgnoresClicks) {
   Start({"kunder"});
   EXPECT_FALSE(form_->Database().IsOpen());
