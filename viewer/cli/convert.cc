@@ -20,6 +20,7 @@
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
 #include "latapi/record_codes.h"
+#include "latapi/value_walk.h"
 #include "viewer/cli/column_names.h"
 #include "viewer/cli/definition_cache.h"
 #include "viewer/cli/exit_status.h"
@@ -34,7 +35,7 @@
 namespace lat {
 namespace {
 
-constexpr std::string_view kFlags[] = {"--force"};
+constexpr std::string_view kFlags[] = {"--force", "--passwords"};
 
 constexpr std::string_view kHelp =
     R"help(Skriver hele databasen til én SQLite-fil UT, som kan spørres med sqlite3 og
@@ -50,7 +51,7 @@ andre verktøy for SQL. Tabellene:
                kolonne per felt som vises, navngitt som i export. Heltall INTEGER,
                desimaltall REAL (og teksten som vises i kolonnen "NAVN (tekst)"
                der en REAL ikke kan holde den nøyaktig), Ja/Nei 1/0, datoer
-               ÅÅÅÅ-MM-DD, tekster i UTF-8. Passord forblir maskert.
+               ÅÅÅÅ-MM-DD, tekster i UTF-8. Passord forblir maskert uten --passwords.
   definitions  pos, name, table, loaded, own_fields, inherited_fields, records.
   fields       feltene i hver definisjon: definition, ord, name, type, type_name,
                width, storage, decimals, display_width, hidden, inherited,
@@ -66,7 +67,8 @@ først når den er ferdig. UT som finnes fra før, skrives ikke over uten --forc
 databasen selv, innstillingsfilen, loggen og det som ikke er en vanlig fil (en
 mappe, en FIFO, en enhet) skrives aldri over.
 
-  --force   erstatter UT om den finnes, med de tillatelsene den hadde.
+  --force       erstatter UT om den finnes, med de tillatelsene den hadde.
+  --passwords   passordene i brukertabellen slik de er lagret.
 
 Avslutningskode: 0 vellykket, 1 databasen kan ikke åpnes, er ingen database
 (da skrives ingenting), har problemer (det som kunne leses er skrevet, og
@@ -751,7 +753,7 @@ bool HoldsDatabase(DatabaseFile& db) {
 }  // namespace
 
 const CommandSpec kConvertCommand{.name = "convert",
-                                  .usage = "lattisan convert FIL UT [--force]",
+                                  .usage = "lattisan convert FIL UT [--force] [--passwords]",
                                   .help = kHelp,
                                   .options = {},
                                   .value_names = {},
@@ -764,6 +766,7 @@ int ConvertCommand(const std::vector<Text>& args, std::ostream& out, std::ostrea
     return status;
   }
   const bool force = line.flags.count("--force") != 0;
+  PasswordsShown() = line.flags.count("--passwords") != 0;
   DatabaseFile db;
   if (!OpenForReading(db, line.file, err)) return kExitCannotOpen;
   if (const std::string_view refused = ProtectedOutput(line.output, db.FileName);

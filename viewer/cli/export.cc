@@ -13,6 +13,7 @@
 #include "latapi/definitions.h"
 #include "latapi/read_view.h"
 #include "latapi/record_codes.h"
+#include "latapi/value_walk.h"
 #include "latapi/values.h"
 #include "viewer/cli/column_names.h"
 #include "viewer/cli/definition_cache.h"
@@ -26,6 +27,7 @@ namespace lat {
 namespace {
 
 constexpr std::string_view kOptions[] = {"--format", "--output"};
+constexpr std::string_view kFlags[] = {"--passwords"};
 
 constexpr std::string_view kHelp =
     R"(Skriver listen som holder posten på POS som en tabell: én rad per post og én
@@ -40,8 +42,9 @@ sin i kolonnen "caption".
                    posisjon. Et pakket årstall 00-49 leses som 2000-2049, 50-99 som
                    1950-1999.
   --output FIL     skriver til FIL i stedet for standard ut.
+  --passwords      passordene i brukertabellen slik de er lagret.
 
-Passord forblir maskert i begge formater.
+Passord forblir maskert i begge formater uten --passwords.
 
 Avslutningskode: 0 vellykket, 1 databasen kan ikke åpnes, utfilen kan ikke skrives
 eller listen kunne ikke leses hel, 2 feil bruk.
@@ -606,15 +609,18 @@ TableEnd WriteListTable(DatabaseFile& db, int32_t pos, ExportFormat format, std:
   return WriteTable(db, pos, format, sink, false, tick);
 }
 
-const CommandSpec kExportCommand{"export",
-                                 "lattisan export FIL [POS] [--format csv|json] [--output FIL]",
-                                 kHelp, true, kOptions};
+const CommandSpec kExportCommand{
+    "export", "lattisan export FIL [POS] [--format csv|json] [--output FIL] [--passwords]",
+    kHelp,    true,
+    kOptions, {},
+    kFlags};
 
 int ExportCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& err) {
   CommandLine line;
   if (int status = HandleCommandLine(kExportCommand, args, &line, out, err); status >= 0) {
     return status;
   }
+  PasswordsShown() = line.flags.count("--passwords") != 0;
   ExportRequest request;
   std::string error;
   if (!ReadRequest(line, &request, &error)) return UsageError(kExportCommand, error, err);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "latapi/database_file.h"
+#include "latapi/value_walk.h"
 #include "viewer/cli/command_line.h"
 #include "viewer/cli/exit_status.h"
 
@@ -11,7 +12,8 @@ namespace {
 
 constexpr std::string_view kOptions[] = {"--click", "--key"};
 constexpr std::string_view kValueNames[] = {"X,Y", "NAVN"};
-const CommandSpec kShowCommand{"show", kShowUsage, {}, true, kOptions, kValueNames};
+constexpr std::string_view kFlags[] = {"--passwords"};
+const CommandSpec kShowCommand{"show", kShowUsage, {}, true, kOptions, kValueNames, kFlags};
 
 // "X,Y", both at least 0.
 bool ParseClick(std::string_view text, GridClick* click) {
@@ -84,6 +86,7 @@ bool ParseShowArguments(const std::vector<Text>& args, ShowRequest* request, std
   }
   request->file = line.file;
   request->position = line.position;
+  request->passwords = line.flags.count("--passwords") != 0;
   return true;
 }
 
@@ -160,6 +163,7 @@ void PrintList(DatabaseFile& db, ViewState& view, const ListGrid& list, std::ost
 }
 
 int RunShow(const ShowRequest& request, std::ostream& out, std::ostream& err) {
+  PasswordsShown() = request.passwords;
   DatabaseFile db;
   if (!OpenForReading(db, request.file, err)) return kExitCannotOpen;
   if (request.position && !LoadPosition(db, kShowCommand, *request.position, err)) {

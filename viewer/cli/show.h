@@ -19,7 +19,7 @@
 namespace lat {
 
 inline constexpr std::string_view kShowUsage =
-    "lattisan show FIL [POS] [--click X,Y]... [--key NAVN]...";
+    "lattisan show FIL [POS] [--click X,Y]... [--key NAVN]... [--passwords]";
 
 struct GridClick {
   int32_t x = 0;  // column
@@ -38,6 +38,7 @@ struct ShowRequest {
   std::optional<int32_t> position;  // a record to load before the first paint
   std::vector<GridClick> clicks;
   std::vector<GridKey> keys;
+  bool passwords = false;  // the user table's passwords as stored
 };
 
 // Reads the arguments after "show". The switches of the runtime environment ("--debug",

@@ -8,6 +8,7 @@
 
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
+#include "latapi/value_walk.h"
 #include "latapi/values.h"
 #include "viewer/cli/definition_cache.h"
 #include "viewer/cli/exit_status.h"
@@ -19,6 +20,7 @@ namespace lat {
 namespace {
 
 constexpr std::string_view kOptions[] = {"--depth"};
+constexpr std::string_view kFlags[] = {"--passwords"};
 
 constexpr std::string_view kHelp =
     R"(Skriver posttreet under roten (eller under posten på POS) i den rekkefølgen
@@ -28,6 +30,7 @@ teksten visningsprogrammet viser (feltene for en post med definisjon).
 
   POS         byteposisjonen til en post; treet er da underlisten til posten.
   --depth N   høyst N nivåer med underlister under den første listen (0: bare den).
+  --passwords passordene i brukertabellen slik de er lagret (ellers maskert).
 
 Avslutningskode: 0 vellykket, 1 databasen kan ikke åpnes eller lenker kunne ikke
 følges (se lattisan check), 2 feil bruk.
@@ -208,14 +211,15 @@ void Format(const ReadView& view, TreeChunk& chunk) {
 
 }  // namespace
 
-const CommandSpec kTreeCommand{"tree", "lattisan tree FIL [POS] [--depth N]", kHelp, true,
-                               kOptions};
+const CommandSpec kTreeCommand{
+    "tree", "lattisan tree FIL [POS] [--depth N] [--passwords]", kHelp, true, kOptions, {}, kFlags};
 
 int TreeCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& err) {
   CommandLine line;
   if (int status = HandleCommandLine(kTreeCommand, args, &line, out, err); status >= 0) {
     return status;
   }
+  PasswordsShown() = line.flags.count("--passwords") != 0;
   bool depth_ok = false;
   const int32_t depth = ReadDepth(line, &depth_ok);
   if (!depth_ok) return UsageError(kTreeCommand, "--depth er ikke et heltall >= 0", err);

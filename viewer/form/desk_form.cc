@@ -7,6 +7,7 @@
 #include "common/version.h"
 #include "latapi/file_system.h"
 #include "latapi/open.h"
+#include "latapi/value_walk.h"
 #include "ls_reg/platform.h"
 #include "viewer/cli/tree_walk.h"
 #include "viewer/content_kind.h"
@@ -83,6 +84,7 @@ Text DatabaseFileName(std::string_view given) {
 
 DeskForm::DeskForm(FormShell& shell) : shell_(shell) {
   ListIndexesOfProcess().SetEnabled(true);
+  PasswordsShown() = false;
 }
 
 void DeskForm::FormCreate() {
@@ -305,6 +307,15 @@ void DeskForm::Shown() {
   }
   shell_.ShowDetails(details_);
   marked_entry_ = -1;  // the pane shows no mark after new details
+}
+
+void DeskForm::SetPasswordsShown(bool shown) {
+  PasswordsShown() = shown;
+  if (task_running_) {
+    layout_pending_ = true;
+    return;
+  }
+  vis();
 }
 
 void DeskForm::SetDetailsShown(bool shown) {

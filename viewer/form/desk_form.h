@@ -90,6 +90,8 @@ class DeskForm {
   // The View menu.
   void SetDetailsShown(bool shown);
   bool DetailsShown() const { return details_shown_; }
+  // "Vis passord": the user table's passwords as stored; off at every start.
+  void SetPasswordsShown(bool shown);
   const RecordDetails& Details() const { return details_; }
   void ZoomIn() { StepTextSize(1); }
   void ZoomOut() { StepTextSize(-1); }

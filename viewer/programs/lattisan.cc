@@ -39,7 +39,7 @@ constexpr Command kCommands[] = {
 constexpr std::string_view kHelp = R"(Bruk: lattisan KOMMANDO [ARGUMENTER]
 
 Kommandoer:
-  show FIL [POS] [--click X,Y]... [--key NAVN]...
+  show FIL [POS] [--click X,Y]... [--key NAVN]... [--passwords]
       Skriver ut listen som holder posten, tegnet slik visningsprogrammet tegner den:
       linje 0 er overskriften med feltnavnene, deretter en linje per post.
       Margen viser < (foreldreliste), > (underliste), @ (lenke til en annen database)
@@ -50,15 +50,18 @@ Kommandoer:
       --key    en tast som i visningsprogrammet: Up, Down, PageUp, PageDown, Home, End,
                Right og Enter (inn i underlisten eller gjennom lenken), Left og Backspace
                (til foreldrelisten); taster og klikk utføres i den rekkefølgen de står.
-  tree FIL [POS] [--depth N]
+      --passwords
+               passordene i brukertabellen slik de er lagret (ellers maskert, som i
+               visningsprogrammet); tree, export og convert tar det samme valget.
+  tree FIL [POS] [--depth N] [--passwords]
       Skriver posttreet under roten eller under posten, én linje per post.
-  export FIL [POS] [--format csv|json] [--output FIL]
+  export FIL [POS] [--format csv|json] [--output FIL] [--passwords]
       Skriver listen som holder posten som en tabell i CSV eller JSON.
   check FIL
       Leser hele filen og melder hvert problem; avslutningskode 1 når noe er galt.
   info FIL
       Skriver versjonslinjene, størrelsen og antall poster, lister og definisjoner.
-  convert FIL UT [--force]
+  convert FIL UT [--force] [--passwords]
       Skriver hele databasen til SQLite-filen UT: postene, én tabell per definisjon,
       feltene, lenkene og problemene check melder.
 

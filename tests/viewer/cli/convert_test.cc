@@ -357,6 +357,15 @@ TEST_F(ShopTest, EveryListReadsBackAsExportGivesIt) {
             (std::vector<Json>{{odd_parent_, 1, "navn og data", "R"}}));
 }
 
+TEST_F(ShopTest, PasswordsAreStoredAsTheFileHoldsThemOnlyWhenAskedFor) {
+  ASSERT_EQ(Convert("shop.pdb", {"--passwords"}), kExitOk) << err_.str();
+  Converted out(Out());
+  EXPECT_EQ(out.Rows("SELECT Passord FROM \"Database Bruker\""),
+            (std::vector<Json>{{"pw"}, {"pw"}}));
+  EXPECT_EQ(out.Rows("SELECT Kode FROM \"Vare ÆØÅ\" ORDER BY pos"),
+            (std::vector<Json>{{"********"}, {"********"}}));
+}
+
 TEST_F(ShopTest, ColumnsThatSqlWouldTakeForOneStayApart) {
   DatabaseFile db;
   ASSERT_TRUE(testing::AttachExistingDatabase(db, "shop.pdb"));
@@ -400,7 +409,7 @@ TEST_F(ShopTest, TheOutputFileIsNeverHalfWrittenNorWrittenThrough) {
   EXPECT_EQ(Convert("shop.pdb"), kExitUsage);
   EXPECT_EQ(err_.str(),
             "lattisan convert: UT finnes fra før (--force erstatter den)\nBruk: lattisan convert "
-            "FIL UT [--force]\n");
+            "FIL UT [--force] [--passwords]\n");
   EXPECT_EQ(testing::ReadFile(Out()), "kept");
   std::filesystem::remove(Out());
   std::ofstream(Out("target")) << "kept";
@@ -523,11 +532,12 @@ TEST_F(ConvertTest, RefusedAndUnreadableInputsWriteNothing) {
       {"NoOutput",
        {"zeros.pdb"},
        kExitUsage,
-       "lattisan convert: UT mangler\nBruk: lattisan convert FIL UT [--force]\n"},
+       "lattisan convert: UT mangler\nBruk: lattisan convert FIL UT [--force] [--passwords]\n"},
       {"ThreeNames",
        {"zeros.pdb", Out(), "x"},
        kExitUsage,
-       "lattisan convert: for mange argumenter: x\nBruk: lattisan convert FIL UT [--force]\n"},
+       "lattisan convert: for mange argumenter: x\nBruk: lattisan convert FIL UT [--force] "
+       "[--passwords]\n"},
   };
   for (const testing::ErrorCase& c : cases) {
     SCOPED_TRACE(c.name);

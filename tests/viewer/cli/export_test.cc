@@ -219,6 +219,14 @@ TEST_F(ExportTest, PasswordsStayMaskedInBothFormats) {
   EXPECT_EQ(Run({"shop.pdb", Pos(ola_), "--format", "json"}), kExitOk);
   EXPECT_EQ(out_.str(), "[\n  {\"pos\": " + Pos(ola_) +
                             ", \"Brukernavn\": \"ola\", \"Passord\": \"********\"}\n]\n");
+  // Asked for, the user table's show as stored; a value of the masked type never does, and the
+  // next command masks again.
+  EXPECT_EQ(Run({"shop.pdb", Pos(ola_), "--passwords"}), kExitOk);
+  EXPECT_EQ(out_.str(), "Brukernavn,Passord\r\nola,hemmelig\r\n");
+  EXPECT_EQ(Run({"shop.pdb", "--passwords", "--format", "json"}), kExitOk);
+  EXPECT_NE(out_.str().find("\"Kode\": \"********\""), std::string::npos) << out_.str();
+  EXPECT_EQ(Run({"shop.pdb", Pos(ola_)}), kExitOk);
+  EXPECT_EQ(out_.str(), "Brukernavn,Passord\r\nola,********\r\n");
 }
 
 TEST_F(ExportTest, NamesStayApartAndRealsStayWhole) {
@@ -279,7 +287,7 @@ TEST_F(ExportTest, NeverOverTheDatabaseTheSettingsOrTheLog) {
     EXPECT_EQ(Run({path, "--output", folder.File(c.output)}), kExitUsage);
     EXPECT_EQ(err_.str(), "lattisan export: " + std::string(c.reason) +
                               "\nBruk: lattisan export FIL [POS] [--format csv|json] [--output "
-                              "FIL]\n");
+                              "FIL] [--passwords]\n");
   }
   fs_.Install();
   EXPECT_EQ(testing::ReadFile(path), bytes);
@@ -384,7 +392,7 @@ TEST_F(ExportTest, UnknownFormat) {
   EXPECT_EQ(out_.str(), "");
   EXPECT_EQ(err_.str(),
             "lattisan export: ukjent format: xml (csv eller json)\nBruk: lattisan export FIL "
-            "[POS] [--format csv|json] [--output FIL]\n");
+            "[POS] [--format csv|json] [--output FIL] [--passwords]\n");
 }
 
 TEST(IsoPackedDateTest, CenturyWindowAndDatesThatCannotBe) {

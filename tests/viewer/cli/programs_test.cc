@@ -182,9 +182,10 @@ TEST_F(CliProgramsTest, AFileLargerThanPositionsReachIsSaidToBeSoAndReadWithinTh
 TEST_F(CliProgramsTest, HelpForEachCommand) {
   const Outcome all = Run("lattisan", "--help");
   EXPECT_EQ(all.status, 0);
-  for (const char* usage : {"  tree FIL [POS] [--depth N]\n", "  check FIL\n", "  info FIL\n",
-                            "  convert FIL UT [--force]\n",
-                            "  export FIL [POS] [--format csv|json] [--output FIL]\n"}) {
+  for (const char* usage :
+       {"  tree FIL [POS] [--depth N] [--passwords]\n", "  check FIL\n", "  info FIL\n",
+        "  convert FIL UT [--force] [--passwords]\n",
+        "  export FIL [POS] [--format csv|json] [--output FIL] [--passwords]\n"}) {
     EXPECT_THAT(all.out, HasSubstr(usage));
   }
   const Outcome show = Run("lattisan", "show --help");

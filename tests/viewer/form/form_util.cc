@@ -4,6 +4,7 @@
 #include "latapi/database_file.h"
 #include "latapi/options.h"
 #include "latapi/record_builder.h"
+#include "latapi/value_walk.h"
 #include "latapi/values.h"
 #include "ls_reg/environment.h"
 #include "ls_reg/platform.h"
@@ -56,6 +57,7 @@ void FormTest::SetUp() {
 
 void FormTest::TearDown() {
   form_.reset();
+  PasswordsShown() = false;
   ResetEnvironmentForTesting();
   ReadOnlyDatabase() = false;
 }
