@@ -313,14 +313,16 @@ void LayOutFromIndex(DatabaseFile& db, ViewState& view, const ListIndex& index) 
 
 }  // namespace
 
-SavedCursor::SavedCursor(DatabaseFile& db) : db_(db) {
+SavedCursor::SavedCursor(DatabaseFile& db) : db_(db), held_(db.Datapointer.Current) {
   const uint16_t before = db.PositionStack.Count;
   PushPosition(db);
   pushed_ = db.PositionStack.Count > before;
 }
 
 SavedCursor::~SavedCursor() {
-  if (pushed_) PopPosition(db_);
+  if (!pushed_) return;
+  PopPosition(db_);
+  if (db_.Datapointer.Current.Pos() != held_.Pos()) db_.Datapointer.Current = held_;
 }
 
 bool& PaintingNow() {
@@ -377,11 +379,15 @@ void LayoutRows(DatabaseFile& db, ViewState& view, Canvas& canvas) {
   whole = whole && mutual;
   view.ShownDefinition = cursor.Current.DefinitionLink();
   const int32_t first = cursor.Current.Pos();
+  // The definition's load puts the cursor back by the record's Pos, which on a damaged file may
+  // name another place than the one the walk reached: the count goes on from the record itself.
+  const PointerRecord first_record = cursor.Current;
   LoadDefinitionOfCurrent(db);
   if (mutual) {
     cursor.Load(current);
   } else {
-    above = 0;  // counted from the first record, where the walk up left the cursor
+    cursor.Current = first_record;
+    above = 0;  // counted from the first record
     top = first;
   }
   view.SelectedRow = above;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "latapi/records.h"
 #include "viewer/canvas.h"
 
 namespace lat {
@@ -47,7 +48,8 @@ int32_t RowsShown(const ViewState& view);
 
 // Saves the cursor for the length of a scope. A push refused by a full stack is not popped,
 // so that the positions saved by others stay as they were. PushPosition's -1 cannot tell a
-// refusal from a damaged record's Pos of -1, the count can.
+// refusal from a damaged record's Pos of -1, the count can. The pop reloads the record by its
+// Pos; one whose Pos names no record of that Pos (a damaged file's) is given back as it was.
 class SavedCursor {
  public:
   explicit SavedCursor(DatabaseFile& db);
@@ -57,6 +59,7 @@ class SavedCursor {
 
  private:
   DatabaseFile& db_;
+  PointerRecord held_;
   bool pushed_;
 };
 
