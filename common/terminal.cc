@@ -4,6 +4,8 @@
 #include <array>
 #include <iostream>
 
+#include "common/console_text.h"
+
 namespace lat {
 namespace {
 
@@ -112,10 +114,13 @@ void TerminalText::Take(unsigned char byte, char* out, size_t* used) {
 
 void GuardTerminalOutput() {
   if (ErrSink() != nullptr) return;
-  ErrSink() = std::cerr.rdbuf();
+  ErrSink() = ConsoleOr(std::cerr.rdbuf(), STDERR_FILENO);
   // Never destroyed: the streams are flushed at the very end of the process.
   std::cerr.rdbuf(new TerminalText(ErrSink()));
-  if (isatty(STDOUT_FILENO) == 1) std::cout.rdbuf(new TerminalText(std::cout.rdbuf()));
+  // Any value but 0 is a terminal: Windows's C library answers 64.
+  if (isatty(STDOUT_FILENO) != 0) {
+    std::cout.rdbuf(new TerminalText(ConsoleOr(std::cout.rdbuf(), STDOUT_FILENO)));
+  }
 }
 
 std::ostream& UnguardedErr() {

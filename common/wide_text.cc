@@ -1,5 +1,9 @@
 #include "common/wide_text.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace lat {
 namespace {
 
@@ -73,5 +77,24 @@ Text FromWide(std::wstring_view utf16) {
   }
   return out;
 }
+
+#ifdef _WIN32
+std::wstring WideOfUtf8(std::string_view utf8) {
+  const int length =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+  return wide;
+}
+
+std::string Utf8OfWide(std::wstring_view utf16) {
+  const int length = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), utf8.data(), length,
+                      nullptr, nullptr);
+  return utf8;
+}
+#endif
 
 }  // namespace lat

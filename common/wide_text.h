@@ -18,6 +18,13 @@ std::wstring WideText(std::string_view cp1252);
 // becomes '?'; the C1 controls of the five undefined bytes become those bytes again.
 Text FromWide(std::wstring_view utf16);
 
+#ifdef _WIN32
+// UTF-16 of UTF-8 and back, for what the system or SQLite takes as UTF-8 (typed text, the
+// clipboard, SQLite's file names). A byte of no character becomes U+FFFD.
+std::wstring WideOfUtf8(std::string_view utf8);
+std::string Utf8OfWide(std::wstring_view utf16);
+#endif
+
 }  // namespace lat
 
 #endif  // LAT_COMMON_WIDE_TEXT_H_

@@ -18,6 +18,7 @@
 #include "latapi/coding.h"
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
+#include "latapi/field_types.h"
 #include "latapi/open.h"
 #include "latapi/record_codes.h"
 #include "latapi/records.h"
@@ -260,15 +261,14 @@ std::string ValuesInput(uint8_t flags, const std::vector<FieldDefinition>& entri
 void ValuesSeeds(const fs::path& folder) {
   const std::vector<FieldDefinition> users(UserTable().begin(), UserTable().end());
   Write(folder / "user-table", ValuesInput(1, users));
-  struct Type {
-    uint16_t code, storage, width, decimals;
-  } types[] = {{1, 1, 4, 0},   {4, 4, 8, 0},   {7, 8, 12, 2},  {8, 8, 0, 6},  {9, 10, 20, 18},
-               {16, 31, 0, 0}, {28, 31, 0, 0}, {31, 21, 0, 0}, {32, 1, 0, 0}, {36, 4, 0, 0},
-               {40, 4, 0, 0},  {43, 8, 0, 0},  {0, 0, 0, 0},   {50, 6, 0, 0}};
-  for (const Type& t : types) {
-    Write(folder / ("type-" + std::to_string(t.code)),
-          ValuesInput(0, {Entry("Felt", t.code, t.storage, t.width, t.decimals)}));
+  auto write_type = [&](uint16_t code, const FieldSeed& seed) {
+    Write(folder / ("type-" + std::to_string(code)),
+          ValuesInput(0, {Entry("Felt", code, seed.storage, seed.width, seed.decimals)}));
+  };
+  for (const FieldTypeTraits& type : kFieldTypes) {
+    if (type.seeded) write_type(type.first, type.seed);
   }
+  write_type(kUnknownSeedType, kUnknownSeed);
   Write(folder / "inherits-from-itself",
         ValuesInput(2, {Entry("Def", 0, 0, 0), Entry("Navn", 16, 21, 10)}));
 }

@@ -160,15 +160,6 @@ DefinitionHeader FindDefinition(DatabaseFile& db, std::string_view wanted) {
   return header;
 }
 
-uint16_t CountFields(DatabaseFile& db) {
-  const int32_t entries = PayloadPos(db.Datapointer.Current.DataLink());
-  std::vector<ChainLevel> chain;
-  const int32_t total =
-      FollowChain(db, db.DefinitionBuffer.DefinitionName, db.DefinitionBuffer.Header, &chain);
-  db.SeekPos(entries);
-  return static_cast<uint16_t>(std::max(total, 0));
-}
-
 void GetField(const DatabaseFile& db, uint8_t index, FieldDefinition* entry) {
   const DefinitionBuffer& buffer = db.DefinitionBuffer;
   if (!buffer.DefinitionsLoaded) return;

@@ -30,9 +30,6 @@ int32_t LoadDefinition(DatabaseFile& db, std::string_view name);
 // The DefinitionHeader of the record found (zero when none, or when it has no data block), the
 // file positioned at its first entry; moves the cursor.
 DefinitionHeader FindDefinition(DatabaseFile& db, std::string_view name);
-// The number of effective entries of db.DefinitionBuffer.Header (found last, the cursor on its
-// record), ancestors included; 0 for a broken chain. The file is left at its first entry.
-uint16_t CountFields(DatabaseFile& db);
 // Copies Fields[index] into entry when loaded and in range; otherwise leaves entry alone.
 void GetField(const DatabaseFile& db, uint8_t index, FieldDefinition* entry);
 

@@ -62,45 +62,67 @@ class ByteImage {
   std::array<uint8_t, N> bytes_{};
 };
 
+// Where each field of a pointer record stands: the accessors of PointerRecord and the details
+// pane's list of the fields read the same offsets.
+namespace pointer_offset {
+inline constexpr size_t kLength = 0;
+inline constexpr size_t kPos = 4;
+inline constexpr size_t kUp = 8;
+inline constexpr size_t kDown = 12;
+inline constexpr size_t kLeft = 16;
+inline constexpr size_t kRight = 20;
+inline constexpr size_t kPrefixLink = 32;
+inline constexpr size_t kDataLink = 40;
+inline constexpr size_t kSourceLink = 44;
+inline constexpr size_t kDefinitionLink = 52;
+inline constexpr size_t kContentKind = 64;
+inline constexpr size_t kHeaderLink = 68;
+inline constexpr size_t kCreated = 72;
+inline constexpr size_t kModified = 80;
+inline constexpr size_t kAltHeaderLink = 100;
+inline constexpr size_t kMagic = 104;
+}  // namespace pointer_offset
+
 class PointerRecord : public ByteImage<256> {
  public:
-  uint32_t Length() const { return U32(0); }
-  int32_t Pos() const { return I32(4); }
-  int32_t Up() const { return I32(8); }
-  int32_t Down() const { return I32(12); }
-  int32_t Left() const { return I32(16); }
-  int32_t Right() const { return I32(20); }
-  int32_t PrefixLink() const { return I32(32); }
-  int32_t DataLink() const { return I32(40); }
-  int32_t SourceLink() const { return I32(44); }
-  int32_t DefinitionLink() const { return I32(52); }
-  int32_t ContentKind() const { return I32(64); }  // the kinds of record_codes.h
-  int32_t HeaderLink() const { return I32(68); }
-  double Created() const { return F64(72); }
-  double Modified() const { return F64(80); }
-  int32_t AltHeaderLink() const { return I32(100); }
-  Text Magic() const { return Str(104, 31); }
+  uint32_t Length() const { return U32(pointer_offset::kLength); }
+  int32_t Pos() const { return I32(pointer_offset::kPos); }
+  int32_t Up() const { return I32(pointer_offset::kUp); }
+  int32_t Down() const { return I32(pointer_offset::kDown); }
+  int32_t Left() const { return I32(pointer_offset::kLeft); }
+  int32_t Right() const { return I32(pointer_offset::kRight); }
+  int32_t PrefixLink() const { return I32(pointer_offset::kPrefixLink); }
+  int32_t DataLink() const { return I32(pointer_offset::kDataLink); }
+  int32_t SourceLink() const { return I32(pointer_offset::kSourceLink); }
+  int32_t DefinitionLink() const { return I32(pointer_offset::kDefinitionLink); }
+  // The kinds of record_codes.h.
+  int32_t ContentKind() const { return I32(pointer_offset::kContentKind); }
+  int32_t HeaderLink() const { return I32(pointer_offset::kHeaderLink); }
+  double Created() const { return F64(pointer_offset::kCreated); }
+  double Modified() const { return F64(pointer_offset::kModified); }
+  int32_t AltHeaderLink() const { return I32(pointer_offset::kAltHeaderLink); }
+  Text Magic() const { return Str(pointer_offset::kMagic, 31); }
   // The length byte 31 and the 31 characters: the mark of a record this system wrote.
   bool HasMagic() const {
-    return data()[104] == kPointerMagic.size() && StrView(104, 31) == kPointerMagic;
+    return data()[pointer_offset::kMagic] == kPointerMagic.size() &&
+           StrView(pointer_offset::kMagic, 31) == kPointerMagic;
   }
 
-  void SetLength(uint32_t v) { SetU32(0, v); }
-  void SetPos(int32_t v) { SetI32(4, v); }
-  void SetUp(int32_t v) { SetI32(8, v); }
-  void SetDown(int32_t v) { SetI32(12, v); }
-  void SetLeft(int32_t v) { SetI32(16, v); }
-  void SetRight(int32_t v) { SetI32(20, v); }
-  void SetPrefixLink(int32_t v) { SetI32(32, v); }
-  void SetDataLink(int32_t v) { SetI32(40, v); }
-  void SetSourceLink(int32_t v) { SetI32(44, v); }
-  void SetDefinitionLink(int32_t v) { SetI32(52, v); }
-  void SetContentKind(int32_t v) { SetI32(64, v); }
-  void SetHeaderLink(int32_t v) { SetI32(68, v); }
-  void SetCreated(double v) { SetF64(72, v); }
-  void SetModified(double v) { SetF64(80, v); }
-  void SetAltHeaderLink(int32_t v) { SetI32(100, v); }
-  void SetMagic() { SetStr(104, 31, kPointerMagic); }
+  void SetLength(uint32_t v) { SetU32(pointer_offset::kLength, v); }
+  void SetPos(int32_t v) { SetI32(pointer_offset::kPos, v); }
+  void SetUp(int32_t v) { SetI32(pointer_offset::kUp, v); }
+  void SetDown(int32_t v) { SetI32(pointer_offset::kDown, v); }
+  void SetLeft(int32_t v) { SetI32(pointer_offset::kLeft, v); }
+  void SetRight(int32_t v) { SetI32(pointer_offset::kRight, v); }
+  void SetPrefixLink(int32_t v) { SetI32(pointer_offset::kPrefixLink, v); }
+  void SetDataLink(int32_t v) { SetI32(pointer_offset::kDataLink, v); }
+  void SetDefinitionLink(int32_t v) { SetI32(pointer_offset::kDefinitionLink, v); }
+  void SetContentKind(int32_t v) { SetI32(pointer_offset::kContentKind, v); }
+  void SetHeaderLink(int32_t v) { SetI32(pointer_offset::kHeaderLink, v); }
+  void SetCreated(double v) { SetF64(pointer_offset::kCreated, v); }
+  void SetModified(double v) { SetF64(pointer_offset::kModified, v); }
+  void SetAltHeaderLink(int32_t v) { SetI32(pointer_offset::kAltHeaderLink, v); }
+  void SetMagic() { SetStr(pointer_offset::kMagic, 31, kPointerMagic); }
 };
 
 class HeaderRecord : public ByteImage<264> {

@@ -6,6 +6,7 @@
 
 #include "common/felles.h"
 #include "latapi/coding.h"
+#include "latapi/field_types.h"
 #include "latapi/number_text.h"
 #include "latapi/record_codes.h"
 #include "latapi/values.h"
@@ -54,24 +55,28 @@ char* WriteValueText(uint16_t type, const FieldDefinition& entry, const uint8_t*
                      bool* taken) {
   // The string types count only with a non-empty stored text.
   *taken = !IsStringType(type) || value[0] != 0;
-  if (IsIntegerType(type)) {
-    return std::to_chars(at, at + 12, static_cast<int32_t>(DecodeFixed32(value))).ptr;
-  } else if (IsBinary64Type(type)) {
-    return WriteFixedPointText(DecodeBinary64(value), entry.Decimals(), entry.Width(), at);
-  } else if (type == kExtendedType) {
-    return WriteFixedPointText(DecodeExtended(value), entry.Decimals(), entry.Width(), at);
-  } else if (type == kYesNoType) {
-    return WriteCut(value[0] != 0 ? "Ja" : "Nei", at);
-  } else if (type == kPackedDateType) {
-    return WriteCut(PackedDateText(DecodeFixed32(value)), at);
-  } else if (type == kDateTimeType) {
-    return WriteDate(value, at);
-  } else if (IsPlainStringType(type)) {
-    return WriteCut(StoredString(entry, value), at);
-  } else if (type == kPasswordType) {
-    return WriteCut(kMask, at);
-  } else if (type == kOemStringType) {
-    return WriteCut(OemToWindows(StoredString(entry, value)), at);
+  switch (TraitsOf(type).text) {
+    case ValueText::kInteger:
+      return std::to_chars(at, at + 12, static_cast<int32_t>(DecodeFixed32(value))).ptr;
+    case ValueText::kFixedPoint:
+      return WriteFixedPointText(DecodeBinary64(value), entry.Decimals(), entry.Width(), at);
+    case ValueText::kFixedExtended:
+      return WriteFixedPointText(DecodeExtended(value), entry.Decimals(), entry.Width(), at);
+    case ValueText::kYesNo:
+      return WriteCut(value[0] != 0 ? "Ja" : "Nei", at);
+    case ValueText::kPackedDate:
+      return WriteCut(PackedDateText(DecodeFixed32(value)), at);
+    case ValueText::kDateTime:
+      return WriteDate(value, at);
+    case ValueText::kString:
+      return WriteCut(StoredString(entry, value), at);
+    case ValueText::kMask:
+      return WriteCut(kMask, at);
+    case ValueText::kOemString:
+      return WriteCut(OemToWindows(StoredString(entry, value)), at);
+    case ValueText::kNone:
+    case ValueText::kTextReference:
+      break;
   }
   // A text reference names memory of the program that wrote it: nothing in the file to show.
   *taken = type == kTextReferenceType && DecodeFixed32(value) != 0;

@@ -1,4 +1,5 @@
 #include "latapi/value_walk.h"
+#include "latapi/field_types.h"
 
 #include <algorithm>
 
@@ -30,13 +31,7 @@ ValueStore& ClearedStore() {
 
 // How many bytes of a value the formatter of its type reads.
 size_t ReadWidth(uint16_t type) {
-  if (IsIntegerType(type)) return 4;
-  if (IsBinary64Type(type) || type == kDateTimeType) return 8;
-  if (type == kExtendedType) return 10;
-  if (type == kTextReferenceType || type == kPackedDateType) return 4;
-  if (type == kYesNoType) return 1;
-  if (IsStringType(type)) return 1;  // the length byte of a string, masked or not
-  return 0;
+  return TraitsOf(type).read_width;
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <vector>
 
 #include "common/textfil.h"
@@ -104,14 +102,6 @@ std::string WithoutSeparator(std::string path) {
 }
 
 }  // namespace
-
-std::optional<Text> RealFolder(std::string_view path) {
-  char resolved[PATH_MAX];
-  if (path.empty() || !::realpath(ToPlatform(path).c_str(), resolved)) return std::nullopt;
-  struct stat st {};
-  if (::stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
-  return FromPlatform(resolved);
-}
 
 void DeleteTree(std::string_view folder_view, std::string_view root_view) {
   std::string folder = ToPlatform(folder_view);

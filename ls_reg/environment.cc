@@ -1,5 +1,7 @@
 #include "ls_reg/environment.h"
 
+#include <optional>
+
 #include "common/textfil.h"
 #include "ls_reg/cleanup.h"
 #include "ls_reg/folders.h"
@@ -7,6 +9,7 @@
 #include "ls_reg/platform.h"
 #include "ls_reg/settings.h"
 #include "ls_reg/sysinfo.h"
+#include "ls_reg/warnings.h"
 
 namespace lat {
 namespace {
@@ -18,50 +21,53 @@ Text& Folder() {
   return folder;
 }
 
-// The working directory's settings file when it was passed over; logged once the log is known.
-Text& PassedOver() {
-  static Text path;
-  return path;
-}
-
 Text PerUserIniFolder() {
   return AppDataFolder() + NativePath("/Korvella/etc/");
 }
 
-// The working directory's file, when it may be used: the user's own regular file. Anything
-// else there (a link, FIFO, device, folder, another's file) is passed over with a warning.
-bool UsableLocalSettings(const Text& path) {
-  if (!PathExists(path) && !IsLink(path)) return false;
-  if (IsOwnRegularFile(path)) return true;
-  PassedOver() = path;
-  return false;
+// How the working directory's file may be used, if at all: the user's own regular file as
+// theirs, another user's readable regular file for reading only. Anything else there (a link,
+// FIFO, device, folder, a file that cannot be read) is passed over with a warning.
+std::optional<SettingsOrigin> LocalSettings(const Text& path) {
+  if (!PathExists(path) && !IsLink(path)) return std::nullopt;
+  if (IsOwnRegularFile(path)) return SettingsOrigin::kWorkingDirectory;
+  if (IsReadableRegularFile(path)) {
+    WarnUser(path + W(" eies av en annen bruker og blir bare lest: den lagres ikke, og loggen "
+                      "og midlertidige filer slettes ikke."));
+    return SettingsOrigin::kAnotherUser;
+  }
+  WarnUser(path + " er ikke en vanlig fil eid av brukeren og blir ikke brukt.");
+  return std::nullopt;
 }
 
 // The working directory's settings file wins over the per-user one.
 SettingsOrigin ChooseSettingsFile() {
   Text local = ExpandPath(NativePath("./") + kIniName);
-  bool use_local = UsableLocalSettings(local);
-  Folder() = use_local ? FolderPart(local) : PerUserIniFolder();
+  std::optional<SettingsOrigin> origin = LocalSettings(local);
+  Folder() = origin ? FolderPart(local) : PerUserIniFolder();
   if (!FolderExists(Folder())) {
-    use_local = false;
+    origin.reset();
     Folder() = PerUserIniFolder();
     if (!WritesNothing()) ForceFolders(Folder());
   }
   IniFileName() = ExpandPath(Folder() + kIniName);
   Folder() = FolderPart(IniFileName());
-  return use_local ? SettingsOrigin::kWorkingDirectory : SettingsOrigin::kPerUser;
+  return origin.value_or(SettingsOrigin::kPerUser);
 }
 
 // The log flags, the log file and the clean-up, all from "STANDARD". A program that writes
 // nothing makes no log folder, so without one it has no log, and it deletes nothing.
+// Another user's settings file may not delete the user's files: its keys that would are
+// passed over.
 void ApplyStartupSettings() {
   ResetSection();
   Log().LogToFile = IniReadBool("LogToFile");
   if (WritesNothing() && !FolderExists(LogFolder())) Log().LogToFile = false;
   MakeLogFileName();
-  bool may_clear = !WritesNothing() || Log().LogToFile;
+  const bool own = LoadedSettingsOrigin() != SettingsOrigin::kAnotherUser;
+  bool may_clear = own && (!WritesNothing() || Log().LogToFile);
   if (may_clear && IniReadBool("ClearLogFileOnStartup")) ClearLog();
-  if (!WritesNothing() && IniReadBool("DeleteTemporaryFiles")) {
+  if (own && !WritesNothing() && IniReadBool("DeleteTemporaryFiles")) {
     CleanTemporaryFiles(IniReadBool("DeleteSystemTemporaryFiles"));
   }
   if (!Log().VerboseLogging) {
@@ -73,10 +79,7 @@ void WriteStartLines() {
   if (!Log().LogToFile) return;
   WriteLog("START: " + ProgramFilePath());
   WriteLog("INIFIL: " + IniFileName());
-  if (!PassedOver().empty()) {
-    WriteLog("ADVARSEL: " + PassedOver() +
-             " er ikke en vanlig fil eid av brukeren og blir ikke brukt.");
-  }
+  LogWaitingWarnings();
   WriteLog("BRUKER: " + UserName());
   if (Log().VerboseLogging) LogLogin();
 }
@@ -85,11 +88,15 @@ void WriteStartLines() {
 enum class WriteBack {
   kWritten,
   kReadOnly,  // marked so, or absent because every write-back failed
-  kNone,      // a program that writes nothing, or a file not read whole (warned at the load)
+  kNone,      // a program that writes nothing, a file not read whole or another user's file
+              // (both warned about at the start)
 };
 
 WriteBack WriteBackAtStop(const Text& name) {
-  if (WritesNothing() || !SettingsReadWhole()) return WriteBack::kNone;
+  if (WritesNothing() || !SettingsReadWhole() ||
+      LoadedSettingsOrigin() == SettingsOrigin::kAnotherUser) {
+    return WriteBack::kNone;
+  }
   if (!PathExists(name) || IsMarkedReadOnly(name)) return WriteBack::kReadOnly;
   return WriteBack::kWritten;
 }
@@ -139,6 +146,7 @@ bool ReadSwitches(const std::vector<Text>& arguments) {
 
 void EnvironmentStart(int argc, char** argv) {
   Arguments().clear();
+  ForgetUserWarnings();
   for (int i = 1; i < argc; ++i) Arguments().push_back(FromPlatform(argv[i]));
   bool install = ReadSwitches(Arguments());
   LoadSettings(ChooseSettingsFile());
@@ -161,7 +169,7 @@ void EnvironmentStop() {
 
 void ResetEnvironmentForTesting() {
   Folder().clear();
-  PassedOver().clear();
+  ForgetUserWarnings();
   ResetSettingsForTesting();
   ResetSystemInfoForTesting();
   ResetPlatformForTesting();

@@ -1,11 +1,13 @@
 #include "ls_reg/folders.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "common/textfil.h"
 #include "ls_reg/paths.h"
 #include "ls_reg/platform.h"
 #include "ls_reg/settings.h"
+#include "ls_reg/warnings.h"
 
 namespace lat {
 namespace {
@@ -35,11 +37,44 @@ Text RelativePath(std::string_view short_name) {
   return path;
 }
 
-bool IsBelowBase(const Text& path, const Text& base) {
-  return path.find(base) != Text::npos;
+bool IsSeparator(char c) {
+  return c == '/' || c == kSeparator;
+}
+
+// Without the separators at its end, but a root ("/", "C:\") kept whole.
+Text Trimmed(std::string_view path) {
+  Text out(path);
+  while (out.size() > 1 && IsSeparator(out.back()) && out[out.size() - 2] != ':') out.pop_back();
+  return out;
 }
 
 }  // namespace
+
+std::optional<Text> RealPathToBe(std::string_view path) {
+  Text head = Trimmed(path);
+  std::vector<Text> missing;  // the innermost first
+  for (;;) {
+    if (std::optional<Text> real = RealPath(head.empty() ? Text(".") : head)) {
+      Text out = *real;
+      for (auto name = missing.rbegin(); name != missing.rend(); ++name) {
+        out = WithSeparator(out) + *name;
+      }
+      return out;
+    }
+    const Text name = FileNamePart(head);
+    const Text parent = Trimmed(FolderPart(head));
+    if (head.empty() || name == "." || name == ".." || parent == head) return std::nullopt;
+    if (!name.empty()) missing.push_back(name);
+    head = parent;
+  }
+}
+
+bool InsidePerUserBase(std::string_view path) {
+  std::optional<Text> real = RealPathToBe(path);
+  std::optional<Text> base = RealPathToBe(PerUserBase());
+  if (!real || !base) return false;
+  return *real == *base || real->rfind(WithSeparator(*base), 0) == 0;
+}
 
 Text AppDataFolder() {
   Text folder = EnvironmentValue("APPDATA");
@@ -63,9 +98,9 @@ Text korvellapath(std::string_view short_name) {
   FoldersSection folders;
   Text path = IniReadString(KeyOf(short_name));
   if (path.empty()) path = base + RelativePath(short_name) + kSeparator;
-  if (!FolderExists(path) && short_name != "bin" && IsBelowBase(path, base) && !WritesNothing()) {
+  if (!FolderExists(path) && short_name != "bin" && !WritesNothing() && InsidePerUserBase(path)) {
     WriteLog("ls_reg.korvellapath(" + Text(short_name) + "): Lager mappen " + path);
-    ForceFolders(path);
+    ForceFolders(*RealPathToBe(path));
   }
   path = WithSeparator(path);
   SetFolder(short_name, path);
@@ -105,10 +140,15 @@ void MakeFolderTree() {
 }
 
 Text LogFolder() {
-  if (!FolderExists(korvellapath("log"))) {
-    SetFolder("log", AppDataFolder() + NativePath("/Korvella/log/"));
-    if (!WritesNothing()) ForceFolders(korvellapath("log"));
+  const Text recorded = korvellapath("log");
+  if (FolderExists(recorded) && InsidePerUserBase(recorded)) return recorded;
+  const Text fallback = AppDataFolder() + NativePath("/Korvella/log/");
+  if (!InsidePerUserBase(recorded)) {
+    WarnUser("loggmappen " + recorded + " ligger utenfor " + PerUserBase() +
+             W(" og blir ikke brukt; loggen skrives i ") + fallback);
   }
+  SetFolder("log", fallback);
+  if (!WritesNothing()) ForceFolders(korvellapath("log"));
   return korvellapath("log");
 }
 

@@ -1,8 +1,11 @@
 #include "ls_reg/paths.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <filesystem>
 
 #include "ls_reg/platform.h"
@@ -64,6 +67,17 @@ bool ForceFolders(std::string_view path) {
   return FolderExists(path);
 }
 
+std::optional<Text> RealPath(std::string_view path) {
+  char resolved[PATH_MAX];
+  if (path.empty() || !::realpath(ToPlatform(path).c_str(), resolved)) return std::nullopt;
+  return FromPlatform(resolved);
+}
+
+std::optional<Text> RealFolder(std::string_view path) {
+  std::optional<Text> real = RealPath(path);
+  return real && FolderExists(*real) ? real : std::nullopt;
+}
+
 bool IsLink(std::string_view path) {
   struct stat st {};
   return ::lstat(ToPlatform(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
@@ -73,6 +87,16 @@ bool IsOwnRegularFile(std::string_view path) {
   struct stat st {};
   return ::lstat(ToPlatform(path).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
          st.st_uid == RunningUserId();
+}
+
+// Opened without waiting, so that a FIFO put there is never waited on.
+bool IsReadableRegularFile(std::string_view path) {
+  int fd = ::open(ToPlatform(path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  return regular;
 }
 
 }  // namespace lat

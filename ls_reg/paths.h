@@ -4,6 +4,7 @@
 #define LAT_LS_REG_PATHS_H_
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "common/text.h"
@@ -39,11 +40,18 @@ int32_t MakeFolder(std::string_view path);
 // With every missing parent; true when the folder exists afterwards.
 bool ForceFolders(std::string_view path);
 
+// The path of what is there with every link and ".." resolved; none when nothing is.
+std::optional<Text> RealPath(std::string_view path);
+// The same for a folder; none when the path leads to no folder.
+std::optional<Text> RealFolder(std::string_view path);
+
 // True for a link, whether or not what it points to is there.
 bool IsLink(std::string_view path);
 // A regular file of the running user's, reached without a link: one a user's own program may
 // take its settings from.
 bool IsOwnRegularFile(std::string_view path);
+// A regular file reached without a link that the process can open for reading, whoever owns it.
+bool IsReadableRegularFile(std::string_view path);
 
 }  // namespace lat
 

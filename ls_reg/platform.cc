@@ -3,14 +3,13 @@
 #include <unistd.h>
 #include <cstdlib>
 
+#include "ls_reg/platform_parts.h"
+
 namespace lat {
 namespace {
 
 struct ProcessFacts {
-  Text program_path;  // set by tests only
-  std::vector<Text> arguments;
   std::optional<uid_t> user_id;  // set by tests only
-  bool writes_nothing = false;
 };
 
 ProcessFacts& Facts() {
@@ -20,19 +19,10 @@ ProcessFacts& Facts() {
 
 }  // namespace
 
-Text ProgramFilePath() {
-  if (!Facts().program_path.empty()) return Facts().program_path;
+Text SystemProgramFilePath() {
   char buffer[4096];
   ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
   return n > 0 ? FromPlatform(std::string_view(buffer, static_cast<size_t>(n))) : Text();
-}
-
-void SetProgramFilePathForTesting(std::string_view path) {
-  Facts().program_path = Text(path);
-}
-
-std::vector<Text>& Arguments() {
-  return Facts().arguments;
 }
 
 Text EnvironmentValue(const char* name) {
@@ -48,22 +38,13 @@ void SetRunningUserIdForTesting(std::optional<uid_t> id) {
   Facts().user_id = id;
 }
 
-void SetWritesNothing(bool writes_nothing) {
-  Facts().writes_nothing = writes_nothing;
-}
-
-bool WritesNothing() {
-  return Facts().writes_nothing;
-}
-
 ProgramArguments::ProgramArguments(int argc, char** argv) : texts_(argv, argv + argc) {
-  for (Text& text : texts_) pointers_.push_back(text.data());
-  pointers_.push_back(nullptr);
+  PointAtTexts();
 }
 
 void PrepareStandardStreams() {}
 
-void ResetPlatformForTesting() {
+void ResetSystemPlatformForTesting() {
   Facts() = ProcessFacts{};
 }
 

@@ -19,6 +19,10 @@ void SetProgramFilePathForTesting(std::string_view path);
 // The command-line arguments after the program name, as start-up received them.
 std::vector<Text>& Arguments();
 
+// The database a run is started on: the first argument, else "lattisan.pdb" (in the working
+// directory).
+Text DatabaseArgument();
+
 // The value of an environment variable; empty when it is not set.
 Text EnvironmentValue(const char* name);
 
@@ -46,6 +50,8 @@ class ProgramArguments {
   char** values() { return pointers_.data(); }  // ends in a null pointer, as argv does
 
  private:
+  void PointAtTexts();  // pointers_ at texts_, then the null pointer
+
   std::vector<Text> texts_;
   std::vector<char*> pointers_;
 };

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 
 #include "ls_reg/paths.h"
@@ -26,12 +25,6 @@ int32_t WriteAll(int fd, std::string_view data) {
     data.remove_prefix(static_cast<size_t>(n));
   }
   return 0;
-}
-
-// The file a link points to is the one to replace, so that the link survives.
-Text ResolvedTarget(const Text& path) {
-  char resolved[PATH_MAX];
-  return ::realpath(path.c_str(), resolved) ? Text(resolved) : path;
 }
 
 mode_t NewFileMode() {
@@ -69,10 +62,9 @@ void SyncFolder(const Text& folder) {
 
 }  // namespace
 
-int32_t ReplaceFile(const Text& path, std::string_view data, AtLink at_link) {
+int32_t ReplaceFile(const Text& path, std::string_view data) {
   // From here on the platform's bytes of the path.
-  const Text bytes = ToPlatform(path);
-  Text target = at_link == AtLink::kReplaceTarget ? ResolvedTarget(bytes) : bytes;
+  const Text target = ToPlatform(path);
   Text folder = FolderPart(target);
   Text temp = folder + "." + FileNamePart(target) + ".XXXXXX";
   int fd = ::mkstemp(temp.data());

@@ -9,6 +9,7 @@
 #include "ls_reg/platform.h"
 #include "ls_reg/replace_file.h"
 #include "ls_reg/settings_file.h"
+#include "ls_reg/warnings.h"
 
 namespace lat {
 namespace {
@@ -51,13 +52,17 @@ void LoadSettings(SettingsOrigin origin) {
   state.origin = origin;
   state.loaded = true;
   if (!state.whole) {
-    WriteLog("ADVARSEL: innstillingsfilen " + state.file_name + " kan ikke leses (" + file.refusal +
+    WarnUser("innstillingsfilen " + state.file_name + " kan ikke leses (" + file.refusal +
              ") og blir ikke lagret.");
   }
 }
 
 bool SettingsReadWhole() {
   return State().whole;
+}
+
+SettingsOrigin LoadedSettingsOrigin() {
+  return State().origin;
 }
 
 void ReleaseSettings() {
@@ -69,12 +74,13 @@ void ReleaseSettings() {
 bool SaveSettings() {
   SettingsState& state = State();
   const Text& name = state.file_name;
-  if (!state.loaded || !state.whole || WritesNothing() || IsMarkedReadOnly(name)) return true;
+  if (!state.loaded || !state.whole || state.origin == SettingsOrigin::kAnotherUser ||
+      WritesNothing() || IsMarkedReadOnly(name)) {
+    return true;
+  }
   std::string data = state.ini.Serialize();
   if (data == state.saved) return true;
-  AtLink at_link = state.origin == SettingsOrigin::kWorkingDirectory ? AtLink::kReplaceLink
-                                                                     : AtLink::kReplaceTarget;
-  int32_t code = ReplaceFile(name, data, at_link);
+  int32_t code = ReplaceFile(name, data);
   if (code == 0) {
     state.saved = std::move(data);
     return true;

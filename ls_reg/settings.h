@@ -16,16 +16,19 @@ Text& IniFileName();
 
 // Replaces the settings in memory with the file at IniFileName (empty when it is absent). The
 // file is opened without waiting and read only when it is a regular file of at most
-// kMaxSettingsBytes; any other is logged, loaded as empty and never written back.
+// kMaxSettingsBytes; any other is warned about (WarnUser), loaded as empty and never written
+// back.
 void LoadSettings(SettingsOrigin origin = SettingsOrigin::kPerUser);
 // False when the file loaded last could not be read to its end.
 bool SettingsReadWhole();
+SettingsOrigin LoadedSettingsOrigin();
 // Forgets the settings in memory; accessors then read defaults.
 void ReleaseSettings();
 // Writes the settings back to IniFileName when they changed since they were read or last
-// written, unless the file is marked read-only, was not read whole, or the program writes
-// nothing. The file is replaced atomically; a failed write leaves the old file and is logged,
-// and gives false. Without loaded settings nothing is written, so that no file is ever emptied.
+// written, unless the file is marked read-only, was not read whole, is another user's, or the
+// program writes nothing. The file at the name is replaced atomically, a link there as well:
+// what a link names is never written. A failed write leaves the old file and is logged, and
+// gives false. Without loaded settings nothing is written, so that no file is ever emptied.
 bool SaveSettings();
 // True when the file exists and its owner has no write permission, whoever runs the program.
 bool IsMarkedReadOnly(std::string_view path);

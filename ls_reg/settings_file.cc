@@ -43,7 +43,7 @@ Text Refusal(const struct stat& st, SettingsOrigin origin) {
 SettingsFileText ReadSettingsFile(const Text& path, SettingsOrigin origin, int32_t open_fault) {
   SettingsFileText file;
   int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
-  if (origin == SettingsOrigin::kWorkingDirectory) flags |= O_NOFOLLOW;
+  if (origin != SettingsOrigin::kPerUser) flags |= O_NOFOLLOW;
   errno = open_fault;
   int fd = errno == 0 ? ::open(ToPlatform(path).c_str(), flags) : -1;
   if (fd < 0) {

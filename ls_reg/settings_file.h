@@ -12,8 +12,10 @@
 namespace lat {
 
 // Where the settings file was found. The working directory's may have come with a database
-// from anywhere: it is used only as the user's own regular file, never through a link.
-enum class SettingsOrigin { kPerUser, kWorkingDirectory };
+// from anywhere: it is read only as a regular file, never through a link. The user's own is
+// used as any settings file; another user's (an administrator's shared file) is only read:
+// never written back, and its keys that delete files are not obeyed.
+enum class SettingsOrigin { kPerUser, kWorkingDirectory, kAnotherUser };
 
 // The largest settings file that is read.
 inline constexpr size_t kMaxSettingsBytes = 1 << 20;

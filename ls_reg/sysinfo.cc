@@ -11,16 +11,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "common/textfil.h"
 #include "ls_reg/paths.h"
 #include "ls_reg/platform.h"
+#include "ls_reg/platform_parts.h"
 
 namespace lat {
 namespace {
-
-constexpr size_t kLookupLength = 255;
-constexpr size_t kUserLength = 63;
-constexpr std::string_view kNoAddress = "0.0.0.0";
 
 std::optional<Text> AccountName() {
   const passwd* account = ::getpwuid(::getuid());
@@ -58,9 +54,6 @@ SystemSources RealSources() {
 }
 
 struct SystemInfoState {
-  Text user_override;
-  Text ip_override;
-  Text user_name;  // the cache, in the case it was found
   SystemSources sources = RealSources();
 };
 
@@ -96,13 +89,6 @@ Text ResolverDomain(const Text& file) {
 
 }  // namespace
 
-Text& UserOverride() {
-  return State().user_override;
-}
-Text& IpOverride() {
-  return State().ip_override;
-}
-
 Text FormatOsVersion(std::string_view system_name, std::string_view release) {
   Text name = system_name.empty() ? W("Ukjent") : Text(system_name);
   int64_t major = TakeNumber(release);
@@ -115,15 +101,6 @@ Text OsVersionText() {
   utsname names{};
   if (::uname(&names) != 0) return FormatOsVersion("", "");
   return Cut(FormatOsVersion(FromPlatform(names.sysname), names.release), kLookupLength);
-}
-
-Text UserName() {
-  Text& cache = State().user_name;
-  if (cache.empty()) {
-    cache = Cut(UserOverride().empty() ? LoginName() : UserOverride(), kUserLength);
-  }
-  if (cache.empty()) cache = "BRUKER";
-  return UpperCase(cache);
 }
 
 Text LoginName() {
@@ -161,24 +138,11 @@ Text SpoolFolder() {
   return Text();
 }
 
-Text TempFolder() {
-  return Cut(EnvironmentValue("TEMP"), kLookupLength);
-}
-
-void LogLogin() {
-  WriteLog("LOGIN: " + LoginName() + "  node: " + NodeName() + "." + DomainName() +
-           " IP:" + IpAddress());
-}
-
-void ResetUserNameForTesting() {
-  State().user_name.clear();
-}
-
 SystemSources& Sources() {
   return State().sources;
 }
 
-void ResetSystemInfoForTesting() {
+void ResetPlatformSystemInfoForTesting() {
   State() = SystemInfoState{};
 }
 

@@ -68,38 +68,7 @@ void DeleteWideTree(const std::wstring& folder, const std::wstring& root) {
   }
 }
 
-// The final path the system gives an open handle, without its "\\?\" prefix.
-std::wstring FinalPath(HANDLE handle) {
-  std::wstring path(MAX_PATH, L'\0');
-  DWORD length = GetFinalPathNameByHandleW(handle, path.data(), path.size(), VOLUME_NAME_DOS);
-  if (length >= path.size()) {
-    path.resize(length + 1);
-    length = GetFinalPathNameByHandleW(handle, path.data(), path.size(), VOLUME_NAME_DOS);
-  }
-  if (length == 0 || length >= path.size()) return {};
-  path.resize(length);
-  if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\" + path.substr(7);
-  if (path.rfind(L"\\\\?\\", 0) == 0) return path.substr(4);
-  return path;
-}
-
 }  // namespace
-
-std::optional<Text> RealFolder(std::string_view path) {
-  if (path.empty()) return std::nullopt;
-  HANDLE handle =
-      CreateFileW(WideText(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  BY_HANDLE_FILE_INFORMATION info;
-  const bool folder = GetFileInformationByHandle(handle, &info) &&
-                      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-  std::wstring real = folder ? FinalPath(handle) : std::wstring();
-  CloseHandle(handle);
-  if (real.empty()) return std::nullopt;
-  while (real.size() > 3 && real.back() == L'\\') real.pop_back();
-  return FromWide(real);
-}
 
 void DeleteTree(std::string_view folder, std::string_view root) {
   DeleteWideTree(WideText(folder), WideText(root));

@@ -60,6 +60,21 @@ bool OwnedByRunningUser(std::string_view path) {
   return own;
 }
 
+// The final path the system gives an open handle, without its "\\?\" prefix.
+std::wstring FinalPath(HANDLE handle) {
+  std::wstring path(MAX_PATH, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(handle, path.data(), path.size(), VOLUME_NAME_DOS);
+  if (length >= path.size()) {
+    path.resize(length + 1);
+    length = GetFinalPathNameByHandleW(handle, path.data(), path.size(), VOLUME_NAME_DOS);
+  }
+  if (length == 0 || length >= path.size()) return {};
+  path.resize(length);
+  if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\" + path.substr(7);
+  if (path.rfind(L"\\\\?\\", 0) == 0) return path.substr(4);
+  return path;
+}
+
 }  // namespace
 
 Text NativePath(std::string_view path) {
@@ -129,6 +144,24 @@ bool ForceFolders(std::string_view path) {
   return FolderExists(path);
 }
 
+std::optional<Text> RealPath(std::string_view path) {
+  if (path.empty()) return std::nullopt;
+  HANDLE handle =
+      CreateFileW(WideText(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::wstring real = FinalPath(handle);
+  CloseHandle(handle);
+  if (real.empty()) return std::nullopt;
+  while (real.size() > 3 && real.back() == L'\\') real.pop_back();
+  return FromWide(real);
+}
+
+std::optional<Text> RealFolder(std::string_view path) {
+  std::optional<Text> real = RealPath(path);
+  return real && FolderExists(*real) ? real : std::nullopt;
+}
+
 bool IsLink(std::string_view path) {
   DWORD attributes = Attributes(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
@@ -142,6 +175,22 @@ bool IsOwnRegularFile(std::string_view path) {
     return false;
   }
   return OwnedByRunningUser(path);
+}
+
+bool IsReadableRegularFile(std::string_view path) {
+  DWORD attributes = Attributes(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes &
+       (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE))) {
+    return false;
+  }
+  HANDLE handle =
+      CreateFileW(WideText(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
+  CloseHandle(handle);
+  return disk;
 }
 
 }  // namespace lat

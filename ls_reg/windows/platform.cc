@@ -10,25 +10,11 @@
 #include <cstdlib>
 
 #include "common/wide_text.h"
+#include "ls_reg/platform_parts.h"
 
 namespace lat {
-namespace {
 
-struct ProcessFacts {
-  Text program_path;  // set by tests only
-  std::vector<Text> arguments;
-  bool writes_nothing = false;
-};
-
-ProcessFacts& Facts() {
-  static ProcessFacts facts;
-  return facts;
-}
-
-}  // namespace
-
-Text ProgramFilePath() {
-  if (!Facts().program_path.empty()) return Facts().program_path;
+Text SystemProgramFilePath() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
@@ -36,14 +22,6 @@ Text ProgramFilePath() {
     if (n < path.size()) return FromWide(std::wstring_view(path.data(), n));
     path.resize(path.size() * 2);  // cut to fit: ask again with more room
   }
-}
-
-void SetProgramFilePathForTesting(std::string_view path) {
-  Facts().program_path = Text(path);
-}
-
-std::vector<Text>& Arguments() {
-  return Facts().arguments;
 }
 
 Text EnvironmentValue(const char* name) {
@@ -57,14 +35,6 @@ Text EnvironmentValue(const char* name) {
   return FromWide(value);
 }
 
-void SetWritesNothing(bool writes_nothing) {
-  Facts().writes_nothing = writes_nothing;
-}
-
-bool WritesNothing() {
-  return Facts().writes_nothing;
-}
-
 // The process's own command line when argv is that of this process; argv itself otherwise.
 ProgramArguments::ProgramArguments(int argc, char** argv) {
   int wide_count = 0;
@@ -75,8 +45,7 @@ ProgramArguments::ProgramArguments(int argc, char** argv) {
     texts_.assign(argv, argv + argc);
   }
   if (wide) LocalFree(wide);
-  for (Text& text : texts_) pointers_.push_back(text.data());
-  pointers_.push_back(nullptr);
+  PointAtTexts();
 }
 
 namespace {
@@ -105,8 +74,6 @@ void PrepareStandardStreams() {
   }
 }
 
-void ResetPlatformForTesting() {
-  Facts() = ProcessFacts{};
-}
+void ResetSystemPlatformForTesting() {}  // Windows keeps no facts of its own
 
 }  // namespace lat

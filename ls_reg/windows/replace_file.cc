@@ -41,9 +41,11 @@ int32_t WriteNewFile(const std::wstring& temp, std::string_view data) {
   return code;
 }
 
-// The old file's attributes, owner and security go over to the new one.
+// The old file's attributes, owner and security go over to the new one. A link at the name is
+// renamed over, so that what it points to stays as it is.
 int32_t PutInPlace(const std::wstring& temp, const std::wstring& target) {
-  if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES &&
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
       ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                    nullptr)) {
     return 0;
@@ -57,10 +59,7 @@ int32_t PutInPlace(const std::wstring& temp, const std::wstring& target) {
 
 }  // namespace
 
-// Links are rare on Windows and made by administrators only: the file at the path is replaced
-// either way.
-int32_t ReplaceFile(const Text& path, std::string_view data, AtLink at_link) {
-  (void)at_link;
+int32_t ReplaceFile(const Text& path, std::string_view data) {
   const std::wstring target = WideText(ExpandPath(path));
   Text folder = FolderPart(FromWide(target));
   wchar_t temp[MAX_PATH + 1] = {};

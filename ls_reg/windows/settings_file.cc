@@ -60,7 +60,7 @@ SettingsFileText ReadSettingsFile(const Text& path, SettingsOrigin origin, int32
     return file;
   }
   DWORD flags = FILE_ATTRIBUTE_NORMAL;
-  if (origin == SettingsOrigin::kWorkingDirectory) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+  if (origin != SettingsOrigin::kPerUser) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
   HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {

@@ -5,16 +5,12 @@
 
 #include <array>
 
-#include "common/textfil.h"
 #include "ls_reg/platform.h"
+#include "ls_reg/platform_parts.h"
 #include "ls_reg/windows/registry.h"
 
 namespace lat {
 namespace {
-
-constexpr size_t kLookupLength = 255;
-constexpr size_t kUserLength = 63;
-constexpr std::string_view kNoAddress = "0.0.0.0";
 
 constexpr const char* kLogonKey = "Network\\Logon";
 constexpr const char* kComputerNameKey =
@@ -27,11 +23,7 @@ constexpr const char* kPrintersKey = "System\\CurrentControlSet\\Control\\Print\
 constexpr std::array<const char*, 6> kPlatformNames = {
     "Windows Win32", "Windows 95/98/ME", "Windows NT/2000/XP", "Ukjent", "Ukjent 2", "Ukjent 3"};
 
-struct SystemInfoState {
-  Text user_override;
-  Text ip_override;
-  Text user_name;  // the cache, in the case it was found
-};
+struct SystemInfoState {};
 
 SystemInfoState& State() {
   static SystemInfoState state;
@@ -74,13 +66,6 @@ OSVERSIONINFOW SystemVersion() {
 
 }  // namespace
 
-Text& UserOverride() {
-  return State().user_override;
-}
-Text& IpOverride() {
-  return State().ip_override;
-}
-
 Text OsVersionText() {
   const OSVERSIONINFOW info = SystemVersion();
   const char* name = info.dwPlatformId < kPlatformNames.size() ? kPlatformNames[info.dwPlatformId]
@@ -88,15 +73,6 @@ Text OsVersionText() {
   return Cut(Cut(Text(name) + " Version: ", 35) + Dec(info.dwMajorVersion) + "." +
                  Dec(info.dwMinorVersion) + " Build: " + Dec(info.dwBuildNumber),
              kLookupLength);
-}
-
-Text UserName() {
-  Text& cache = State().user_name;
-  if (cache.empty()) {
-    cache = Cut(UserOverride().empty() ? LoginName() : UserOverride(), kUserLength);
-  }
-  if (cache.empty()) cache = "BRUKER";
-  return UpperCase(cache);
 }
 
 // The environment is asked only when the logon key cannot be opened at all.
@@ -131,20 +107,7 @@ Text SpoolFolder() {
   return ReadText(kPrintersKey, "DefaultSpoolDirectory");
 }
 
-Text TempFolder() {
-  return Cut(EnvironmentValue("TEMP"), kLookupLength);
-}
-
-void LogLogin() {
-  WriteLog("LOGIN: " + LoginName() + "  node: " + NodeName() + "." + DomainName() +
-           " IP:" + IpAddress());
-}
-
-void ResetUserNameForTesting() {
-  State().user_name.clear();
-}
-
-void ResetSystemInfoForTesting() {
+void ResetPlatformSystemInfoForTesting() {
   State() = SystemInfoState{};
   SetRegistryForTesting(nullptr);
 }

@@ -134,12 +134,12 @@ TEST_F(CleanupTest, FoldersFailingTheGuardsAreLeftAlone) {
          CleanTemporaryFiles(true);
        },
        {}},
-      {"tmp with it, inside the base",
+      {"tmp with it, inside the base but not the tmp folder",
        [&] {
          SetFolder("tmp", kBase + "tmpstuff");
          CleanTemporaryFiles(false);
        },
-       {kBase + "tmpstuff"}},
+       {}},
       {"tmp with it, elsewhere",
        [] {
          SetFolder("tmp", "tmpstuff");
@@ -219,6 +219,108 @@ TEST_F(CleanupTest, AFolderElsewhereIsNeverEmptied) {
         << tmp;
     EXPECT_EQ(LogMessages(log).back(),
               "ADVARSEL: " + tmp + W("/ er ikke en midlertidig mappe og blir ikke tømt."));
+  }
+}
+
+// A settings file that came with a database names one of the user's own folders as "tmp", or
+// the run's own files lie in a temporary folder: only the temporary folders themselves are
+// emptied, and none that holds the settings, the log, the database or the per-user base.
+TEST_F(CleanupTest, OnlyTheTemporaryFoldersThemselvesAndNothingInUse) {
+  const fs::path base = appdata_ / "Korvella";
+  const fs::path temp = root_ / "Temp";
+  const std::string kElsewhere = W(" er ikke en midlertidig mappe og blir ikke tømt.");
+  const std::string kInUse = W(" holder filer programmet bruker og blir ikke tømt.");
+  struct Case {
+    const char* what;
+    std::function<std::string()> make;  // the folder refused, as the warning names it
+    bool system;
+    std::string warning;
+  } cases[] = {
+      {"tmp/../data",
+       [&] {
+         SetFolder("tmp", (base / "tmp" / ".." / "data").string());
+         return (base / "tmp" / ".." / "data").string() + "/";
+       },
+       false, kElsewhere},
+      {"a relative link to backup",
+       [&] {
+         fs::create_directory_symlink("../appdata/Korvella/backup", work_ / "tmplink");
+         SetFolder("tmp", "tmplink");
+         return std::string("tmplink/");
+       },
+       false, kElsewhere},
+      {"the base itself",
+       [&] {
+         SetFolder("tmp", (base / "tmp" / "..").string());
+         return (base / "tmp" / "..").string() + "/";
+       },
+       false, kElsewhere},
+      {"the tmp folder a link elsewhere",
+       [&] {
+         fs::rename(base / "tmp", root_ / "tmp-elsewhere");
+         fs::create_directory_symlink(root_ / "tmp-elsewhere", base / "tmp");
+         return (base / "tmp").string() + "/";
+       },
+       false, kElsewhere},
+      {"TEMP as tmp without the system flag",
+       [&] {
+         SetFolder("tmp", temp.string());
+         return temp.string() + "/";
+       },
+       false, kElsewhere},
+      {"tmp holds the log",
+       [&] {
+         SetLogFileName((base / "tmp" / "latview.log").string());
+         return (base / "tmp").string() + "/";
+       },
+       false, kInUse},
+      {"tmp holds the settings",
+       [&] {
+         IniFileName() = (base / "tmp" / "KORVELLA.INI").string();
+         return (base / "tmp").string() + "/";
+       },
+       false, kInUse},
+      {"tmp holds the database",
+       [&] {
+         Arguments() = {(base / "tmp" / "kunder.pdb").string()};
+         return (base / "tmp").string() + "/";
+       },
+       false, kInUse},
+      {"TEMP holds the base",
+       [&] {
+         fs::create_directory_symlink(appdata_, root_ / "TEMPLINK");
+         SetEnv("TEMP", (root_ / "TEMPLINK").string());
+         SetFolder("tmp", (base / "data").string());  // no TMP in it: not looked at
+         return (root_ / "TEMPLINK").string() + "/";
+       },
+       true, kInUse},
+  };
+  for (const Case& c : cases) {
+    ResetProcess();
+    fs::remove_all(base);
+    fs::remove_all(root_ / "tmp-elsewhere");
+    fs::remove(work_ / "tmplink");
+    fs::remove(root_ / "TEMPLINK");
+    fs::remove(root_ / "KORVELLA.INI");  // korvellapath wrote the last case's "tmp" there
+    SetEnv("TEMP", temp.string());
+    for (const fs::path& folder : {base / "tmp", base / "data", base / "backup", temp}) {
+      Write(folder / "f", "x");
+    }
+    SettingsHere();
+    const fs::path log = root_ / "test.log";
+    fs::remove(log);
+    Log().LogToFile = true;
+    const std::string refused = c.make();
+    if (LogFileName().empty()) SetLogFileName(log.string());
+    CleanTemporaryFiles(c.system);
+    for (const fs::path& folder : {base / "tmp", base / "data", base / "backup", temp}) {
+      EXPECT_EQ(Read(folder / "f"), "x") << c.what << " " << folder;
+    }
+    const std::vector<std::string> lines = LogMessages(LogFileName());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "ADVARSEL: " + refused + c.warning),
+              lines.end())
+        << c.what << "\n"
+        << testing::PrintToString(lines);
   }
 }
 

@@ -12,7 +12,9 @@
 #include "ls_reg/platform.h"
 #include "ls_reg/replace_file.h"
 #include "ls_reg/settings.h"
+#include "ls_reg/settings_file.h"
 #include "ls_reg/sysinfo.h"
+#include "ls_reg/warnings.h"
 #include "tests/ls_reg/fixture_util.h"
 
 namespace lat {
@@ -265,8 +267,8 @@ TEST_F(EnvironmentTest, SettingsFileGoneAtTheEndIsNotRecreated) {
   EXPECT_EQ(lines.back(), "AVSLUTTER PROGRAM. 0 feilmeldinger og 1 advarsler");
 }
 
-// A database may come with anything named KORVELLA.INI beside it; only the user's own regular
-// file is taken, and what lies behind anything else is never read or written.
+// A database may come with anything named KORVELLA.INI beside it; only a regular file is
+// taken, and what lies behind anything else is never read or written.
 TEST_F(EnvironmentTest, WorkingDirectorySettingsOnlyAsTheUsersOwnRegularFile) {
   fs::path per_user = appdata_ / "Korvella" / "etc" / "KORVELLA.INI";
   Write(per_user, "[STANDARD]\r\nLogToFile=1\r\nVerboseLogging=1\r\n");
@@ -281,11 +283,6 @@ TEST_F(EnvironmentTest, WorkingDirectorySettingsOnlyAsTheUsersOwnRegularFile) {
       {"FIFO", [&] { ::mkfifo(local.c_str(), 0644); }},
       {"folder", [&] { fs::create_directory(local); }},
       {"link to a device", [&] { fs::create_symlink("/dev/zero", local); }},
-      {"another's file",
-       [&] {
-         Write(local, kVictim);
-         SetRunningUserIdForTesting(::geteuid() + 1);
-       }},
   };
   for (const Case& c : cases) {
     ResetProcess();
@@ -306,6 +303,91 @@ TEST_F(EnvironmentTest, WorkingDirectorySettingsOnlyAsTheUsersOwnRegularFile) {
         << c.what;
     EXPECT_EQ(lines.back(), "AVSLUTTER PROGRAM. 0 feilmeldinger og 1 advarsler") << c.what;
     fs::remove(appdata_ / "Korvella" / "log" / "latview.log");
+  }
+}
+
+// An administrator's shared settings file in the working directory is read, its log with it,
+// but never written back, and its keys that delete files are not obeyed.
+TEST_F(EnvironmentTest, AnotherUsersSettingsAreOnlyRead) {
+  const fs::path ini = work_ / "KORVELLA.INI";
+  const std::string kSettings =
+      "[STANDARD]\r\nLogToFile=1\r\nVerboseLogging=1\r\nClearLogFileOnStartup=1\r\n"
+      "DeleteTemporaryFiles=1\r\n";
+  Write(ini, kSettings);
+  const fs::path tmp = appdata_ / "Korvella" / "tmp";
+  const fs::path log = appdata_ / "Korvella" / "log" / "latview.log";
+  Write(tmp / "old.txt", "x");
+  Write(log, "24.12.2026 13:04:05 FEIL: old\r\n");
+  SetRunningUserIdForTesting(::geteuid() + 1);
+  Start({});
+  EXPECT_EQ(IniFileName(), ini.string());
+  EXPECT_TRUE(Log().LogToFile);
+  const std::string warning =
+      ini.string() + W(" eies av en annen bruker og blir bare lest: den lagres ikke, og loggen og "
+                       "midlertidige filer slettes ikke.");
+  EXPECT_EQ(UserWarnings(), std::vector<Text>{warning});
+  IniWriteString("FulltNavn", "Kari");
+  EnvironmentStop();
+  EXPECT_EQ(Read(ini), kSettings);
+  EXPECT_TRUE(fs::exists(tmp / "old.txt"));
+  const std::vector<std::string> lines = LogMessages(log);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "FEIL: old");
+  EXPECT_EQ(lines[2], "INIFIL: " + ini.string());
+  EXPECT_EQ(lines[3], "ADVARSEL: " + warning);
+  EXPECT_EQ(lines.back(), "AVSLUTTER PROGRAM. 0 feilmeldinger og 1 advarsler");
+}
+
+// Settings that cannot be taken as written are said to the user (UserWarnings), each once: a
+// file passed over, one too large to read, a log folder elsewhere, a "tmp" folder that is no
+// temporary folder. A log folder elsewhere is neither made, nor cleared, nor written.
+TEST_F(EnvironmentTest, SettingsPassedOverAreSaidOnce) {
+  const fs::path local = work_ / "KORVELLA.INI";
+  const fs::path per_user = appdata_ / "Korvella" / "etc" / "KORVELLA.INI";
+  const std::string base = appdata_.string() + "/Korvella/";
+  const fs::path other = root_ / "other";
+  const std::string kOtherLog = "the other program's log\n";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"a link",
+       [&] { fs::create_symlink(root_ / "victim.ini", local); },
+       {local.string() + " er ikke en vanlig fil eid av brukeren og blir ikke brukt."}},
+      {"too large",
+       [&] { Write(per_user, "[STANDARD]\r\n" + std::string(kMaxSettingsBytes, '\n')); },
+       {"innstillingsfilen " + per_user.string() + W(" kan ikke leses (større enn 1048576 byte) ") +
+        "og blir ikke lagret."}},
+      {"log and tmp elsewhere",
+       [&] {
+         Write(local,
+               "[STANDARD]\r\nClearLogFileOnStartup=1\r\nDeleteTemporaryFiles=1\r\n"
+               "[FOLDERS]\r\nlog_folder=" +
+                   other.string() + "/\r\ntmp_folder=" + base + "tmp/../data/\r\n");
+       },
+       {"loggmappen " + other.string() + "/ ligger utenfor " + base +
+            W(" og blir ikke brukt; loggen skrives i ") + base + "log/",
+        base + W("tmp/../data/ er ikke en midlertidig mappe og blir ikke tømt.")}},
+      {"log folder made outside",
+       [&] { Write(local, "[FOLDERS]\r\nlog_folder=" + base + "../../other/made/\r\n"); },
+       {"loggmappen " + base + "../../other/made/ ligger utenfor " + base +
+        W(" og blir ikke brukt; loggen skrives i ") + base + "log/"}},
+  };
+  for (const Case& c : cases) {
+    ResetProcess();
+    fs::remove_all(local);
+    fs::remove_all(appdata_ / "Korvella");
+    Write(other / "latview.log", kOtherLog);
+    Write(appdata_ / "Korvella" / "data" / "keep.txt", "x");
+    fs::create_directories(appdata_ / "Korvella" / "tmp");
+    c.make();
+    Start({});
+    EXPECT_EQ(UserWarnings(), std::vector<Text>(c.warnings.begin(), c.warnings.end())) << c.what;
+    EnvironmentStop();
+    EXPECT_EQ(Read(other / "latview.log"), kOtherLog) << c.what;
+    EXPECT_FALSE(fs::exists(other / "made")) << c.what;
+    EXPECT_EQ(Read(appdata_ / "Korvella" / "data" / "keep.txt"), "x") << c.what;
   }
 }
 

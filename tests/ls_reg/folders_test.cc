@@ -6,6 +6,7 @@
 #include "ls_reg/ini_file.h"
 #include "ls_reg/paths.h"
 #include "ls_reg/settings.h"
+#include "ls_reg/warnings.h"
 #include "tests/ls_reg/fixture_util.h"
 
 namespace lat {
@@ -75,6 +76,35 @@ TEST_F(FoldersTest, RecordedFoldersOutsideTheBaseAndBinAreNeverCreated) {
   EXPECT_EQ(IniFile::Parse(Read(ini)).Find("FOLDERS", "tmp_folder"), outside + "/");
 }
 
+// A folder from the settings is made only where its real path lies inside the per-user base:
+// the text of the base within it is not enough.
+TEST_F(FoldersTest, FoldersAreMadeOnlyInsideTheBaseByTheirRealPaths) {
+  const std::string base = Base(appdata_);
+  fs::create_directories(base);
+  fs::create_directory_symlink(root_, base + "out");
+  struct Case {
+    std::string recorded;
+    std::string made;  // empty: nothing is made
+  } cases[] = {
+      {base + "../../../other/made/by/latview/", ""},
+      {base + "new/../../other/", ""},
+      {base + "out/other/", ""},
+      {(root_ / "other").string() + "/" + base, ""},
+      {base + "gone/./c/", ""},
+      {base + "a/b/", base + "a/b"},
+      {base + "a/../d/", base + "d"},  // "a" is there: its real parent is the base
+  };
+  for (const Case& c : cases) {
+    SettingsHere();
+    SetFolder("x", c.recorded);
+    EXPECT_EQ(korvellapath("x"), c.recorded) << c.recorded;
+    EXPECT_FALSE(fs::exists(root_ / "other")) << c.recorded;
+    EXPECT_FALSE(fs::exists(base + "new")) << c.recorded;
+    EXPECT_FALSE(fs::exists(base + "gone")) << c.recorded;
+    EXPECT_TRUE(c.made.empty() || fs::is_directory(c.made)) << c.recorded;
+  }
+}
+
 TEST_F(FoldersTest, EmptyShortNameIsTheBaseAndWritesNothing) {
   fs::path ini = SettingsHere();
   EXPECT_EQ(korvellapath(""), Base(appdata_));
@@ -120,6 +150,31 @@ TEST_F(FoldersTest, LogFolderFallsBackToThePerUserDefault) {
   EXPECT_FALSE(fs::exists(root_ / "gone"));
   EXPECT_EQ(MakeLogFileName(), expected + "latview.log");
   EXPECT_EQ(LogFileName(), expected + "latview.log");
+}
+
+// The log goes only into a folder inside the per-user base by its real path; one recorded
+// elsewhere, even under a text that holds the base, is passed over with a warning.
+TEST_F(FoldersTest, LogFolderElsewhereIsPassedOverWithAWarning) {
+  const std::string base = Base(appdata_);
+  const std::string expected = base + "log/";
+  fs::create_directories(root_ / "other");
+  fs::create_directories(base);
+  fs::create_directory_symlink(root_ / "other", base + "linked");
+  for (const std::string& recorded :
+       {(root_ / "other").string() + "/", base + "../../other/", base + "linked/"}) {
+    ForgetUserWarnings();
+    SettingsHere();
+    SetFolder("log", recorded);
+    EXPECT_EQ(MakeLogFileName(), expected + "latview.log") << recorded;
+    const std::string warning = "loggmappen " + recorded + " ligger utenfor " + base +
+                                W(" og blir ikke brukt; loggen skrives i ") + expected;
+    EXPECT_EQ(UserWarnings(), std::vector<Text>{warning}) << recorded;
+  }
+  ForgetUserWarnings();
+  SetFolder("log", base + "data/");  // inside, and there: taken as it is
+  fs::create_directories(base + "data");
+  EXPECT_EQ(LogFolder(), base + "data/");
+  EXPECT_TRUE(UserWarnings().empty());
 }
 
 TEST_F(FoldersTest, TreeIsBuiltInTableOrderAndRebuildingFailsPerFolder) {

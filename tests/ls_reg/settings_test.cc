@@ -125,22 +125,34 @@ TEST_F(SettingsTest, KeysAndValuesAreCutTo255Characters) {
   EXPECT_NE(saved.find("\n" + k255 + "=x\n"), std::string::npos) << saved;
 }
 
-TEST_F(SettingsTest, SaveKeepsTheFileItsModeAndALinkToIt) {
-  fs::path real = root_ / "real.ini";
-  Write(real, "; keep me\r\n[STANDARD]\r\nLogToFile=0\r\n");
-  ::chmod(real.c_str(), 0640);
-  fs::create_symlink(real, root_ / "KORVELLA.INI");
-  SettingsHere();
-  IniWriteString("LogToFile", "1");
-  SelectSection("FOLDERS");
-  IniWriteString("log_folder", "/x/");
-  EXPECT_TRUE(SaveSettings());
-  EXPECT_TRUE(fs::is_symlink(root_ / "KORVELLA.INI"));
-  EXPECT_EQ(Read(real),
-            "; keep me\r\n[STANDARD]\r\nLogToFile=1\r\n[FOLDERS]\r\nlog_folder=/x/\r\n");
-  struct stat st {};
-  ::stat(real.c_str(), &st);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
+// The file at the name is replaced, keeping its mode; a link at the name is replaced too, from
+// wherever the settings came: what it names is never written.
+TEST_F(SettingsTest, SaveReplacesTheFileItselfKeepingItsMode) {
+  const std::string kOld = "; keep me\r\n[STANDARD]\r\nLogToFile=0\r\n";
+  const std::string kNew =
+      "; keep me\r\n[STANDARD]\r\nLogToFile=1\r\n[FOLDERS]\r\nlog_folder=/x/\r\n";
+  const fs::path ini = root_ / "KORVELLA.INI";
+  const fs::path real = root_ / "real.ini";
+  for (bool link : {false, true}) {
+    fs::remove(ini);
+    Write(link ? real : ini, kOld);
+    ::chmod((link ? real : ini).c_str(), 0640);
+    if (link) fs::create_symlink(real, ini);
+    SettingsHere();
+    IniWriteString("LogToFile", "1");
+    SelectSection("FOLDERS");
+    IniWriteString("log_folder", "/x/");
+    ResetSection();
+    EXPECT_TRUE(SaveSettings()) << link;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(ini))) << link;
+    EXPECT_EQ(Read(ini), kNew) << link;
+    if (link) {
+      EXPECT_EQ(Read(real), kOld);
+    } else {
+      EXPECT_EQ(fs::status(ini).permissions() & fs::perms::all,
+                fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    }
+  }
   EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()),
             4);  // no temporary file left
 }

@@ -119,5 +119,43 @@ TEST_F(ProgramsTest, ShowStartsAndStopsAndWritesOnlyItsLog) {
   EXPECT_FALSE(fs::exists(File("appdata")));  // no log folder: no log
 }
 
+// What the start passes over is said on stderr, once: another user's settings file (read, not
+// written), one too large to read, a log folder outside the per-user tree.
+TEST_F(ProgramsTest, LattisanSaysOnStderrWhatTheSettingsCouldNotDo) {
+  ASSERT_EQ(Run("make-demo", "").status, 0);
+  const fs::path ini = fs::canonical(folder_.path()) / "KORVELLA.INI";
+  fs::create_directories(File("other"));
+  struct Case {
+    const char* what;
+    std::string settings;
+    bool another_users;  // owned by nobody: only root can make it so
+    std::string said;
+  } cases[] = {
+      {"too large", std::string(2 << 20, '\n'), false,
+       "lattisan: innstillingsfilen " + ini.string() +
+           " kan ikke leses (større enn 1048576 byte) og blir ikke lagret.\n"},
+      {"log folder elsewhere",
+       "[FOLDERS]\nlog_folder=" + fs::canonical(File("other")).string() + "/\n", false,
+       "lattisan: loggmappen " + fs::canonical(File("other")).string() + "/ ligger utenfor "},
+      {"another user's", "[STANDARD]\nDeleteTemporaryFiles=1\n", true,
+       "lattisan: " + ini.string() +
+           " eies av en annen bruker og blir bare lest: den lagres ikke, og loggen og "
+           "midlertidige filer slettes ikke.\n"},
+  };
+  for (const Case& c : cases) {
+    if (c.another_users && ::geteuid() != 0) continue;
+    std::ofstream(ini, std::ios::trunc) << c.settings;
+    if (c.another_users) {
+      ASSERT_EQ(::chown(ini.c_str(), 65534, 65534), 0);
+    }
+    const Outcome shown = Run("lattisan", "info demo.pdb");
+    EXPECT_EQ(shown.status, 0) << c.what;
+    EXPECT_THAT(shown.err, StartsWith(c.said)) << c.what;
+    EXPECT_EQ(shown.err.find(c.said, 1), std::string::npos) << c.what << ": said once";
+    EXPECT_TRUE(fs::is_empty(File("other"))) << c.what;
+    fs::remove(ini);
+  }
+}
+
 }  // namespace
 }  // namespace lat

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <string>
 
+#include "data/file_check.h"
+#include "data/ordered_work.h"
+#include "data/pages_ahead.h"
+#include "data/progress.h"
+#include "data/tree_walk.h"
 #include "latapi/database_file.h"
+#include "viewer/cli/commands.h"
 #include "viewer/cli/exit_status.h"
-#include "viewer/cli/file_check.h"
-#include "viewer/cli/ordered_work.h"
-#include "viewer/cli/pages_ahead.h"
-#include "viewer/cli/progress.h"
-#include "viewer/cli/tree_walk.h"
 
 namespace lat {
 namespace {
@@ -17,28 +18,7 @@ namespace {
 // More helpers than this only contend for the system's locks.
 constexpr int kPagesThreads = 4;
 
-constexpr std::string_view kHelp =
-    R"(Leser hele filen slik formatet tillater og melder hvert problem på en linje,
-med posisjonen til posten det gjelder: lenker som peker utenfor filen eller ikke
-på en pekerpost, lenker der motsatt lenke ikke peker tilbake, løkker, hodeposter
-med feil lengde, datablokker som er for korte eller går forbi slutten av filen,
-DefinitionLink til en definisjon som ikke finnes, og definisjoner der tallene
-ikke går opp. Til slutt en linje med antall poster og problemer.
-
-Avslutningskode: 0 filen er hel, 1 fant problemer (eller databasen kan ikke
-åpnes), 2 feil bruk.
-)";
-
 }  // namespace
-
-std::string CheckSummary(int64_t visited, int64_t problems) {
-  std::string text =
-      "Sjekket " + std::to_string(visited) + (visited == 1 ? " post: " : " poster: ");
-  if (problems == 0) return text + "ingen problemer funnet.";
-  return text + std::to_string(problems) + (problems == 1 ? " problem" : " problemer") + " funnet.";
-}
-
-const CommandSpec kCheckCommand{"check", "lattisan check FIL", kHelp, false, {}};
 
 int CheckCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& err) {
   CommandLine line;

@@ -2,20 +2,15 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <exception>
-#include <filesystem>
 #include <new>
 
-#include "common/native_file.h"
-#include "common/textfil.h"
+#include "data/tree_walk.h"
 #include "latapi/database_file.h"
 #include "latapi/file_system.h"
 #include "latapi/io_errors.h"
 #include "latapi/open.h"
-#include "ls_reg/settings.h"
 #include "viewer/cli/exit_status.h"
-#include "viewer/cli/tree_walk.h"
 
 namespace lat {
 namespace {
@@ -66,43 +61,6 @@ int32_t OptionIndex(const CommandSpec& spec, std::string_view arg) {
 std::string_view ValueName(const CommandSpec& spec, int32_t option) {
   const auto index = static_cast<size_t>(option);
   return index < spec.value_names.size() ? spec.value_names[index] : "verdi";
-}
-
-// ASCII that comes out of ToUtf8 unchanged: no byte of 0x7F and above, none below 0x20 for a
-// terminal. Eight bytes at a time, since every line of a long output passes here.
-bool IsPlain(std::string_view text, bool for_terminal) {
-  constexpr uint64_t kOnes = 0x0101010101010101u;
-  constexpr uint64_t kHigh = 0x8080808080808080u;
-  const uint64_t low = for_terminal ? 0x20 * kOnes : 0;
-  size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    uint64_t word = 0;
-    std::memcpy(&word, text.data() + i, 8);
-    // A byte of 0x80 and above has its top bit, 0x7F gets it by adding one, and a byte below
-    // `low` by taking low away (a carry or borrow only follows a byte found already).
-    if (((word | (word + kOnes) | ((word - low) & ~word)) & kHigh) != 0) return false;
-  }
-  const auto low_byte = static_cast<unsigned char>(low);
-  return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), [&](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= low_byte && byte < 0x7F;
-  });
-}
-
-// The same file, or the same place once every link and ".." in the part that exists is resolved:
-// a file that is not there yet may be created there later by the program itself.
-bool SamePlace(const Text& a_text, const Text& b_text) {
-  namespace fs = std::filesystem;
-  if (a_text.empty() || b_text.empty()) return false;
-  const fs::path a = PlatformPath(a_text);
-  const fs::path b = PlatformPath(b_text);
-  std::error_code error;
-  if (fs::equivalent(a, b, error)) return true;
-  auto resolved = [](const fs::path& path) {
-    std::error_code ignored;
-    return fs::weakly_canonical(fs::absolute(path, ignored), ignored);
-  };
-  return resolved(a) == resolved(b);
 }
 
 }  // namespace
@@ -191,63 +149,11 @@ void ReportCannotOpen(const DatabaseFile& db, std::ostream& err) {
   err << Shown(OpenFailureText(db)) << "\n";
 }
 
-std::string_view ProtectedOutput(const Text& output, const Text& database) {
-  if (SamePlace(output, database)) return "utfilen er selve databasen";
-  if (SamePlace(output, IniFileName())) return "utfilen er innstillingsfilen";
-  if (SamePlace(output, LogFileName())) return "utfilen er loggfilen";
-  return {};
-}
-
-Text NotAnOutputFile(const Text& output) {
-  using std::filesystem::file_type;
-  std::error_code ignored;
-  switch (std::filesystem::symlink_status(PlatformPath(output), ignored).type()) {
-    case file_type::none:  // the open that follows tells why
-    case file_type::not_found:
-    case file_type::regular:
-      return {};
-    case file_type::symlink:
-      return "Er en symbolsk lenke, ikke en vanlig fil";
-    case file_type::directory:
-      return IoErrorTexts(kIsFolder);
-    case file_type::fifo:
-      return IoErrorTexts(kIsFifo);
-    case file_type::socket:
-      return IoErrorTexts(kIsSocket);
-    default:
-      return IoErrorTexts(kIsDevice);
-  }
-}
-
 bool LoadPosition(DatabaseFile& db, const CommandSpec& spec, int32_t pos, std::ostream& err) {
   if (ExamineTarget(db, pos, db.AppendPos()) == Target::kPointerRecord) return true;
   err << "lattisan " << spec.name << ": POS " << pos << " er ikke en pekerpost i filen ("
       << db.AppendPos() << " byte)\n";
   return false;
-}
-
-std::string Shown(std::string_view text) {
-  return ToUtf8(text, true);
-}
-
-void AppendUtf8(std::string_view text, bool for_terminal, std::string* out) {
-  if (IsPlain(text, for_terminal)) {
-    out->append(text);
-  } else {
-    out->append(ToUtf8(text, for_terminal));
-  }
-}
-
-void ConvertToUtf8(std::string* text, bool for_terminal, size_t from) {
-  const std::string_view tail = std::string_view(*text).substr(from);
-  if (!IsPlain(tail, for_terminal)) text->replace(from, Text::npos, ToUtf8(tail, for_terminal));
-}
-
-char* ConvertToUtf8(char* at, char* end, bool for_terminal) {
-  const std::string_view text(at, static_cast<size_t>(end - at));
-  if (IsPlain(text, for_terminal)) return end;
-  const std::string converted = ToUtf8(text, for_terminal);
-  return std::copy(converted.begin(), converted.end(), at);
 }
 
 }  // namespace lat

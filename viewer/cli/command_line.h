@@ -15,17 +15,26 @@
 #include <vector>
 
 #include "common/text.h"
+#include "data/output_file.h"
+#include "data/output_text.h"
 
 namespace lat {
 
 class DatabaseFile;
 
+// The program's name before each usage line.
+inline constexpr std::string_view kProgramPrefix = "lattisan ";
+
 struct CommandSpec {
-  std::string_view name;   // "tree"
-  std::string_view usage;  // "lattisan tree FIL [POS] [--depth N]"
-  std::string_view help;   // shown by --help, after the usage line
+  std::string_view name = {};   // "tree"
+  std::string_view usage = {};  // "lattisan tree FIL [POS] [--depth N]"
+  // Its lines in `lattisan --help`, below the usage line (indented there).
+  std::string_view summary = {};
+  // Shown by `lattisan NAME --help` after the usage line. Without one, --help anywhere on the
+  // command line shows the usage line and the summary, before the arguments are parsed.
+  std::string_view help = {};
   bool takes_position = false;
-  std::span<const std::string_view> options;  // "--depth"; every option takes a value
+  std::span<const std::string_view> options = {};  // "--depth"; every option takes a value
   // The value of each option, for the message when it is missing; without: "verdi".
   std::span<const std::string_view> value_names = {};
   std::span<const std::string_view> flags = {};  // "--force"; options that take no value
@@ -72,30 +81,8 @@ void ReportTooLarge(DatabaseFile& db, std::ostream& err);
 // Why db's file (db.FileName) could not be opened, on err.
 void ReportCannotOpen(const DatabaseFile& db, std::ostream& err);
 
-// Why a command reading the database `database` must not write `output`: it is that database,
-// the settings file in use or the log (a link to one of them, or the path where one of them will
-// be written, counts as the file itself); empty when output may be written.
-std::string_view ProtectedOutput(const Text& output, const Text& database);
-
-// Why what stands at output is no file to write; empty when nothing or a regular file does. A
-// symbolic link is not written through to what it leads to, a FIFO would hold the program until
-// something reads it, and a folder, device or socket is no file of the user's to fill, nor to
-// remove when the write fails.
-Text NotAnOutputFile(const Text& output);
-
 // Loads the record at POS. False, with the reason on err, when there is no pointer record.
 bool LoadPosition(DatabaseFile& db, const CommandSpec& spec, int32_t pos, std::ostream& err);
-
-// Text of the database (Windows-1252) for a terminal, a file or a pipe: UTF-8 with control
-// bytes as '?'.
-std::string Shown(std::string_view text);
-// Appends Shown(text), or with for_terminal false the UTF-8 of every byte (ToUtf8), to *out
-// without a copy for the plain ASCII that most texts are.
-void AppendUtf8(std::string_view text, bool for_terminal, std::string* out);
-// text[from, end), Windows-1252, turned into what AppendUtf8 appends, in place.
-void ConvertToUtf8(std::string* text, bool for_terminal, size_t from = 0);
-// The same for the text [at, end), which has room for three bytes a byte; returns its end.
-char* ConvertToUtf8(char* at, char* end, bool for_terminal);
 
 }  // namespace lat
 

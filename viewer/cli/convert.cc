@@ -16,64 +16,26 @@
 
 #include "common/felles.h"
 #include "common/version.h"
+#include "data/column_names.h"
+#include "data/definition_cache.h"
+#include "data/export_values.h"
+#include "data/file_check.h"
+#include "data/new_file.h"
+#include "data/progress.h"
+#include "data/sql_file.h"
+#include "data/tree_walk.h"
 #include "latapi/coding.h"
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
+#include "latapi/field_types.h"
 #include "latapi/record_codes.h"
 #include "latapi/value_walk.h"
-#include "viewer/cli/column_names.h"
-#include "viewer/cli/definition_cache.h"
+#include "viewer/cli/commands.h"
 #include "viewer/cli/exit_status.h"
-#include "viewer/cli/export_values.h"
-#include "viewer/cli/file_check.h"
 #include "viewer/cli/info.h"
-#include "viewer/cli/new_file.h"
-#include "viewer/cli/progress.h"
-#include "viewer/cli/sql_file.h"
-#include "viewer/cli/tree_walk.h"
 
 namespace lat {
 namespace {
-
-constexpr std::string_view kFlags[] = {"--force", "--passwords"};
-
-constexpr std::string_view kHelp =
-    R"help(Skriver hele databasen til én SQLite-fil UT, som kan spørres med sqlite3 og
-andre verktøy for SQL. Tabellene:
-
-  records      én rad per post som nås fra roten (i samme rekkefølge som tree):
-               pos, parent (posten som har underlisten den står i; NULL øverst),
-               ord (plassen i listen, fra 1), kind og kind_name (innholdstypen),
-               name (navnet), definition (posisjonen DefinitionLink peker på),
-               caption (teksten visningsprogrammet viser, for poster uten rad i en
-               definisjonstabell), created og modified (ÅÅÅÅ-MM-DDTtt:mm:ss).
-  én tabell per definisjon med poster, med definisjonens navn: pos og én
-               kolonne per felt som vises, navngitt som i export. Heltall INTEGER,
-               desimaltall REAL (og teksten som vises i kolonnen "NAVN (tekst)"
-               der en REAL ikke kan holde den nøyaktig), Ja/Nei 1/0, datoer
-               ÅÅÅÅ-MM-DD, tekster i UTF-8. Passord forblir maskert uten --passwords.
-  definitions  pos, name, table, loaded, own_fields, inherited_fields, records.
-  fields       feltene i hver definisjon: definition, ord, name, type, type_name,
-               width, storage, decimals, display_width, hidden, inherited,
-               column og text_column.
-  links        lenker til andre databaser: pos, file, mode, target, search,
-               automatic.
-  meta         key og value: program, source, size, converted, version (én rad
-               per linje i "Version"), records, problems og problem (én rad per
-               problem lattisan check melder).
-
-Filen skrives først under et midlertidig navn ved siden av UT og får navnet UT
-først når den er ferdig. UT som finnes fra før, skrives ikke over uten --force;
-databasen selv, innstillingsfilen, loggen og det som ikke er en vanlig fil (en
-mappe, en FIFO, en enhet) skrives aldri over.
-
-  --force       erstatter UT om den finnes, med de tillatelsene den hadde.
-  --passwords   passordene i brukertabellen slik de er lagret.
-
-Avslutningskode: 0 vellykket, 1 databasen kan ikke åpnes, er ingen database
-(da skrives ingenting), har problemer (det som kunne leses er skrevet, og
-problemene står i meta) eller UT kan ikke skrives, 2 feil bruk.
-)help";
 
 // Each table makes every later change of the schema dearer; a file that asks for more than
 // this many keeps the rest of its records in `records` alone.
@@ -172,38 +134,21 @@ const char* KindName(int32_t kind) {
 }
 
 const char* TypeName(uint16_t type) {
-  if (type == kParentReferenceType) return "foreldrereferanse";
-  if (IsIntegerType(type)) return "heltall";
-  if (IsBinary64Type(type)) return "desimaltall";
-  if (type == kExtendedType) return "desimaltall (utvidet)";
-  if (type == kPasswordType) return "passord";
-  if (type == kOemStringType) return "tekst (kodesett 865)";
-  if (IsStringType(type)) return "tekst";
-  if (type == kYesNoType) return "ja/nei";
-  if (type == kTextReferenceType) return "tekstreferanse";
-  if (type == kPackedDateType) return "pakket dato";
-  if (type == kDateTimeType) return "dato";
-  return "ukjent";
+  return TraitsOf(type).sql_name;
 }
-
-enum class ColumnType { kInteger, kReal, kYesNo, kText };
 
 // By the type a value shows as (ValueLayout::Value::type), or for one shown as nothing, by
 // its FieldType: the cells JsonValue makes of it fit the column.
-ColumnType TypeOfColumn(uint16_t shown, uint16_t field_type) {
-  const uint16_t type = shown != 0 ? shown : field_type;
-  if (IsIntegerType(type)) return ColumnType::kInteger;
-  if (IsRealType(type)) return ColumnType::kReal;
-  if (type == kYesNoType) return ColumnType::kYesNo;
-  return ColumnType::kText;
+SqlColumn TypeOfColumn(uint16_t shown, uint16_t field_type) {
+  return TraitsOf(shown != 0 ? shown : field_type).column;
 }
 
-const char* Declared(ColumnType type) {
+const char* Declared(SqlColumn type) {
   switch (type) {
-    case ColumnType::kInteger:
-    case ColumnType::kYesNo:
+    case SqlColumn::kInteger:
+    case SqlColumn::kYesNo:
       return "INTEGER";
-    case ColumnType::kReal:
+    case SqlColumn::kReal:
       return "REAL";
     default:
       return "TEXT";
@@ -261,7 +206,11 @@ class IsoDateTime {
 std::string UtcNow() {
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
+#ifdef _WIN32
+  gmtime_s(&utc, &now);
+#else
   gmtime_r(&now, &utc);
+#endif
   char text[32];
   return std::string(text, std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc));
 }
@@ -309,7 +258,7 @@ void PutLink(RowBatch& rows, int column, int32_t pos) {
 
 struct Column {
   std::string name;
-  ColumnType type;
+  SqlColumn type;
   int text_param = 0;  // of its shown-text column; 0 while it has none
   std::string text_name;
 };
@@ -551,7 +500,7 @@ class Converter {
           if (k >= d.columns.size()) return;
           JsonValue(entry, value, bytes, &cells_[k]);
           shown_[k].clear();
-          if (d.columns[k].type == ColumnType::kReal) TextOfReal(entry, value, bytes, k);
+          if (d.columns[k].type == SqlColumn::kReal) TextOfReal(entry, value, bytes, k);
           ++k;
         });
     for (; k < d.columns.size(); ++k) {
@@ -621,10 +570,10 @@ class Converter {
     return real;
   }
 
-  static void PutCell(RowBatch& row, int column, ColumnType type, const Cell& cell) {
+  static void PutCell(RowBatch& row, int column, SqlColumn type, const Cell& cell) {
     switch (cell.kind) {
       case CellKind::kNumber:
-        if (type == ColumnType::kReal) {
+        if (type == SqlColumn::kReal) {
           row.Real(column, ParseReal(cell.text));
         } else {
           int64_t number = 0;
@@ -752,13 +701,7 @@ bool HoldsDatabase(DatabaseFile& db) {
 
 }  // namespace
 
-const CommandSpec kConvertCommand{.name = "convert",
-                                  .usage = "lattisan convert FIL UT [--force] [--passwords]",
-                                  .help = kHelp,
-                                  .options = {},
-                                  .value_names = {},
-                                  .flags = kFlags,
-                                  .takes_output = true};
+const bool kConvertBuilt = true;
 
 int ConvertCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& err) {
   CommandLine line;

@@ -10,7 +10,8 @@
 
 namespace lat {
 
-extern const CommandSpec kConvertCommand;
+// False in a build made without SQLite: the command is known but only says so.
+extern const bool kConvertBuilt;
 
 int ConvertCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& err);
 

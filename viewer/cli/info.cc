@@ -3,24 +3,16 @@
 #include <string>
 #include <utility>
 
+#include "data/progress.h"
+#include "data/tree_walk.h"
 #include "latapi/database_file.h"
 #include "latapi/record_codes.h"
 #include "latapi/scan.h"
+#include "viewer/cli/commands.h"
 #include "viewer/cli/exit_status.h"
-#include "viewer/cli/progress.h"
-#include "viewer/cli/tree_walk.h"
 
 namespace lat {
 namespace {
-
-constexpr std::string_view kHelp =
-    R"(Skriver linjene i "Version"-listen (hvilket program og hvilken versjon som laget
-filen, av hvem og når), filens størrelse, antall pekerposter som nås fra roten
-(roten medregnet), antall lister og antall definisjoner med navnene deres.
-
-Avslutningskode: 0 vellykket, 1 databasen kan ikke åpnes eller lenker kunne ikke
-følges (se lattisan check), 2 feil bruk.
-)";
 
 struct Counts {
   int64_t records = 1;  // the root
@@ -64,8 +56,6 @@ std::vector<Text> VersionLines(DatabaseFile& db) {
   }
   return lines;
 }
-
-const CommandSpec kInfoCommand{"info", "lattisan info FIL", kHelp, false, {}};
 
 int InfoCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& err) {
   CommandLine line;

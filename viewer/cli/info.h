@@ -10,8 +10,6 @@
 
 namespace lat {
 
-extern const CommandSpec kInfoCommand;
-
 class DatabaseFile;
 
 // The names in the sub-list of "Version": which program and version made the file, by whom

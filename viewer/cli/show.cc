@@ -5,15 +5,11 @@
 #include "latapi/database_file.h"
 #include "latapi/value_walk.h"
 #include "viewer/cli/command_line.h"
+#include "viewer/cli/commands.h"
 #include "viewer/cli/exit_status.h"
 
 namespace lat {
 namespace {
-
-constexpr std::string_view kOptions[] = {"--click", "--key"};
-constexpr std::string_view kValueNames[] = {"X,Y", "NAVN"};
-constexpr std::string_view kFlags[] = {"--passwords"};
-const CommandSpec kShowCommand{"show", kShowUsage, {}, true, kOptions, kValueNames, kFlags};
 
 // "X,Y", both at least 0.
 bool ParseClick(std::string_view text, GridClick* click) {

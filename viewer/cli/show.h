@@ -18,9 +18,6 @@
 
 namespace lat {
 
-inline constexpr std::string_view kShowUsage =
-    "lattisan show FIL [POS] [--click X,Y]... [--key NAVN]... [--passwords]";
-
 struct GridClick {
   int32_t x = 0;  // column
   int32_t y = 0;  // line; line 0 is the header row

@@ -6,35 +6,19 @@
 #include <limits>
 #include <string>
 
+#include "data/definition_cache.h"
+#include "data/ordered_work.h"
+#include "data/progress.h"
+#include "data/tree_walk.h"
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
 #include "latapi/value_walk.h"
 #include "latapi/values.h"
-#include "viewer/cli/definition_cache.h"
+#include "viewer/cli/commands.h"
 #include "viewer/cli/exit_status.h"
-#include "viewer/cli/ordered_work.h"
-#include "viewer/cli/progress.h"
-#include "viewer/cli/tree_walk.h"
 
 namespace lat {
 namespace {
-
-constexpr std::string_view kOptions[] = {"--depth"};
-constexpr std::string_view kFlags[] = {"--passwords"};
-
-constexpr std::string_view kHelp =
-    R"(Skriver posttreet under roten (eller under posten på POS) i den rekkefølgen
-et navnesøk går gjennom det: en post, hele underlisten dens, så posten under.
-Én linje per post, rykket inn to blanke per nivå: posisjon, innholdstype og
-teksten visningsprogrammet viser (feltene for en post med definisjon).
-
-  POS         byteposisjonen til en post; treet er da underlisten til posten.
-  --depth N   høyst N nivåer med underlister under den første listen (0: bare den).
-  --passwords passordene i brukertabellen slik de er lagret (ellers maskert).
-
-Avslutningskode: 0 vellykket, 1 databasen kan ikke åpnes eller lenker kunne ikke
-følges (se lattisan check), 2 feil bruk.
-)";
 
 int32_t ReadDepth(const CommandLine& line, bool* ok) {
   int32_t depth = std::numeric_limits<int32_t>::max();
@@ -210,9 +194,6 @@ void Format(const ReadView& view, TreeChunk& chunk) {
 }
 
 }  // namespace
-
-const CommandSpec kTreeCommand{
-    "tree", "lattisan tree FIL [POS] [--depth N] [--passwords]", kHelp, true, kOptions, {}, kFlags};
 
 int TreeCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& err) {
   CommandLine line;

@@ -10,8 +10,6 @@
 
 namespace lat {
 
-extern const CommandSpec kTreeCommand;
-
 int TreeCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace lat

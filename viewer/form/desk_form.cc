@@ -5,12 +5,15 @@
 #include <memory>
 
 #include "common/version.h"
+#include "data/tree_walk.h"
 #include "latapi/file_system.h"
 #include "latapi/open.h"
 #include "latapi/value_walk.h"
 #include "ls_reg/platform.h"
-#include "viewer/cli/tree_walk.h"
+#include "ls_reg/settings.h"
+#include "ls_reg/warnings.h"
 #include "viewer/content_kind.h"
+#include "viewer/form/recent_files.h"
 #include "viewer/list_index.h"
 
 namespace lat {
@@ -28,11 +31,23 @@ class BusyCursor {
   FormShell& shell_;
 };
 
+constexpr std::string_view kDefaultDatabase = "lattisan.pdb";
+
 // The first argument or the default database. A name too long for the engine is not cut here:
 // cut, it would name another file, so Open refuses it whole.
 Text DatabaseName() {
-  const std::vector<Text>& arguments = Arguments();
-  return DatabaseFileName(arguments.empty() ? Text("lattisan.pdb") : arguments.front());
+  return DatabaseFileName(DatabaseArgument());
+}
+
+// A start without an argument opens the default database when there is one to open: the file
+// is there, or the open may create it.
+bool DefaultDatabaseWanted() {
+  if (Files().FileExists(Text(kDefaultDatabase))) return true;
+  const Text before = CurrentSection();
+  SelectSection("LATTISAN-SERVER");
+  const bool create = IniReadBool("AutoCreateDatabase");
+  SelectSection(before);
+  return create;
 }
 
 // The Windows-1252 text of a typed name; false when it holds a character the system's texts
@@ -88,10 +103,26 @@ DeskForm::DeskForm(FormShell& shell) : shell_(shell) {
 }
 
 void DeskForm::FormCreate() {
+  message_ = UserWarningsLine();  // what the start passed over, until the first event
+  if (Arguments().empty() && !DefaultDatabaseWanted()) {
+    started_empty_ = true;
+    shell_.SetCaption("Korvella Lattisan Viewer", "Lattisan Viewer");
+    vis();
+    return;
+  }
   const Text name = DatabaseName();
   Open(db_, name);
   shell_.SetCaption("Korvella Lattisan Viewer(" + name + ")", name);
+  if (db_.IsOpen()) RememberRecentFile(name);
   vis();
+}
+
+Text DeskForm::NotOpenedText() const {
+  return StartedEmpty() ? W("Ingen database er åpnet") : OpenFailureText(db_);
+}
+
+void DeskForm::OfferDatabase() {
+  if (StartedEmpty()) FileOpen();
 }
 
 void DeskForm::FormResize() {
@@ -120,6 +151,8 @@ void DeskForm::vis() {
     LayoutRows(db_, view_, canvas());
     PaintRows(db_, view_, canvas());
     laid_out_ = {canvas().ClipRect(), view_.TopRow, db_.Datapointer.Current.Pos(), true};
+  } else if (StartedEmpty()) {
+    ShowStartPage();
   } else {
     ShowOpenFailure();
   }
@@ -157,8 +190,14 @@ void DeskForm::ScrollBar1Change(int32_t position) {
   PaintBox1Paint();
 }
 
-// Without an open database there is nothing to select or move to.
+// Without an open database there is nothing to select or move to; the empty window's recent
+// files open with a click.
 void DeskForm::paintbox1MouseDown(int32_t x, int32_t y) {
+  if (StartedEmpty() && !task_running_ && start_line_height_ > 0 && y >= start_first_file_line_) {
+    const size_t line = static_cast<size_t>((y - start_first_file_line_) / start_line_height_);
+    if (line < start_files_.size()) OpenDatabase(start_files_[line]);
+    return;
+  }
   if (!db_.IsOpen() || task_running_) return;
   message_.clear();
   if (history_.Click(db_, view_, canvas(), x, y) > 0) {
@@ -248,6 +287,7 @@ void DeskForm::GoBack() {
 
 Text DeskForm::StatusText() const {
   if (!message_.empty()) return message_;
+  if (StartedEmpty()) return NotOpenedText();
   if (!db_.IsOpen()) return W("Fil ") + db_.FileName + W(" (ikke åpnet)");
   if (no_database_) return W("Filen ") + db_.FileName + W(" er ingen Lattisan-database");
   const PointerRecord& record = db_.Datapointer.Current;
@@ -278,15 +318,41 @@ bool DeskForm::FoundNoDatabase() {
   return no_database_;
 }
 
-void DeskForm::ShowOpenFailure() {
+Canvas& DeskForm::ClearedPaintBox() {
   view_ = ViewState{};
   Canvas& c = canvas();
   c.SetBrushColor(kWhite);
   c.FillRect(c.ClipRect());
   c.SetFontColor(kBlack);
   c.SetBold(false);
+  return c;
+}
+
+void DeskForm::ShowOpenFailure() {
+  Canvas& c = ClearedPaintBox();
   const int32_t height = c.TextHeight("0");
   c.TextOut(c.TextWidth("0000"), height, OpenFailureText(db_));
+}
+
+void DeskForm::ShowStartPage() {
+  Canvas& c = ClearedPaintBox();
+  const int32_t height = c.TextHeight("0");
+  const int32_t x = c.TextWidth("0000");
+  c.SetBold(true);
+  c.TextOut(x, height, W("Ingen database er åpnet"));
+  c.SetBold(false);
+  c.TextOut(x, 3 * height, W("Åpne en med Fil > Åpne (Ctrl+O), eller slipp filen i vinduet."));
+  start_files_ = ReadRecentFiles();
+  start_line_height_ = height + height / 2;
+  start_first_file_line_ = 6 * height;
+  c.TextOut(x, 5 * height, start_files_.empty() ? W("Ingen siste filer.") : W("Siste filer:"));
+  for (size_t i = 0; i < start_files_.size(); ++i) {
+    const int32_t y = start_first_file_line_ + static_cast<int32_t>(i) * start_line_height_;
+    c.SetFontColor(kNavy);
+    c.TextOut(x + c.TextWidth("00"), y + height / 4,
+              Dec(static_cast<int64_t>(i) + 1) + "  " + start_files_[i]);
+  }
+  c.SetFontColor(kBlack);
 }
 
 void DeskForm::Shown() {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/text.h"
+#include "data/list_table.h"
 #include "latapi/database_file.h"
-#include "viewer/cli/export.h"
 #include "viewer/form/form_shell.h"
 #include "viewer/form/record_details.h"
 #include "viewer/form/record_find.h"
@@ -38,8 +38,17 @@ class DeskForm {
   DeskForm(const DeskForm&) = delete;
   DeskForm& operator=(const DeskForm&) = delete;
 
-  // Opens the database named by the first argument and paints the first screen.
+  // Opens the database named by the first argument and paints the first screen. Without an
+  // argument the default database is opened only when it is there or the settings let the
+  // open create it; otherwise the window starts empty, with the recent files to click on.
   void FormCreate();
+  // The window started empty and is still so: what the shell offers once it is shown (the
+  // open dialog) comes first.
+  bool StartedEmpty() const { return started_empty_ && !db_.IsOpen(); }
+  // The open dialog of a window that started empty; nothing otherwise.
+  void OfferDatabase();
+  // Why no database is shown: the failed open's text, or that none was named.
+  Text NotOpenedText() const;
   // Lays out and paints everything.
   void vis();
   // Fits the scroll bar to the list.
@@ -89,7 +98,6 @@ class DeskForm {
 
   // The View menu.
   void SetDetailsShown(bool shown);
-  bool DetailsShown() const { return details_shown_; }
   // "Vis passord": the user table's passwords as stored; off at every start.
   void SetPasswordsShown(bool shown);
   const RecordDetails& Details() const { return details_; }
@@ -134,7 +142,11 @@ class DeskForm {
   };
 
   Canvas& canvas() { return shell_.PaintCanvas(); }
+  // The paint box white and empty, with no rows laid out, for a text of the form's own.
+  Canvas& ClearedPaintBox();
   void ShowOpenFailure();
+  // The empty window of a start without a database: what to do, and the recent files.
+  void ShowStartPage();
   // After any event: the paint box, the status line and the details shown again.
   void Shown();
   // A database larger than positions reach is said to be so in a message.
@@ -180,6 +192,11 @@ class DeskForm {
   int32_t mouse_x_ = -1;
   int32_t mouse_y_ = -1;
   int32_t marked_entry_ = -1;  // the field whose bytes the details pane marks
+  bool started_empty_ = false;
+  // The recent files the empty window shows, and the first line each takes, in its pixels.
+  std::vector<Text> start_files_;
+  int32_t start_line_height_ = 0;
+  int32_t start_first_file_line_ = 0;
 };
 
 }  // namespace lat

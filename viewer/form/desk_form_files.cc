@@ -5,12 +5,11 @@
 #include <fstream>
 #include <system_error>
 
+#include "data/file_check.h"
+#include "data/list_table.h"
+#include "data/output_file.h"
+#include "data/tree_walk.h"
 #include "latapi/open.h"
-#include "viewer/cli/check.h"
-#include "viewer/cli/command_line.h"
-#include "viewer/cli/export.h"
-#include "viewer/cli/file_check.h"
-#include "viewer/cli/tree_walk.h"
 #include "viewer/form/desk_form.h"
 #include "viewer/form/recent_files.h"
 
@@ -59,6 +58,7 @@ DeskForm::Task::~Task() {
 void DeskForm::OpenDatabase(std::string_view given) {
   if (task_running_) return;
   if (db_.IsOpen()) Close(db_);
+  started_empty_ = false;                     // a file that cannot be opened is said to be so
   const Text name = DatabaseFileName(given);  // a name too long is refused whole by Open
   Open(db_, name);
   history_ = LinkHistory{};

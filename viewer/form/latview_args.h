@@ -16,7 +16,8 @@ inline constexpr std::string_view kLatviewUsage =
 
 inline constexpr std::string_view kLatviewHelp = R"(
 Viser en Lattisan-database i et vindu. FIL er databasen (uten FIL: lattisan.pdb i
-arbeidsmappen); et navn uten punktum får endelsen .PDB. FIL må stå først.
+arbeidsmappen når den fins, ellers et tomt vindu med de siste filene); et navn uten
+punktum får endelsen .PDB. FIL må stå først.
 
   --snapshot PNG  tegner vinduet uten å vise det og skriver bildet til PNG; avslutningskode 1
                   når databasen ikke kan åpnes eller bildet ikke kan skrives.

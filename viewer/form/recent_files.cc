@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/wide_text.h"
 #include "latapi/file_system.h"
 #include "ls_reg/settings.h"
 
@@ -22,14 +23,27 @@ bool Acceptable(const Text& name) {
                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
 
+bool IsAbsolute(const Text& name, NameRules rules) {
+  if (name.empty() || name.front() == '/') return true;
+  if (rules == NameRules::kPosix) return false;
+  const bool drive = name.size() >= 2 && name[1] == ':' &&
+                     ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+  return drive || name.front() == '\\';
+}
+
 // The working directory in front of a relative name, so that the list means the same files
 // from wherever the next run starts.
 Text Absolute(const Text& name) {
-  if (name.empty() || name.front() == '/') return name;
+  if (IsAbsolute(name, kPlatformNames)) return name;
   std::error_code error;
   const std::filesystem::path here = std::filesystem::current_path(error);
   if (error) return name;
-  return FromPlatform(here.string()) + "/" + name;
+#ifdef _WIN32
+  const Text folder = FromWide(here.wstring());  // the system's UTF-16, as every name there
+#else
+  const Text folder = FromPlatform(here.string());
+#endif
+  return AbsoluteName(name, folder, kPlatformNames);
 }
 
 // Runs in the recent files' section and selects again the section that was current.
@@ -42,6 +56,13 @@ void InSection(Action&& action) {
 }
 
 }  // namespace
+
+Text AbsoluteName(const Text& name, const Text& folder, NameRules rules) {
+  if (IsAbsolute(name, rules)) return name;
+  const char separator = rules == NameRules::kWindows ? '\\' : '/';
+  const bool parted = !folder.empty() && (folder.back() == '/' || folder.back() == separator);
+  return folder + (parted ? "" : Text(1, separator)) + name;
+}
 
 std::vector<Text> ReadRecentFiles() {
   std::vector<Text> files;

@@ -22,6 +22,20 @@ std::vector<Text> ReadRecentFiles();
 // gone.
 void RememberRecentFile(const Text& file);
 
+// How names are read: POSIX's, where only "/" begins an absolute name, or Windows's, where a
+// drive ("C:\", "Z:/", even a bare "C:") and a share ("\\server\share") do too and "\" parts
+// folders as well.
+enum class NameRules { kPosix, kWindows };
+inline constexpr NameRules kPlatformNames =
+#ifdef _WIN32
+    NameRules::kWindows;
+#else
+    NameRules::kPosix;
+#endif
+// name as an absolute name: as it is when it is one, else behind folder (an absolute name
+// itself) with the separator of the rules.
+Text AbsoluteName(const Text& name, const Text& folder, NameRules rules);
+
 }  // namespace lat
 
 #endif  // LAT_VIEWER_FORM_RECENT_FILES_H_

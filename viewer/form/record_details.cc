@@ -7,6 +7,7 @@
 #include "latapi/coding.h"
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
+#include "latapi/field_types.h"
 #include "latapi/record_codes.h"
 #include "latapi/records.h"
 #include "latapi/value_walk.h"
@@ -38,22 +39,22 @@ struct RecordField {
 
 // The pointer record as it lies in the file.
 constexpr RecordField kRecordFields[] = {
-    {"Length", Coding::kU32, 0, 4},
-    {"Pos", Coding::kI32, 4, 4},
-    {"Up", Coding::kLink, 8, 4},
-    {"Down", Coding::kLink, 12, 4},
-    {"Left", Coding::kLink, 16, 4},
-    {"Right", Coding::kLink, 20, 4},
-    {"PrefixLink", Coding::kLink, 32, 4},
-    {"DataLink", Coding::kLink, 40, 4},
-    {"SourceLink", Coding::kLink, 44, 4},
-    {"DefinitionLink", Coding::kLink, 52, 4},
-    {"ContentKind", Coding::kKind, 64, 4},
-    {"HeaderLink", Coding::kLink, 68, 4},
-    {"Created", Coding::kTime, 72, 8},
-    {"Modified", Coding::kTime, 80, 8},
-    {"AltHeaderLink", Coding::kLink, 100, 4},
-    {"Magic", Coding::kText, 104, 32},
+    {"Length", Coding::kU32, pointer_offset::kLength, 4},
+    {"Pos", Coding::kI32, pointer_offset::kPos, 4},
+    {"Up", Coding::kLink, pointer_offset::kUp, 4},
+    {"Down", Coding::kLink, pointer_offset::kDown, 4},
+    {"Left", Coding::kLink, pointer_offset::kLeft, 4},
+    {"Right", Coding::kLink, pointer_offset::kRight, 4},
+    {"PrefixLink", Coding::kLink, pointer_offset::kPrefixLink, 4},
+    {"DataLink", Coding::kLink, pointer_offset::kDataLink, 4},
+    {"SourceLink", Coding::kLink, pointer_offset::kSourceLink, 4},
+    {"DefinitionLink", Coding::kLink, pointer_offset::kDefinitionLink, 4},
+    {"ContentKind", Coding::kKind, pointer_offset::kContentKind, 4},
+    {"HeaderLink", Coding::kLink, pointer_offset::kHeaderLink, 4},
+    {"Created", Coding::kTime, pointer_offset::kCreated, 8},
+    {"Modified", Coding::kTime, pointer_offset::kModified, 8},
+    {"AltHeaderLink", Coding::kLink, pointer_offset::kAltHeaderLink, 4},
+    {"Magic", Coding::kText, pointer_offset::kMagic, 32},
 };
 
 Text CodingName(Coding coding) {
@@ -173,27 +174,7 @@ void DescribeValues(DatabaseFile& db, RecordDetails& details) {
 }  // namespace
 
 Text FieldTypeName(uint16_t type) {
-  const char* name = "Ukjent";
-  if (IsIntegerType(type)) {
-    name = "Heltall";
-  } else if (IsRealType(type)) {
-    name = "Desimaltall";
-  } else if (IsPlainStringType(type)) {
-    name = "Tekst";
-  } else if (type == kPasswordType) {
-    name = "Passord";
-  } else if (type == kOemStringType) {
-    name = "Tekst (DOS)";
-  } else if (type == kYesNoType) {
-    name = "Ja/Nei";
-  } else if (type == kTextReferenceType) {
-    name = "Tekstreferanse";
-  } else if (type == kPackedDateType) {
-    name = "Pakket dato";
-  } else if (type == kDateTimeType) {
-    name = "Dato";
-  }
-  return W(name) + " (" + Dec(type) + ")";
+  return W(TraitsOf(type).name) + " (" + Dec(type) + ")";
 }
 
 RecordDetails DescribeCurrentRecord(DatabaseFile& db) {

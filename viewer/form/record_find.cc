@@ -1,9 +1,9 @@
 #include "viewer/form/record_find.h"
 
+#include "data/definition_cache.h"
+#include "data/tree_walk.h"
 #include "latapi/database_file.h"
 #include "latapi/values.h"
-#include "viewer/cli/definition_cache.h"
-#include "viewer/cli/tree_walk.h"
 
 namespace lat {
 namespace {

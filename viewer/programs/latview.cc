@@ -1,6 +1,7 @@
 // latview: the viewer program. One start of the runtime environment, one window with its
 // event loop, one stop. The database file is left for the process end to release.
 #include <QApplication>
+#include <QTimer>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -13,6 +14,7 @@
 #include "common/version.h"
 #include "latapi/open.h"
 #include "ls_reg/environment.h"
+#include "ls_reg/warnings.h"
 #include "viewer/form/desk_form.h"
 #include "viewer/form/latview_args.h"
 #include "viewer/window/deskunit.h"
@@ -48,6 +50,8 @@ int main(int argc, char** argv) {
   int count = static_cast<int>(args.size());
   args.push_back(nullptr);
   lat::EnvironmentStart(count, args.data());
+  if (snapshot.wanted)
+    lat::TellUserWarnings(std::cerr, "latview");  // the window's status line says them
   QApplication application(count, args.data());
   if (!snapshot.wanted) lat::UseWindowDialogs();  // a snapshot has no one to press OK
 
@@ -57,8 +61,7 @@ int main(int argc, char** argv) {
     // The picture shows why the database could not be opened; the caller learns it too.
     const bool opened = DeskForm.Database().IsOpen();
     if (!opened) {
-      std::cerr << "latview: " << lat::ToUtf8(lat::OpenFailureText(DeskForm.Database()), true)
-                << "\n";
+      std::cerr << "latview: " << lat::ToUtf8(DeskForm.Form().NotOpenedText(), true) << "\n";
     }
     std::string refused;
     const bool written = lat::TakeSnapshot(DeskForm, snapshot, &refused);
@@ -69,6 +72,8 @@ int main(int argc, char** argv) {
     status = opened && written ? 0 : 1;
   } else {
     DeskForm.show();
+    // Once the window is there: a window that started empty offers the open dialog.
+    QTimer::singleShot(0, &DeskForm, [&DeskForm] { DeskForm.Form().OfferDatabase(); });
     application.exec();
   }
   lat::EnvironmentStop();

@@ -19,6 +19,10 @@ constexpr wchar_t kPaintBoxClass[] = L"LattisanPaintBox";
 constexpr wchar_t kPanelClass[] = L"LattisanPanel";
 constexpr int kFindWidth = 260;
 constexpr int kFindHeight = 20;
+// Posted once the window is shown: a window that started empty offers the open dialog.
+constexpr UINT kOfferDatabase = WM_APP + 1;
+constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+constexpr DWORD kExStyle = WS_EX_ACCEPTFILES;
 
 enum Command : int {
   kFileOpen = 100,
@@ -61,34 +65,11 @@ std::wstring ShownLines(std::string_view text) {
   for (;;) {
     const size_t end = text.find('\n', start);
     const std::string_view line = text.substr(start, end - start);
-    const std::string guarded = ToUtf8(line, true);
-    const int length = MultiByteToWideChar(CP_UTF8, 0, guarded.data(),
-                                           static_cast<int>(guarded.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, guarded.data(), static_cast<int>(guarded.size()), wide.data(),
-                        length);
-    lines += wide;
+    lines += WideOfUtf8(ToUtf8(line, true));
     if (end == std::string_view::npos) return lines;
     lines += L"\r\n";
     start = end + 1;
   }
-}
-
-std::wstring FromUtf8(std::string_view utf8) {
-  const int length =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-  return wide;
-}
-
-std::string ToUtf8Text(std::wstring_view wide) {
-  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length,
-                      nullptr, nullptr);
-  return utf8;
 }
 
 void RegisterClasses(HINSTANCE instance) {
@@ -101,7 +82,8 @@ void RegisterClasses(HINSTANCE instance) {
   window.hInstance = instance;
   window.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   window.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  window.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+  window.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));  // the program's own
+  if (!window.hIcon) window.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
   window.lpszClassName = kWindowClass;
   RegisterClassExW(&window);
   window.hIcon = nullptr;
@@ -111,6 +93,51 @@ void RegisterClasses(HINSTANCE instance) {
   window.lpszClassName = kPanelClass;
   window.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   RegisterClassExW(&window);
+}
+
+// A function of user32 that came with a later Windows than 7, where there is one.
+template <typename Function>
+Function Later(const char* name) {
+  const FARPROC proc = GetProcAddress(GetModuleHandleW(L"user32.dll"), name);
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(proc));
+}
+
+// The dots per inch of the monitor the window is on (Windows 10); before, the system's.
+int DpiOf(HWND window) {
+  using GetDpiForWindow = UINT(WINAPI*)(HWND);
+  static const auto get = Later<GetDpiForWindow>("GetDpiForWindow");
+  if (get && window) {
+    if (const UINT dpi = get(window); dpi > 0) return static_cast<int>(dpi);
+  }
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
+// The outer size of a client area at that DPI.
+RECT FrameFor(int width, int height, DWORD style, bool menu, DWORD ex_style, int dpi) {
+  RECT frame{0, 0, width, height};
+  using AdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+  static const auto adjust = Later<AdjustForDpi>("AdjustWindowRectExForDpi");
+  if (!adjust || !adjust(&frame, style, menu, ex_style, static_cast<UINT>(dpi))) {
+    AdjustWindowRectEx(&frame, style, menu, ex_style);
+  }
+  return frame;
+}
+
+// The message font of the system at that DPI.
+HFONT MessageFont(int dpi) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  using ParametersForDpi = BOOL(WINAPI*)(UINT, UINT, void*, UINT, UINT);
+  static const auto for_dpi = Later<ParametersForDpi>("SystemParametersInfoForDpi");
+  if (!for_dpi ||
+      !for_dpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, static_cast<UINT>(dpi))) {
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    metrics.lfMessageFont.lfHeight = MulDiv(metrics.lfMessageFont.lfHeight, dpi, DpiOf(nullptr));
+  }
+  return CreateFontIndirectW(&metrics.lfMessageFont);
 }
 
 DeskWindow* Owner(HWND window) {
@@ -158,18 +185,13 @@ DeskWindow::DeskWindow(bool interactive)
     : canvas_(DeskForm::kDesignTextSize), form_(*this), interactive_(interactive) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   RegisterClasses(instance);
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-  ui_font_ = CreateFontIndirectW(&metrics.lfMessageFont);
 
-  const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
   if (interactive_) CreateMenus();
-  RECT frame{0, 0, kClientWidth, kClientHeight + (interactive_ ? kStatusHeight : 0)};
-  AdjustWindowRectEx(&frame, style, menu_ != nullptr, WS_EX_ACCEPTFILES);
-  window_ = CreateWindowExW(WS_EX_ACCEPTFILES, kWindowClass, L"Lattisan Viewer", style, kFormLeft,
-                            kFormTop, frame.right - frame.left, frame.bottom - frame.top, nullptr,
-                            menu_, instance, nullptr);
+  const RECT frame = FrameFor(kClientWidth, kClientHeight + (interactive_ ? kStatusHeight : 0),
+                              kStyle, menu_ != nullptr, kExStyle, 96);
+  window_ = CreateWindowExW(kExStyle, kWindowClass, L"Lattisan Viewer", kStyle, kFormLeft, kFormTop,
+                            frame.right - frame.left, frame.bottom - frame.top, nullptr, menu_,
+                            instance, nullptr);
   if (!window_) return;  // no display to make it on: handle() tells the program
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   paint_box_ = CreateWindowExW(0, kPaintBoxClass, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
@@ -192,22 +214,57 @@ DeskWindow::DeskWindow(bool interactive)
   SetWindowLongPtrW(find_edit_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   edit_proc_ = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(find_edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FindEditProc)));
-  for (HWND control : {status_, find_edit_}) {
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(ui_font_), FALSE);
-  }
-  // The hex dumps line up in a font of one width.
-  fixed_font_ =
-      CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, L"Courier New");
-  SendMessageW(details_, WM_SETFONT, reinterpret_cast<WPARAM>(fixed_font_), FALSE);
   // The messages of the window reach it from now on: the components are all there.
   SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc));
   SetWindowLongPtrW(paint_box_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PaintBoxProc));
   SetWindowLongPtrW(panel_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PanelProc));
   if (interactive_) CreateToolTip();
-  AlignComponents();
+  UseDpi(DpiOf(window_), nullptr);
   SetScrollBar(ScrollBarState{});
   form_.FormCreate();
+}
+
+// Everything measured in pixels is made for the DPI: the fonts, the canvas and the window's
+// design-time size (or the one the system suggests for a new monitor).
+void DeskWindow::UseDpi(int dpi, const RECT* suggested) {
+  const bool changed = dpi != dpi_;
+  dpi_ = dpi;
+  if (ui_font_) DeleteObject(ui_font_);
+  if (fixed_font_) DeleteObject(fixed_font_);
+  ui_font_ = MessageFont(dpi);
+  // The hex dumps line up in a font of one width.
+  fixed_font_ = CreateFontW(-Scaled(12), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                            FIXED_PITCH | FF_MODERN, L"Courier New");
+  for (HWND control : {status_, find_edit_}) {
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(ui_font_), TRUE);
+  }
+  SendMessageW(details_, WM_SETFONT, reinterpret_cast<WPARAM>(fixed_font_), TRUE);
+  canvas_.SetDpi(dpi);
+  if (suggested) {
+    SetWindowPos(window_, nullptr, suggested->left, suggested->top,
+                 suggested->right - suggested->left, suggested->bottom - suggested->top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  } else if (changed) {
+    const int width = kClientWidth + (details_shown_ ? kDetailsWidth : 0);
+    const int height = kClientHeight + (interactive_ ? kStatusHeight : 0);
+    const RECT frame =
+        FrameFor(Scaled(width), Scaled(height), kStyle, menu_ != nullptr, kExStyle, dpi);
+    // Grown, the window stays on its monitor's work area.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& area = monitor.rcWork;
+    const int outer_width = std::min(frame.right - frame.left, area.right - area.left);
+    const int outer_height = std::min(frame.bottom - frame.top, area.bottom - area.top);
+    RECT now{};
+    GetWindowRect(window_, &now);
+    const int left = std::clamp<int>(now.left, area.left, area.right - outer_width);
+    const int top = std::clamp<int>(now.top, area.top, area.bottom - outer_height);
+    SetWindowPos(window_, nullptr, left, top, outer_width, outer_height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  AlignComponents();
 }
 
 void DeskWindow::CreateToolTip() {
@@ -366,14 +423,14 @@ void DeskWindow::OnCommand(int id) {
 void DeskWindow::AlignComponents() {
   RECT client{};
   GetClientRect(window_, &client);
-  const int status = interactive_ ? kStatusHeight : 0;
+  const int status = interactive_ ? Scaled(kStatusHeight) : 0;
   const int height = std::max<int>(0, client.bottom - status);
-  const int details = details_shown_ ? std::min<int>(kDetailsWidth, client.right / 2) : 0;
+  const int details = details_shown_ ? std::min<int>(Scaled(kDetailsWidth), client.right / 2) : 0;
   const int list = std::max<int>(0, client.right - details);
-  const int box = std::max(0, list - kPanelWidth);
+  const int box = std::max(0, list - Scaled(kPanelWidth));
   MoveWindow(paint_box_, 0, 0, box, height, TRUE);
-  MoveWindow(panel_, box, 0, kPanelWidth, height, TRUE);
-  MoveWindow(scroll_bar_, 0, 0, kScrollBarWidth, height, TRUE);
+  MoveWindow(panel_, box, 0, Scaled(kPanelWidth), height, TRUE);
+  MoveWindow(scroll_bar_, 0, 0, Scaled(kScrollBarWidth), height, TRUE);
   MoveWindow(details_, list, 0, details, height, TRUE);
   MoveWindow(status_, 0, height, client.right, status, TRUE);
   canvas_.Fit(box, height);
@@ -387,16 +444,37 @@ void DeskWindow::ShowDetailsPane(bool shown) {
   // The window grows by the pane and shrinks again, so that the list keeps its size.
   RECT frame{};
   GetWindowRect(window_, &frame);
-  SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left + (shown ? 1 : -1) * kDetailsWidth,
+  SetWindowPos(window_, nullptr, 0, 0,
+               frame.right - frame.left + (shown ? 1 : -1) * Scaled(kDetailsWidth),
                frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
   form_.SetDetailsShown(shown);
+}
+
+// The cell under the mouse is the one Kopier verdi copies; opened from the keyboard, the menu
+// stands at the mouse's last place over the rows.
+void DeskWindow::ShowCellMenu(int screen_x, int screen_y) {
+  POINT at{screen_x, screen_y};
+  if (screen_x == -1 && screen_y == -1) {
+    at = {std::max(0, mouse_x_), std::max(0, mouse_y_)};
+    ClientToScreen(paint_box_, &at);
+  } else {
+    POINT inside = at;
+    ScreenToClient(paint_box_, &inside);
+    OnMouseMove(inside.x, inside.y);
+  }
+  HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, kCopyRow, L"&Kopier rad\tCtrl+C");
+  AppendMenuW(menu, MF_STRING, kCopyValue, L"Kopier &verdi");
+  TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, window_,
+                 nullptr);
+  DestroyMenu(menu);
 }
 
 void DeskWindow::OpenFind() {
   RECT box{};
   GetClientRect(paint_box_, &box);
-  MoveWindow(find_edit_, 0, std::max<int>(0, box.bottom - kFindHeight),
-             std::min<int>(box.right, kFindWidth), kFindHeight, TRUE);
+  MoveWindow(find_edit_, 0, std::max<int>(0, box.bottom - Scaled(kFindHeight)),
+             std::min<int>(box.right, Scaled(kFindWidth)), Scaled(kFindHeight), TRUE);
   ShowWindow(find_edit_, SW_SHOW);
   SetFocus(find_edit_);
   SendMessageW(find_edit_, EM_SETSEL, 0, -1);  // a new name replaces the last one
@@ -410,7 +488,7 @@ void DeskWindow::CloseFind(bool find) {
   std::wstring typed(static_cast<size_t>(length) + 1, L'\0');
   GetWindowTextW(find_edit_, typed.data(), length + 1);
   typed.resize(static_cast<size_t>(length));
-  form_.Find(ToUtf8Text(typed));
+  form_.Find(Utf8OfWide(typed));
 }
 
 bool DeskWindow::OnKey(WPARAM key, bool alt) {
@@ -530,6 +608,9 @@ LRESULT DeskWindow::OnPaintBox(HWND box, UINT message, WPARAM w, LPARAM l) {
     case WM_MOUSEMOVE:
       OnMouseMove(GET_X_LPARAM(l), GET_Y_LPARAM(l));
       return 0;
+    case WM_CONTEXTMENU:
+      ShowCellMenu(GET_X_LPARAM(l), GET_Y_LPARAM(l));
+      return 0;
     default:
       return DefWindowProcW(box, message, w, l);
   }
@@ -574,6 +655,16 @@ LRESULT DeskWindow::OnMessage(UINT message, WPARAM w, LPARAM l) {
     case WM_DROPFILES:
       OnDropFiles(reinterpret_cast<HDROP>(w));
       return 0;
+    case WM_CONTEXTMENU:  // from the keyboard: over the selected row
+      ShowCellMenu(-1, -1);
+      return 0;
+    case WM_DPICHANGED:  // moved to a monitor of another scale
+      UseDpi(HIWORD(w), reinterpret_cast<const RECT*>(l));
+      form_.vis();
+      return 0;
+    case kOfferDatabase:
+      form_.OfferDatabase();
+      return 0;
     case WM_SETCURSOR:
       if (busy_ > 0) {
         SetCursor(LoadCursorW(nullptr, IDC_WAIT));
@@ -598,6 +689,7 @@ LRESULT DeskWindow::OnMessage(UINT message, WPARAM w, LPARAM l) {
 void DeskWindow::Run(int show) {
   ShowWindow(window_, show);
   UpdateWindow(window_);
+  PostMessageW(window_, kOfferDatabase, 0, 0);
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     if (accelerators_ && !IsWindowVisible(find_edit_) &&
@@ -621,7 +713,7 @@ void DeskWindow::Click(int32_t x, int32_t y) {
 bool DeskWindow::WriteSnapshot(const Text& png) {
   RECT client{};
   GetClientRect(window_, &client);
-  GdiCanvas picture(DeskForm::kDesignTextSize);
+  GdiCanvas picture(DeskForm::kDesignTextSize);  // only a surface; the rows are copied
   picture.Fit(client.right, client.bottom);
   if (!picture.pixels()) return false;
   HBRUSH face = GetSysColorBrush(COLOR_BTNFACE);
@@ -630,7 +722,7 @@ bool DeskWindow::WriteSnapshot(const Text& png) {
   // The scroll bar as the system draws it, clipped to its panel.
   const int panel_left = canvas_.width();
   SaveDC(picture.dc());
-  IntersectClipRect(picture.dc(), panel_left, 0, panel_left + kPanelWidth, client.bottom);
+  IntersectClipRect(picture.dc(), panel_left, 0, panel_left + Scaled(kPanelWidth), client.bottom);
   SetViewportOrgEx(picture.dc(), panel_left, 0, nullptr);
   SendMessageW(scroll_bar_, WM_PRINT, reinterpret_cast<WPARAM>(picture.dc()),
                PRF_CLIENT | PRF_NONCLIENT | PRF_ERASEBKGND);
@@ -681,7 +773,7 @@ void DeskWindow::ShowMessage(std::string_view caption, std::string_view text) {
 void DeskWindow::SetClipboardText(std::string_view utf8) {
   if (!OpenClipboard(window_)) return;
   EmptyClipboard();
-  const std::wstring wide = FromUtf8(utf8);
+  const std::wstring wide = WideOfUtf8(utf8);
   HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(wchar_t));
   if (memory) {
     auto* target = static_cast<wchar_t*>(GlobalLock(memory));

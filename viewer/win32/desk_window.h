@@ -20,7 +20,8 @@
 namespace lat {
 
 // The design-time layout: the client area 527 x 472 at (307, 153), of which the panel with the
-// scroll bar takes the right 13 pixels (the bar is 16 wide; the panel clips it).
+// scroll bar takes the right 13 pixels (the bar is 16 wide; the panel clips it). Pixels of
+// 96 DPI: on a screen of another the window scales them.
 inline constexpr int kFormLeft = 307;
 inline constexpr int kFormTop = 153;
 inline constexpr int kClientWidth = 527;
@@ -76,6 +77,9 @@ class DeskWindow : private FormShell {
   LRESULT OnMessage(UINT message, WPARAM w, LPARAM l);
   LRESULT OnPaintBox(HWND box, UINT message, WPARAM w, LPARAM l);
 
+  // A length of the design-time layout, made for the screen's DPI.
+  int Scaled(int pixels) const { return MulDiv(pixels, dpi_, 96); }
+  void UseDpi(int dpi, const RECT* suggested);
   void CreateMenus();
   void FillRecentMenu();
   void OnCommand(int id);
@@ -88,6 +92,8 @@ class DeskWindow : private FormShell {
   // The tooltip of the paint box: the form's text for what lies under the mouse.
   void CreateToolTip();
   void OnMouseMove(int32_t x, int32_t y);
+  // Kopier rad and Kopier verdi at a point of the screen; (-1, -1): opened from the keyboard.
+  void ShowCellMenu(int screen_x, int screen_y);
   void OpenFind();
   void CloseFind(bool find);
 
@@ -112,6 +118,7 @@ class DeskWindow : private FormShell {
   HFONT ui_font_ = nullptr;
   HFONT fixed_font_ = nullptr;
   ScrollBarState bar_;
+  int dpi_ = 96;
   int busy_ = 0;
   bool details_shown_ = false;
 };

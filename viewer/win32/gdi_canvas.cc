@@ -1,5 +1,6 @@
 #include "viewer/win32/gdi_canvas.h"
 
+#include <algorithm>
 #include <string>
 
 #include "common/wide_text.h"
@@ -24,6 +25,12 @@ GdiCanvas::GdiCanvas(int32_t pixels) : dc_(CreateCompatibleDC(nullptr)) {
   SetFontSize(pixels);
 }
 
+void GdiCanvas::SetDpi(int32_t dpi) {
+  if (dpi <= 0 || dpi == dpi_) return;
+  dpi_ = dpi;
+  SetFontSize(pixels_);
+}
+
 GdiCanvas::~GdiCanvas() {
   if (first_bitmap_) SelectObject(dc_, first_bitmap_);
   if (bitmap_) DeleteObject(bitmap_);
@@ -35,13 +42,18 @@ void GdiCanvas::FreeFonts() {
   if (first_font_) SelectObject(dc_, first_font_);
   if (font_) DeleteObject(font_);
   if (bold_font_) DeleteObject(bold_font_);
+  if (pen_) DeleteObject(pen_);
   font_ = bold_font_ = nullptr;
+  pen_ = nullptr;
 }
 
 void GdiCanvas::SetFontSize(int32_t pixels) {
   FreeFonts();
-  font_ = MakeFont(pixels, false);
-  bold_font_ = MakeFont(pixels, true);
+  pixels_ = pixels;
+  const int32_t shown = MulDiv(pixels, dpi_, 96);
+  font_ = MakeFont(shown, false);
+  bold_font_ = MakeFont(shown, true);
+  pen_ = CreatePen(PS_SOLID, std::max(1, MulDiv(1, dpi_, 96)), RGB(0, 0, 0));
   HGDIOBJ before = SelectObject(dc_, bold_ ? bold_font_ : font_);
   if (!first_font_) first_font_ = before;
 }
@@ -109,13 +121,13 @@ void GdiCanvas::FillRect(const Rect& r) {
   DeleteObject(brush);
 }
 
-// GDI's own ellipse: the outline in the default black pen, inside the box without its right
+// GDI's own ellipse: the outline in black, a pixel of 96 DPI wide, inside the box without its right
 // and bottom edges.
 void GdiCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (!bitmap_) return;
   HBRUSH brush = CreateSolidBrush(ToColorRef(brush_));
   HGDIOBJ old_brush = SelectObject(dc_, brush);
-  HGDIOBJ old_pen = SelectObject(dc_, GetStockObject(BLACK_PEN));
+  HGDIOBJ old_pen = SelectObject(dc_, pen_);
   ::Ellipse(dc_, x1, y1, x2, y2);
   SelectObject(dc_, old_pen);
   SelectObject(dc_, old_brush);

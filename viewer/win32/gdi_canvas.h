@@ -24,8 +24,11 @@ class GdiCanvas : public Canvas {
 
   // A new white image of that size, when the size changed.
   void Fit(int32_t width, int32_t height);
-  // Texts are measured and drawn this many pixels high from now on.
+  // Texts are measured and drawn this many pixels high from now on, pixels of 96 DPI.
   void SetFontSize(int32_t pixels);
+  // The screen's dots per inch: fonts and outlines are made for it, so the rows are drawn in
+  // the screen's own pixels, crisp when the system scales by 150 or 200 %.
+  void SetDpi(int32_t dpi);
 
   // The image: a memory DC to copy from, and its pixels as 32-bit BGRX rows, top first.
   HDC dc() const { return dc_; }
@@ -56,6 +59,9 @@ class GdiCanvas : public Canvas {
   int32_t height_ = 0;
   HFONT font_ = nullptr;
   HFONT bold_font_ = nullptr;
+  int32_t pixels_ = 0;
+  int32_t dpi_ = 96;
+  HPEN pen_ = nullptr;  // the outline of the discs
   Color brush_ = kWhite;
   Color font_color_ = kBlack;
   bool bold_ = false;

@@ -16,10 +16,11 @@
 #include "common/textfil.h"
 #include "common/version.h"
 #include "common/wide_text.h"
+#include "data/output_file.h"
 #include "latapi/open.h"
 #include "ls_reg/environment.h"
 #include "ls_reg/platform.h"
-#include "viewer/cli/command_line.h"
+#include "ls_reg/warnings.h"
 #include "viewer/form/desk_form.h"
 #include "viewer/form/latview_args.h"
 #include "viewer/win32/desk_window.h"
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
   int count = static_cast<int>(args.size());
   args.push_back(nullptr);
   lat::EnvironmentStart(count, args.data());
+  if (snapshot.wanted)
+    lat::TellUserWarnings(std::cerr, "latview");  // the window's status line says them
   int status = 0;
   {
     lat::DeskWindow window(!snapshot.wanted);
@@ -83,8 +86,7 @@ int main(int argc, char** argv) {
       // The picture shows why the database could not be opened; the caller learns it too.
       const bool opened = window.Form().Database().IsOpen();
       if (!opened) {
-        std::cerr << "latview: "
-                  << lat::ToUtf8(lat::OpenFailureText(window.Form().Database()), true) << "\n";
+        std::cerr << "latview: " << lat::ToUtf8(window.Form().NotOpenedText(), true) << "\n";
       }
       const lat::Text first = window.Form().Database().FileName;
       window.ShowHidden();

@@ -244,15 +244,6 @@ void TDeskForm::AlignList() {
   PaintBox1->FitImage();
 }
 
-void TDeskForm::SetMenuBarShown(bool shown) {
-  if (shown == menu_shown_) return;
-  const int before = MenuHeight();
-  menu_shown_ = shown;
-  MenuBar->setVisible(shown);
-  resize(width(), height() + MenuHeight() - before);
-  AlignComponents();
-}
-
 void TDeskForm::SetStatusLineShown(bool shown) {
   if (shown == status_shown_) return;
   status_shown_ = shown;

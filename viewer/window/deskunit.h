@@ -91,7 +91,6 @@ class TDeskForm : public QWidget, private FormShell {
   // the paint box keeps its size.
   void SetStatusLineShown(bool shown);
   bool StatusLineShown() const { return status_shown_; }
-  void SetMenuBarShown(bool shown);
 
   DatabaseFile& Database() { return form_.Database(); }
   ViewState& View() { return form_.View(); }

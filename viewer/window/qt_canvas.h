@@ -37,10 +37,6 @@ class QtCanvas : public Canvas {
   void SetFontColor(Color c) override { font_color_ = c; }
   void SetBold(bool bold) override { bold_ = bold; }
 
-  Color BrushColor() const { return brush_; }
-  Color FontColor() const { return font_color_; }
-  bool Bold() const { return bold_; }
-
  private:
   const QFont& CurrentFont() const { return bold_ ? bold_font_ : font_; }
   const QFontMetrics& Metrics() const { return bold_ ? bold_metrics_ : metrics_; }

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "common/text.h"
-#include "viewer/cli/command_line.h"
+#include "data/output_file.h"
 #include "viewer/window/deskunit.h"
 
 namespace lat {

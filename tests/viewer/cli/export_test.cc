@@ -18,6 +18,8 @@
 
 #include "common/text.h"
 #include "common/textfil.h"
+#include "data/export_values.h"
+#include "data/progress.h"
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
 #include "latapi/file_system.h"
@@ -27,8 +29,6 @@
 #include "tests/support/test_db.h"
 #include "tests/viewer/viewer_util.h"
 #include "viewer/cli/exit_status.h"
-#include "viewer/cli/export_values.h"
-#include "viewer/cli/progress.h"
 
 namespace lat {
 namespace {

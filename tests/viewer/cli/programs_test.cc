@@ -13,6 +13,7 @@
 
 #include "tests/support/test_db.h"
 #include "tests/viewer/viewer_util.h"
+#include "viewer/cli/commands.h"
 
 namespace lat {
 namespace {
@@ -182,11 +183,9 @@ TEST_F(CliProgramsTest, AFileLargerThanPositionsReachIsSaidToBeSoAndReadWithinTh
 TEST_F(CliProgramsTest, HelpForEachCommand) {
   const Outcome all = Run("lattisan", "--help");
   EXPECT_EQ(all.status, 0);
-  for (const char* usage :
-       {"  tree FIL [POS] [--depth N] [--passwords]\n", "  check FIL\n", "  info FIL\n",
-        "  convert FIL UT [--force] [--passwords]\n",
-        "  export FIL [POS] [--format csv|json] [--output FIL] [--passwords]\n"}) {
-    EXPECT_THAT(all.out, HasSubstr(usage));
+  for (const Subcommand& command : Subcommands()) {
+    const std::string_view usage = command.spec->usage.substr(kProgramPrefix.size());
+    EXPECT_THAT(all.out, HasSubstr("\n  " + std::string(usage) + "\n"));
   }
   const Outcome show = Run("lattisan", "show --help");
   EXPECT_EQ(show.status, 0);

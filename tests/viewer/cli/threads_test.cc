@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "common/text.h"
+#include "data/list_table.h"
+#include "data/ordered_work.h"
+#include "data/progress.h"
 #include "latapi/coding.h"
 #include "latapi/database_file.h"
 #include "tests/support/log_capture.h"
@@ -20,8 +23,6 @@
 #include "viewer/cli/command_line.h"
 #include "viewer/cli/exit_status.h"
 #include "viewer/cli/export.h"
-#include "viewer/cli/ordered_work.h"
-#include "viewer/cli/progress.h"
 #include "viewer/cli/tree.h"
 
 namespace lat {

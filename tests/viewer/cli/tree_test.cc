@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "common/text.h"
+#include "data/ordered_work.h"
+#include "data/progress.h"
 #include "latapi/database_file.h"
 #include "latapi/open.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_db.h"
 #include "tests/viewer/viewer_util.h"
 #include "viewer/cli/exit_status.h"
-#include "viewer/cli/ordered_work.h"
-#include "viewer/cli/progress.h"
 
 namespace lat {
 namespace {

@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "data/list_table.h"
 #include "latapi/file_system.h"
 #include "tests/support/log_capture.h"
 #include "tests/viewer/form/form_fixture.h"
-#include "viewer/cli/export.h"
 #include "viewer/form/desk_form.h"
 
 namespace lat {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "data/list_table.h"
 #include "latapi/database_file.h"
 #include "ls_reg/settings.h"
 #include "tests/support/log_capture.h"
@@ -76,6 +77,89 @@ TEST_F(FormFilesTest, TheRecentListIsBoundedAndOffersOnlyFilesThatAreThere) {
   EXPECT_THAT(ReadRecentFiles(),
               ElementsAre("/d/9.pdb", "/d/6.pdb", "/d/5.pdb", "/d/4.pdb", "/d/3.pdb", "/d/2.pdb"));
   EXPECT_EQ(CurrentSection(), "STANDARD");
+}
+
+TEST_F(FormFilesTest, WindowsNamesAreAbsoluteAsWindowsReadsThem) {
+  struct Case {
+    NameRules rules;
+    Text name;
+    Text folder;
+    Text absolute;
+  };
+  const Case cases[] = {
+      {NameRules::kWindows, "C:\\data\\a.pdb", "Z:\\work", "C:\\data\\a.pdb"},
+      {NameRules::kWindows, "z:/data/a.pdb", "C:\\work", "z:/data/a.pdb"},
+      {NameRules::kWindows, "\\\\server\\share\\a.pdb", "C:\\", "\\\\server\\share\\a.pdb"},
+      {NameRules::kWindows, "/data/a.pdb", "C:\\work", "/data/a.pdb"},
+      {NameRules::kWindows, "a.pdb", "Z:\\work", "Z:\\work\\a.pdb"},
+      {NameRules::kWindows, "data\\a.pdb", "C:\\", "C:\\data\\a.pdb"},
+      {NameRules::kPosix, "C:\\a.pdb", "/home/kari", "/home/kari/C:\\a.pdb"},  // a name like any
+      {NameRules::kPosix, "a.pdb", "/", "/a.pdb"},
+      {NameRules::kPosix, "/data/a.pdb", "/home", "/data/a.pdb"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AbsoluteName(c.name, c.folder, c.rules), c.absolute) << c.name;
+  }
+}
+
+TEST_F(FormFilesTest, TheFileOpenedAtStartIsRemembered) {
+  MakeDatabase("/data/a.pdb", "Data\n  A1\n");
+  Start({"/data/a.pdb"});
+  EXPECT_THAT(form_->RecentFiles(), ElementsAre("/data/a.pdb"));
+  Start({"/data/gone.pdb"});  // not opened: not remembered
+  EXPECT_THAT(form_->RecentFiles(), ElementsAre("/data/a.pdb"));
+}
+
+// Started without a file (from a desktop menu), the window offers what to open instead of
+// saying that the default database is missing.
+TEST_F(FormFilesTest, AStartWithoutAFileShowsTheRecentFilesUnlessTheDefaultCanBeOpened) {
+  MakeDatabase("/data/a.pdb", "Data\n  A1\n");
+  auto b = MakeDatabase("/data/b.pdb", "Data\n  B1\n  B2\n");
+  RememberRecentFile("/data/a.pdb");
+  RememberRecentFile("/data/b.pdb");
+  Start({});
+  EXPECT_FALSE(form_->Database().IsOpen());
+  EXPECT_TRUE(form_->StartedEmpty());
+  EXPECT_EQ(shell_.caption, "Korvella Lattisan Viewer");
+  EXPECT_EQ(shell_.status, W("Ingen database er åpnet"));
+  int32_t b_line = -1;
+  for (const TextCall& text : shell_.canvas.Texts()) {
+    EXPECT_THAT(text.text, ::testing::Not(HasSubstr("Kan ikke")));
+    if (text.text == "1  /data/b.pdb") b_line = text.y;
+  }
+  ASSERT_GE(b_line, 0);
+  form_->paintbox1MouseDown(kText, b_line - 30);  // above the files: nothing
+  EXPECT_FALSE(form_->Database().IsOpen());
+  form_->paintbox1MouseDown(kText, b_line + 1);
+  EXPECT_EQ(form_->Database().FileName, "/data/b.pdb");
+  EXPECT_EQ(CursorPos(), b[1]);
+  EXPECT_FALSE(form_->StartedEmpty());
+
+  // The dialog, offered once the window is shown; cancelled, the window stays empty.
+  Start({});
+  shell_.chosen_files = {std::nullopt};
+  form_->OfferDatabase();
+  EXPECT_TRUE(form_->StartedEmpty());
+  shell_.chosen_files = {Text("/data/a")};
+  form_->OfferDatabase();
+  EXPECT_EQ(form_->Database().FileName, "/data/a.pdb");
+  shell_.chosen_files = {Text("/data/b.pdb")};
+  form_->OfferDatabase();  // only a window that is empty asks
+  EXPECT_EQ(form_->Database().FileName, "/data/a.pdb");
+
+  // The default database when it is there, or when the settings let the open create it.
+  SelectSection("LATTISAN-SERVER");
+  IniWriteString("AutoCreateDatabase", "1");
+  ResetSection();
+  Start({});
+  EXPECT_TRUE(form_->Database().IsOpen());
+  EXPECT_EQ(form_->Database().FileName, "lattisan.pdb");
+  EXPECT_TRUE(fs_.Has("lattisan.pdb"));
+  SelectSection("LATTISAN-SERVER");
+  IniWriteString("AutoCreateDatabase", "0");
+  ResetSection();
+  Start({});
+  EXPECT_EQ(form_->Database().FileName, "lattisan.pdb");
 }
 
 TEST_F(FormFilesTest, ExportWritesWhatLattisanExportWrites) {

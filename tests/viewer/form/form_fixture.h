@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/text.h"
-#include "tests/support/memory_file_system.h"
+#include "tests/support/database_fixture.h"
 #include "viewer/form/desk_form.h"
 #include "viewer/form/form_shell.h"
 #include "viewer/recording_canvas.h"
@@ -79,18 +79,11 @@ class FakeShell : public FormShell {
   static std::optional<Text> Next(std::deque<std::optional<Text>>& answers);
 };
 
-// "Data" with n records below it, named R1 to Rn.
-Text DataList(int n);
-
-class FormTest : public ::testing::Test {
+class FormTest : public DatabaseFixture {
  protected:
   void SetUp() override;
   void TearDown() override;
 
-  // The positions of the records, in outline order.
-  std::vector<int32_t> MakeDatabase(const Text& path, std::string_view outline);
-  // Turns the record at pos into a link to the record at target of another file.
-  void MakeLink(const Text& path, int32_t pos, const Text& file, int32_t target);
   // A new form, created as the program creates it with these arguments.
   DeskForm& Start(std::vector<Text> arguments);
 
@@ -102,7 +95,6 @@ class FormTest : public ::testing::Test {
   static constexpr int32_t kSecondZone = 20;
   static constexpr int32_t kText = 200;
 
-  MemoryFileSystem fs_;  // outlives the form's database
   FakeShell shell_;
   std::unique_ptr<DeskForm> form_;
 };

@@ -1,14 +1,6 @@
 #include <utility>
 
-#include "common/textfil.h"
-#include "latapi/database_file.h"
-#include "latapi/options.h"
-#include "latapi/record_builder.h"
-#include "latapi/value_walk.h"
-#include "latapi/values.h"
-#include "ls_reg/environment.h"
 #include "ls_reg/platform.h"
-#include "tests/support/test_db.h"
 #include "tests/viewer/form/form_fixture.h"
 #include "viewer/painter.h"
 
@@ -42,37 +34,14 @@ std::optional<Text> FakeShell::Next(std::deque<std::optional<Text>>& answers) {
   return answer;
 }
 
-Text DataList(int n) {
-  Text outline = "Data\n";
-  for (int i = 1; i <= n; ++i) outline += "  R" + Dec(i) + "\n";
-  return outline;
-}
-
 void FormTest::SetUp() {
-  ResetLogForTesting();
-  ResetEnvironmentForTesting();
+  DatabaseFixture::SetUp();
   PaintingNow() = false;
-  fs_.Install();
 }
 
 void FormTest::TearDown() {
   form_.reset();
-  PasswordsShown() = false;
-  ResetEnvironmentForTesting();
-  ReadOnlyDatabase() = false;
-}
-
-std::vector<int32_t> FormTest::MakeDatabase(const Text& path, std::string_view outline) {
-  DatabaseFile db;
-  EXPECT_TRUE(AttachNewDatabase(db, path));
-  return BuildTree(db, outline);
-}
-
-void FormTest::MakeLink(const Text& path, int32_t pos, const Text& file, int32_t target) {
-  DatabaseFile db;
-  ASSERT_TRUE(AttachExistingDatabase(db, path));
-  db.Datapointer.Load(pos);
-  StoreLink(db, file, target, "");
+  DatabaseFixture::TearDown();
 }
 
 DeskForm& FormTest::Start(std::vector<Text> arguments) {

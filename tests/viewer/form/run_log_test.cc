@@ -166,5 +166,29 @@ TEST_F(RunLogTest, AQuietRunOfAMissingDatabase) {
   });
 }
 
+// What the start passed over is in the status line until the first event, and in the log.
+TEST_F(RunLogTest, SettingsPassedOverAreSaidInTheStatusLine) {
+  const fs::path other = folder_.path() / "other";
+  fs::create_directories(other);
+  fs::create_directories(appdata_ / "Korvella" / "data");  // no first run: no tree recorded
+  const std::string ini = (work_ / "KORVELLA.INI").string();
+  std::ofstream(ini) << "[STANDARD]\r\nLogToFile=1\r\n[FOLDERS]\r\nlog_folder=" << other.string()
+                     << "/\r\n";
+  MakeDatabase("kunder.pdb", "Data\n  Kunder\n  Varer\n");
+  const std::string base = appdata_.string() + "/Korvella/";
+  const std::string warning = "loggmappen " + other.string() + "/ ligger utenfor " + base +
+                              W(" og blir ikke brukt; loggen skrives i ") + base + "log/";
+  Run({"kunder.pdb"}, [&](DeskForm& form) {
+    EXPECT_EQ(shell_.status, warning);
+    form.paintbox1MouseDown(kSecondZone + 40, RowY(1));
+    EXPECT_EQ(shell_.status.rfind("Posisjon ", 0), 0u) << shell_.status;
+  });
+  const std::vector<std::string> lines = LogLines();
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[2], "24.12.2026 13:04:05 INIFIL: " + ini);
+  EXPECT_EQ(lines[3], "24.12.2026 13:04:05 ADVARSEL: " + warning);
+  EXPECT_TRUE(fs::is_empty(other));
+}
+
 }  // namespace
 }  // namespace lat

@@ -110,6 +110,25 @@ TEST_F(DeskWindowTest, KeysAndClicksOfThePaintBoxMoveTheSelection) {
   EXPECT_EQ(Shown().SelectedRow, 2);
 }
 
+// Moved to a monitor of 200 %: the system suggests the window's new size, and the rows, their
+// text and the panel are drawn in that monitor's pixels, twice as large.
+TEST_F(DeskWindowTest, AMonitorOfAnotherDpiGetsTheWindowDrawnInItsPixels) {
+  MakeDatabase("t.pdb", DataList(50));
+  Open("t.pdb");
+  const ViewState before = Shown();
+  RECT frame{};
+  GetWindowRect(window_->handle(), &frame);
+  const RECT suggested{frame.left, frame.top, frame.left + 2 * (frame.right - frame.left),
+                       frame.top + 2 * (frame.bottom - frame.top)};
+  SendMessageW(window_->handle(), WM_DPICHANGED, MAKEWPARAM(192, 192),
+               reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_NEAR(Shown().RowHeight, 2 * before.RowHeight, 2);
+  EXPECT_NEAR(Shown().CharWidth, 2 * before.CharWidth, 2);
+  RECT panel{};
+  GetClientRect(Child(L"LattisanPanel"), &panel);
+  EXPECT_EQ(panel.right, 2 * kPanelWidth);
+}
+
 // A drop as the shell hands it over: the names after a DROPFILES header, each ended by a zero,
 // the list by another.
 HGLOBAL DropOf(const std::vector<std::wstring>& names) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/text.h"
-#include "tests/support/memory_file_system.h"
+#include "tests/support/database_fixture.h"
 #include "viewer/window/deskunit.h"
 
 namespace lat::testing {
@@ -23,18 +23,10 @@ inline const QColor kYellowPixel(255, 255, 0);
 
 // y inside screen row r (row 0 is the header).
 int RowY(int r);
-// "Data" with n records below it, named R1 to Rn.
-Text DataList(int n);
-
-class DeskFormFixture : public ::testing::Test {
+class DeskFormFixture : public DatabaseFixture {
  protected:
-  void SetUp() override;
   void TearDown() override;
 
-  // The positions of the records, in outline order.
-  std::vector<int32_t> MakeDatabase(const Text& path, std::string_view outline);
-  // Turns the record at pos into a link to the record at target of another file.
-  void MakeLink(const Text& path, int32_t pos, const Text& file, int32_t target);
   TDeskForm& Start(std::vector<Text> arguments);
 
   int32_t CursorPos() const;
@@ -42,7 +34,6 @@ class DeskFormFixture : public ::testing::Test {
   // Read at the far right, where no text reaches.
   QColor RowColour(int r) const;
 
-  MemoryFileSystem fs_;  // outlives the form's database
   std::unique_ptr<TDeskForm> form_;
 };
 

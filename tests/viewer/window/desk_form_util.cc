@@ -1,13 +1,8 @@
 #include <QTest>
 #include <utility>
 
-#include "common/textfil.h"
 #include "latapi/database_file.h"
-#include "latapi/options.h"
-#include "latapi/record_builder.h"
-#include "ls_reg/environment.h"
 #include "ls_reg/platform.h"
-#include "tests/support/test_db.h"
 #include "tests/viewer/window/desk_form_fixture.h"
 
 namespace lat::testing {
@@ -16,35 +11,9 @@ int RowY(int r) {
   return r * kRow + 6;
 }
 
-Text DataList(int n) {
-  Text outline = "Data\n";
-  for (int i = 1; i <= n; ++i) outline += "  R" + Dec(i) + "\n";
-  return outline;
-}
-
-void DeskFormFixture::SetUp() {
-  ResetLogForTesting();
-  ResetEnvironmentForTesting();
-  fs_.Install();
-}
-
 void DeskFormFixture::TearDown() {
   form_.reset();
-  ResetEnvironmentForTesting();
-  ReadOnlyDatabase() = false;
-}
-
-std::vector<int32_t> DeskFormFixture::MakeDatabase(const Text& path, std::string_view outline) {
-  DatabaseFile db;
-  EXPECT_TRUE(AttachNewDatabase(db, path));
-  return BuildTree(db, outline);
-}
-
-void DeskFormFixture::MakeLink(const Text& path, int32_t pos, const Text& file, int32_t target) {
-  DatabaseFile db;
-  ASSERT_TRUE(AttachExistingDatabase(db, path));
-  db.Datapointer.Load(pos);
-  StoreLink(db, file, target, "");
+  DatabaseFixture::TearDown();
 }
 
 TDeskForm& DeskFormFixture::Start(std::vector<Text> arguments) {

@@ -175,7 +175,6 @@ TEST_F(DeskFormTest, CaptionNamesTheFileFromTheFirstArgument) {
   };
   const Text long_name(300, 'a');
   const Case cases[] = {
-      {{}, "lattisan.pdb"},
       {{"kunder"}, "kunder.PDB"},
       {{"kunder.db"}, "kunder.db"},
       {{"data.1/kunder"}, "data.1/kunder"},
@@ -193,6 +192,11 @@ TEST_F(DeskFormTest, CaptionNamesTheFileFromTheFirstArgument) {
   Start({long_name});
   EXPECT_FALSE(form_->Database().IsOpen());
   EXPECT_EQ(form_->Database().LastError, 1005);
+  // Without an argument the default database, when it is there.
+  MakeDatabase("lattisan.pdb", "Data\n  A\n");
+  Start({});
+  EXPECT_TRUE(form_->Database().IsOpen());
+  EXPECT_EQ(form_->windowTitle(), QStringLiteral("Korvella Lattisan Viewer(lattisan.pdb)"));
 }
 
 TEST_F(DeskFormTest, ScrollBarFitsTheList) {

@@ -79,22 +79,25 @@ class SnapshotProgramTest : public ::testing::Test {
     testing::BuildTree(db, "Data\n  Anne\n  Berit\n    Barn\n");
   }
 
-  // The exit status; what the program wrote to stdout is in out_.
+  // The exit status; what the program wrote to stdout is in out_, to stderr in err_.
   int RunLatview(const std::string& switches, const std::string& file = "demo.pdb",
                  const std::string& environment = "") {
     const std::string command = "cd " + folder_.path().string() +
                                 " && env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY " +
                                 environment + " APPDATA=" + folder_.File("appdata") + " " +
                                 "timeout 60 " + LATVIEW_PROGRAM + " " + file + " " + switches +
-                                " >out.txt 2>/dev/null";
+                                " >out.txt 2>err.txt";
     const int status = std::system(command.c_str());
     std::ifstream in(folder_.File("out.txt"));
     out_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream err(folder_.File("err.txt"));
+    err_.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
   testing::TempFolder folder_;
   std::string out_;
+  std::string err_;
 };
 
 TEST_F(SnapshotProgramTest, WritesThePictureOfTheWindowAfterTheClicks) {
@@ -166,6 +169,17 @@ TEST_F(SnapshotProgramTest, FailsWhenTheDatabaseCannotBeOpened) {
   EXPECT_EQ(RunLatview("--snapshot shot.png", "missing.pdb"), 1);
   EXPECT_FALSE(QImage(QString::fromStdString(folder_.File("shot.png"))).isNull());
   EXPECT_FALSE(std::filesystem::exists(folder_.File("missing.pdb")));
+}
+
+// Nobody sees the status line of a snapshot: what the start passed over goes to stderr.
+TEST_F(SnapshotProgramTest, SaysOnStderrWhatTheSettingsCouldNotDo) {
+  std::ofstream(folder_.File("KORVELLA.INI")) << std::string(2 << 20, '\n');
+  EXPECT_EQ(RunLatview("--snapshot shot.png"), 0);
+  const std::string said = "latview: innstillingsfilen " +
+                           std::filesystem::canonical(folder_.File("KORVELLA.INI")).string() +
+                           " kan ikke leses (større enn 1048576 byte) og blir ikke lagret.\n";
+  EXPECT_EQ(err_.rfind(said, 0), 0u) << err_;  // Qt may have its say after it
+  EXPECT_EQ(err_.find(said, 1), std::string::npos) << err_;
 }
 
 TEST_F(SnapshotProgramTest, HelpAndVersionOpenNoDatabase) {

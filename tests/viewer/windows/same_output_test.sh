@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # lattisan.exe under Wine prints what the Linux lattisan prints, byte for byte and with the same
 # exit status, for the same pair of demo databases: every subcommand, a followed link, both
-# export formats to the terminal and to a file, and a file that is not there. Only where a path
+# export formats to the terminal and to a file, a file that is not there, the help, and convert
+# (the rows of its SQLite file, the time of the conversion aside). Only where a path
 # names a folder may "\" stand for "/".
 # Usage: same_output_test.sh LINUX_BIN LATTISAN_EXE WINE
 set -euo pipefail
@@ -32,6 +33,10 @@ commands=(
   "info data/demo.pdb"
   "show missing.pdb"
   "tree"
+  "--help"
+  "convert demo.pdb out.sqlite"
+  "convert demo.pdb out.sqlite"
+  "convert lenke.pdb out.sqlite --force"
 )
 
 failed=0
@@ -59,6 +64,15 @@ for command in "${commands[@]}"; do
 done
 if ! cmp -s "$work/linux/out.csv" "$work/windows/out.csv"; then
   echo "export --output: the files differ"
+  failed=1
+fi
+# The SQLite files hold the same rows, the time of the conversion aside.
+dump() {
+  sqlite3 "$1" .dump | grep -v "^INSERT INTO meta VALUES('converted',"
+}
+if ! cmp -s <(dump "$work/linux/out.sqlite") <(dump "$work/windows/out.sqlite"); then
+  echo "convert: the SQLite files differ (Linux, then Windows):"
+  diff <(dump "$work/linux/out.sqlite") <(dump "$work/windows/out.sqlite") | head -20
   failed=1
 fi
 for db in demo.pdb lenke.pdb; do

@@ -1,0 +1,54 @@
+// The problems of a file as `lattisan check` reports them, found along the bounded walk from the
+// root (TreeWalk): links that lead outside the file, to no pointer record or into a loop, links
+// whose opposite does not lead back, header records and data blocks that do not fit, and
+// definitions that cannot be found or whose counts do not add up.
+#ifndef LAT_DATA_FILE_CHECK_H_
+#define LAT_DATA_FILE_CHECK_H_
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "data/tree_walk.h"
+
+namespace lat {
+
+class DatabaseFile;
+
+class FileCheck {
+ public:
+  // Takes each problem as one line: "POS: " (then "LINK VALUE: " when a link is at fault) and
+  // the text, in UTF-8 with no control bytes.
+  using Report = std::function<void(const std::string& line)>;
+
+  FileCheck(DatabaseFile& db, Report report);
+  ~FileCheck();
+  FileCheck(const FileCheck&) = delete;
+  FileCheck& operator=(const FileCheck&) = delete;
+
+  // The root, before the walk. False when the file is too short to hold one: there is nothing
+  // to walk then.
+  bool Start();
+  // A link the walk refused (TreeWalk::OnRefused).
+  void Refused(const RefusedLink& link);
+  // Each record the walk reaches, once the caller is done with the cursor: this moves it.
+  void Visit(const PointerRecord& record, const Arrival& arrival);
+  // After the walk.
+  void Finish();
+
+  int64_t problems() const;
+  // Pointer records examined, the root included.
+  int64_t visited() const;
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// "Sjekket N poster: ingen problemer funnet." or "...: M problemer funnet.", UTF-8.
+std::string CheckSummary(int64_t visited, int64_t problems);
+
+}  // namespace lat
+
+#endif  // LAT_DATA_FILE_CHECK_H_

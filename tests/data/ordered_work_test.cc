@@ -1,0 +1,41 @@
+// Chunks formatted on workers and written in order, and what a worker's failure does.
+#include "data/ordered_work.h"
+
+#include <gtest/gtest.h>
+#include <new>
+#include <vector>
+
+namespace lat {
+namespace {
+
+// Chunks 0 to 19, each formatted to ten times itself, into *written; chunk `failing` throws
+// instead (-1: none).
+void RunChunks(int threads, int failing, std::vector<int>* written) {
+  auto format = [failing](int& chunk) {
+    if (chunk == failing) throw std::bad_alloc();
+    chunk *= 10;
+  };
+  OrderedWork<int> work(threads, format, [&](int& chunk) { written->push_back(chunk); });
+  for (int i = 0; i < 20; ++i) {
+    work.Next() = i;
+    work.Submit();
+  }
+  work.Finish();
+}
+
+TEST(OrderedWorkTest, AFailureOnAWorkerReachesTheCallerAfterTheChunksBeforeIt) {
+  std::vector<int> all;
+  for (int i = 0; i < 20; ++i) all.push_back(10 * i);
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    std::vector<int> written;
+    RunChunks(threads, -1, &written);
+    EXPECT_EQ(written, all);
+    written.clear();
+    EXPECT_THROW(RunChunks(threads, 5, &written), std::bad_alloc);
+    EXPECT_EQ(written, std::vector<int>(all.begin(), all.begin() + 5));
+  }
+}
+
+}  // namespace
+}  // namespace lat
