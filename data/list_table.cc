@@ -607,7 +607,8 @@ TableEnd WriteTable(DatabaseFile& db, int32_t pos, ExportFormat format, std::ost
       if (cut) return;
       write(chunk.out);
       rows += static_cast<int64_t>(chunk.written);
-      cut = chunk.cut;
+      // A sink that failed takes no more: the walk ends, and the caller tells why.
+      cut = chunk.cut || !sink;
     });
     pass.Run(work, cut);
     work.Finish();

@@ -33,6 +33,10 @@ enum class ViewKey : uint8_t {
   kBackspace
 };
 
+// The names of the keys, as `lattisan show --key` takes them.
+inline constexpr std::string_view kViewKeyNames[] = {
+    "Up", "Down", "PageUp", "PageDown", "Home", "End", "Right", "Left", "Enter", "Backspace",
+};
 // The key of a name as `lattisan show --key` takes it: "Up", "Down", "PageUp", "PageDown",
 // "Home", "End", "Right", "Left", "Enter", "Backspace".
 std::optional<ViewKey> ViewKeyNamed(std::string_view name);

@@ -6,6 +6,7 @@
 #include "viewer/cli/info.h"
 #include "viewer/cli/show.h"
 #include "viewer/cli/tree.h"
+#include "viewer/keys.h"
 
 namespace lat {
 namespace {
@@ -30,6 +31,7 @@ bruk.
 constexpr std::string_view kShowOptions[] = {"--click", "--key"};
 constexpr std::string_view kShowValueNames[] = {"X,Y", "NAVN"};
 constexpr std::string_view kPasswordsFlag[] = {"--passwords"};
+constexpr OptionValues kShowValues[] = {{}, {.words = kViewKeyNames}};
 constexpr std::string_view kShowSummary =
     R"(Skriver ut listen som holder posten, tegnet slik visningsprogrammet tegner den:
 linje 0 er overskriften med feltnavnene, deretter en linje per post.
@@ -67,6 +69,8 @@ følges (se lattisan check), 2 feil bruk.
 
 // lattisan export
 constexpr std::string_view kExportOptions[] = {"--format", "--output"};
+constexpr std::string_view kExportFormats[] = {"csv", "json"};
+constexpr OptionValues kExportValues[] = {{.words = kExportFormats}, {.file = true}};
 constexpr std::string_view kExportSummary =
     R"(Skriver listen som holder posten som en tabell i CSV eller JSON.
 )";
@@ -82,7 +86,9 @@ sin i kolonnen "caption".
                    for Ja/Nei, datoer som ÅÅÅÅ-MM-DD, tekster; "pos" er postens
                    posisjon. Et pakket årstall 00-49 leses som 2000-2049, 50-99 som
                    1950-1999.
-  --output FIL     skriver til FIL i stedet for standard ut.
+  --output FIL     skriver til FIL i stedet for standard ut. Tabellen skrives til en
+                   ny fil ved siden av og får navnet først når den er hel: en eksport
+                   som mislykkes eller avbrytes, lar den tidligere filen stå.
   --passwords      passordene i brukertabellen slik de er lagret.
 
 Passord forblir maskert i begge formater uten --passwords.
@@ -182,6 +188,7 @@ const CommandSpec kShowCommand{
     .takes_position = true,
     .options = kShowOptions,
     .value_names = kShowValueNames,
+    .values = kShowValues,
     .flags = kPasswordsFlag};
 const CommandSpec kTreeCommand{.name = "tree",
                                .usage = "lattisan tree FIL [POS] [--depth N] [--passwords]",
@@ -197,6 +204,7 @@ const CommandSpec kExportCommand{
     .help = kExportHelp,
     .takes_position = true,
     .options = kExportOptions,
+    .values = kExportValues,
     .flags = kPasswordsFlag};
 const CommandSpec kCheckCommand{
     .name = "check", .usage = "lattisan check FIL", .summary = kCheckSummary, .help = kCheckHelp};

@@ -215,19 +215,21 @@ int TreeCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& 
   walk.OnRefused([&](const RefusedLink&) { ++refused; });
   DefinitionCache definitions;
   const ReadView view = db.View();
-  bool cut = false;  // the file was cut under the walk: the lines end where it was
+  bool cut = false;     // the file was cut under the walk: the lines end where it was
+  bool failed = false;  // the output takes no more: the walk ends, the program tells why
   ProgressLine progress("lattisan tree", out);
   OrderedWork<TreeChunk> work(
       FormatThreads(), [&view](TreeChunk& chunk) { Format(view, chunk); },
       [&](TreeChunk& chunk) {
-        if (cut) return;
+        if (cut || failed) return;
         progress.BeforeOutput();
         out.write(chunk.out.data(), static_cast<std::streamsize>(chunk.out.size()));
         cut = chunk.cut;
+        failed = !out;
       });
   TreeChunk* chunk = &work.Next();
   chunk->Clear();
-  while (walk.Next()) {
+  while (!failed && walk.Next()) {
     progress.Tick();
     Collect(db, view, definitions, walk, *chunk);
     if (chunk->lines.size() < TreeChunk::kLines && chunk->indent < TreeChunk::kIndent) continue;
@@ -237,6 +239,7 @@ int TreeCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& 
   }
   work.Submit();
   work.Finish();
+  if (failed || !out.flush()) return kExitDamaged;
   if (cut) ++refused;  // the link to the first record it cut off
   if (refused == 0) return kExitOk;
   err << "lattisan tree: " << refused << (refused == 1 ? " lenke" : " lenker")

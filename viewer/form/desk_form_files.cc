@@ -1,13 +1,14 @@
 // The window's file menu: opening another database (by the dialog, the recent list or a drop),
 // exporting the shown list and checking the file, each long task with a progress that can be
 // stopped.
-#include <filesystem>
-#include <fstream>
-#include <system_error>
+#include <ostream>
+#include <string>
 
 #include "data/file_check.h"
 #include "data/list_table.h"
+#include "data/new_file.h"
 #include "data/output_file.h"
+#include "data/output_stream.h"
 #include "data/tree_walk.h"
 #include "latapi/open.h"
 #include "viewer/form/desk_form.h"
@@ -107,29 +108,37 @@ void DeskForm::ExportList(ExportFormat format) {
     shell_.ShowMessage(caption, W("Kan ikke skrive til ") + *chosen + ": " + why);
     return;
   }
-  std::ofstream file(ToPlatform(*chosen), std::ios::binary | std::ios::trunc);
-  if (!file) {
-    shell_.ShowMessage(caption, W("Kan ikke skrive til ") + *chosen);
+  // Written beside the name and put in its place only whole: a stopped or failed export
+  // leaves the file that was there as it was.
+  NewFile file(*chosen, true);
+  file.ProtectFilesOf(db_.FileName);
+  for (const LinkOrigin& origin : history_.origins()) file.ProtectFilesOf(origin.file);
+  if (!file.Create()) {
+    shell_.ShowMessage(caption, W("Kan ikke skrive til ") + *chosen + ": " + W(file.error()));
     return;
   }
   TableEnd end;
+  std::string failure;
   {
     Task task(*this);
     std::unique_ptr<FormProgress> progress =
         shell_.StartProgress(W("Eksporterer listen ..."), 2 * int64_t{view_.RowCount});
-    end = WriteListTable(db_, db_.Datapointer.Current.Pos(), format, file, [&](int64_t done) {
+    DescriptorOutput buffer(file.fd());
+    std::ostream sink(&buffer);
+    end = WriteListTable(db_, db_.Datapointer.Current.Pos(), format, sink, [&](int64_t done) {
       return done % kProgressEvery != 0 || progress->Advance(done);
     });
-    file.close();
-  }
-  if (end == TableEnd::kStopped || !file) {
-    std::error_code ignored;
-    std::filesystem::remove(ToPlatform(*chosen), ignored);  // no half a table left behind
+    sink.flush();
+    if (buffer.error() != 0) {
+      failure = WriteFailureText(buffer.error());
+    } else if (end != TableEnd::kStopped && !file.Publish()) {
+      failure = file.error();
+    }
   }
   if (end == TableEnd::kStopped) {
     message_ = W("Eksporten ble avbrutt");
-  } else if (!file) {
-    shell_.ShowMessage(caption, W("Skrivingen til ") + *chosen + W(" mislyktes"));
+  } else if (!failure.empty()) {
+    shell_.ShowMessage(caption, W("Skrivingen til ") + *chosen + W(" mislyktes: ") + W(failure));
   } else if (end == TableEnd::kListCut) {
     shell_.ShowMessage(caption, W("Listen kunne ikke leses hel; tabellen i ") + *chosen +
                                     W(" slutter der (se Sjekk databasen)"));
