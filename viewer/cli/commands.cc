@@ -57,7 +57,8 @@ constexpr std::string_view kTreeHelp =
     R"(Skriver posttreet under roten (eller under posten på POS) i den rekkefølgen
 et navnesøk går gjennom det: en post, hele underlisten dens, så posten under.
 Én linje per post, rykket inn to blanke per nivå: posisjon, innholdstype og
-teksten visningsprogrammet viser (feltene for en post med definisjon).
+teksten visningsprogrammet viser (feltene for en post med definisjon). Dypere
+enn 32 nivåer står nivået i klammer først på linjen, og innrykket er 64 tegn.
 
   POS         byteposisjonen til en post; treet er da underlisten til posten.
   --depth N   høyst N nivåer med underlister under den første listen (0: bare den).
@@ -106,8 +107,9 @@ constexpr std::string_view kCheckHelp =
 med posisjonen til posten det gjelder: lenker som peker utenfor filen eller ikke
 på en pekerpost, lenker der motsatt lenke ikke peker tilbake, løkker, hodeposter
 med feil lengde, datablokker som er for korte eller går forbi slutten av filen,
-DefinitionLink til en definisjon som ikke finnes, og definisjoner der tallene
-ikke går opp. Til slutt en linje med antall poster og problemer.
+poster med verdier forbi slutten av datablokken (de vises tomme), DefinitionLink
+til en definisjon som ikke finnes, og definisjoner der tallene ikke går opp. Til
+slutt en linje med antall poster og problemer.
 
 Avslutningskode: 0 filen er hel, 1 fant problemer (eller databasen kan ikke
 åpnes), 2 feil bruk.
