@@ -21,6 +21,7 @@
 #include "tests/support/test_db.h"
 #include "tests/viewer/viewer_util.h"
 #include "viewer/cli/command_line.h"
+#include "viewer/cli/exit_status.h"
 #include "viewer/cli/show.h"
 #include "viewer/list_index.h"
 #include "viewer/painter.h"
@@ -247,7 +248,9 @@ TEST_P(DamagedListTest, ShowPrintsTheWalksRows) {
     request.position = at;
     std::ostringstream out;
     std::ostringstream err;
-    ASSERT_EQ(RunShow(request, out, err), 0) << err.str();
+    // A list that does not read whole from its first record to its last ends show with 1.
+    const int status = RunShow(request, out, err);
+    ASSERT_TRUE(status == kExitOk || status == kExitDamaged) << err.str();
     std::string shown;
     std::istringstream lines(out.str());
     for (std::string line; std::getline(lines, line);) {
