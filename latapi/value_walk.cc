@@ -37,11 +37,16 @@ size_t ReadWidth(uint16_t type) {
 
 }  // namespace
 
+bool& PasswordsShown() {
+  static bool shown = false;
+  return shown;
+}
+
 uint16_t ShownType(const FieldDefinition& entry, std::string_view definition) {
   // A value longer than ValueBuffer was never held.
   if (entry.StorageLength() > kValueBufferSize) return 0;
   const bool password = definition == kUserTableDefinition && entry.FieldName() == kPasswordField;
-  return password ? kPasswordType : entry.FieldType();
+  return password && !PasswordsShown() ? kPasswordType : entry.FieldType();
 }
 
 ValueBytes& ValueBuffer() {

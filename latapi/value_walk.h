@@ -30,6 +30,9 @@ const ValueBytes& HeldValue();
 // the table itself nor in a definition that inherits it.
 constexpr std::string_view kUserTableDefinition = "Database Bruker";
 constexpr std::string_view kPasswordField = "Passord";
+// Whether the user asked to see those passwords as stored (the window's Vis > "Vis passord", a
+// command's --passwords); off unless set. A value of kPasswordType is masked whatever it says.
+bool& PasswordsShown();
 
 // The FieldType a value of the entry shows as, `definition` being the name of the definition it
 // comes from: kPasswordType (masked) for one never shown in the clear, 0 (nothing) for one too

@@ -133,24 +133,38 @@ void RepaintSlot(DatabaseFile& db, ViewState& view, Canvas& canvas, int32_t slot
   PaintRow(db, view, canvas);
 }
 
-// Steps of `steps` records down (up when negative) from the cursor's; false when the list ends
-// first.
-bool Step(Datapointer& cursor, int32_t steps) {
+// Steps of `steps` records down from the cursor's; false when the list ends first.
+bool StepDown(Datapointer& cursor, int32_t steps) {
   for (; steps > 0; --steps) {
     if (cursor.Current.Down() == 0 || cursor.MoveDown() != 0) return false;
   }
-  for (; steps < 0; ++steps) {
-    if (cursor.Current.Up() == 0 || cursor.MoveUp() != 0) return false;
+  return true;
+}
+
+// Steps of `steps` records up from the cursor's record at `at`, each record met lying where the
+// link named and leading back down to the one before: the rows a count down from the first
+// record finds. False at the first that does not, or at the top.
+bool StepUpMutual(Datapointer& cursor, int32_t at, int32_t steps) {
+  if (cursor.Current.Pos() != at) return false;
+  for (; steps > 0; --steps) {
+    const int32_t to = cursor.Current.Up();
+    if (to == 0 || cursor.MoveUp() != 0 || cursor.Current.Pos() != to ||
+        cursor.Current.Down() != at) {
+      return false;
+    }
+    at = to;
   }
   return true;
 }
 
 // The cursor to list row TopRow, as GotoRow(TopRow + 1) would find it, but from the nearest
 // record whose row the last layout or paint knew: the one at the old TopRow, the first or the
-// last of the list; GotoRow only when none is known. True when the row was reached.
+// last of the list. GotoRow when none is known, on a list whose links the layout did not find
+// mutual, and when a step up does not lead back. True when the row was reached.
 bool GoToTopRow(DatabaseFile& db, const ViewState& view) {
   Datapointer& cursor = db.Datapointer;
-  if (view.LaidOutTopRow < 0) return cursor.GotoRow(view.TopRow + 1) == 0;
+  const auto go_to_row = [&] { return cursor.GotoRow(view.TopRow + 1) == 0; };
+  if (view.LaidOutTopRow < 0 || !view.LinksMutual) return go_to_row();
   struct Known {
     int32_t row;
     int32_t pos;
@@ -163,7 +177,9 @@ bool GoToTopRow(DatabaseFile& db, const ViewState& view) {
     if (std::abs(view.TopRow - k.row) < std::abs(view.TopRow - from->row)) from = &k;
   }
   cursor.Load(from->pos);
-  const bool reached = Step(cursor, view.TopRow - from->row);
+  const int32_t steps = view.TopRow - from->row;
+  if (steps < 0 && !StepUpMutual(cursor, from->pos, -steps)) return go_to_row();
+  const bool reached = StepDown(cursor, steps);
   cursor.LastDirection = kDown;  // as GotoRow leaves it
   return reached;
 }
@@ -193,6 +209,13 @@ class LinkWalk {
   int32_t Pos() const { return links_.Pos(); }
   int32_t Up() const { return links_.Up(); }
   int32_t Down() const { return links_.Down(); }
+  // Where the record reached was read: the link followed, whatever its Pos says.
+  int32_t At() const { return at_; }
+  // Whether the last step met a record lying where the link named and linking back to the one
+  // it was reached from.
+  bool Mutual(int32_t from, Direction direction) const {
+    return links_.Pos() == at_ && (direction == kUp ? links_.Down() : links_.Up()) == from;
+  }
 
   // The cursor's MoveUp or MoveDown: 0 when the record the link names was read.
   int32_t Step(Direction direction) {
@@ -201,6 +224,7 @@ class LinkWalk {
         view_.Copy(to, links_.data(), kLinkBytes)) {
       FetchAhead(to);
       read_at_ = to;
+      at_ = to;
       direction_ = direction;
       return 0;
     }
@@ -208,6 +232,7 @@ class LinkWalk {
     Datapointer& cursor = db_.Datapointer;
     const int32_t result = direction == kUp ? cursor.MoveUp() : cursor.MoveDown();
     Take();
+    at_ = to;
     return result;
   }
   // The cursor on the record reached, read as its own last step would have read it.
@@ -218,10 +243,22 @@ class LinkWalk {
     cursor.LastDirection = direction_;
     read_at_ = 0;
   }
-  // Walks on from the cursor's record.
+  // Whether the cursor's copy of its record is the one its file holds at its Pos, looked at
+  // quietly: a Pos outside the file is no record of it, and no failed read is logged.
+  bool AsInFile() {
+    const PointerRecord& held = db_.Datapointer.Current;
+    if (view_.ok()) {
+      PointerRecord there;
+      return view_.Copy(held.Pos(), there.data(), kPointerRecordSize) && there == held;
+    }
+    return held.Pos() >= 0 && int64_t{held.Pos()} + kPointerRecordSize <= db_.FileSize() &&
+           CursorAsInFile(db_);
+  }
+  // Walks on from the cursor's record, as if read at its Pos.
   void Take() {
     links_ = db_.Datapointer.Current;
     read_at_ = 0;
+    at_ = links_.Pos();
   }
 
  private:
@@ -243,6 +280,7 @@ class LinkWalk {
   const ReadView view_;
   PointerRecord links_;  // the record reached; past kLinkBytes, the cursor's
   int32_t read_at_ = 0;  // where the view read it; 0 when the cursor did
+  int32_t at_ = 0;
   Direction direction_ = kDown;
 };
 
@@ -253,6 +291,7 @@ void LayOutFromIndex(DatabaseFile& db, ViewState& view, const ListIndex& index) 
   const int32_t above = index.RowOf(current);
   view.SelectedRow = above;
   view.RowCount = index.rows();
+  view.LinksMutual = true;  // kept only for such lists
   if (above >= view.VisibleRows) view.TopRow = above - view.VisibleRows + 1;
   cursor.Load(index.At(0));
   view.ShownDefinition = cursor.Current.DefinitionLink();
@@ -274,14 +313,16 @@ void LayOutFromIndex(DatabaseFile& db, ViewState& view, const ListIndex& index) 
 
 }  // namespace
 
-SavedCursor::SavedCursor(DatabaseFile& db) : db_(db) {
+SavedCursor::SavedCursor(DatabaseFile& db) : db_(db), held_(db.Datapointer.Current) {
   const uint16_t before = db.PositionStack.Count;
   PushPosition(db);
   pushed_ = db.PositionStack.Count > before;
 }
 
 SavedCursor::~SavedCursor() {
-  if (pushed_) PopPosition(db_);
+  if (!pushed_) return;
+  PopPosition(db_);
+  if (db_.Datapointer.Current.Pos() != held_.Pos()) db_.Datapointer.Current = held_;
 }
 
 bool& PaintingNow() {
@@ -310,54 +351,70 @@ void LayoutRows(DatabaseFile& db, ViewState& view, Canvas& canvas) {
   // The list's records in order, for an index: kept only when every link on the way is
   // mutual and both ends are reached, from a cursor whose copy of its record is the file's.
   FileIdentity before;
-  bool whole = indexes.enabled() && current != 0 && IdentityOf(db, &before) && CursorAsInFile(db);
+  bool whole = indexes.enabled() && current != 0 && IdentityOf(db, &before);
+  LinkWalk walk(db);
+  // Mutual links up from the cursor's record lead back down to it from the first: then the
+  // steps up are the selected row and the walk goes on down from the cursor, each record read
+  // once. Anywhere else the list is counted down from the first record, as it is shown.
+  bool mutual = walk.AsInFile();
+  whole = whole && mutual;
   PositionRuns walked_up;    // from the cursor's record up
   PositionRuns walked_down;  // from the one below it down
   if (whole) walked_up.Add(current);
   // Only a cycle makes a list longer than the file has records.
   const int32_t limit = db.RecordLimit();
-  // Each record is read once: up from the cursor, whose steps to the first record are the
-  // selected row, then down from it to the end.
   int32_t above = 0;
   int32_t top = current;
-  int32_t from = current;  // the record the last step left
-  LinkWalk walk(db);
+  int32_t from = current;  // where the record the last step left lies
   while (walk.Up() != 0 && above < limit && walk.Step(kUp) == 0) {
-    if (whole) {
-      whole = walk.Down() == from;
-      from = walk.Pos();
-      walked_up.Add(from);
+    if (mutual) {
+      mutual = walk.Mutual(from, kUp);
+      from = walk.At();
+      if (whole) walked_up.Add(from);
     }
-    if (++above == view.VisibleRows - 1) top = walk.Pos();
+    if (++above == view.VisibleRows - 1) top = walk.At();
   }
   walk.Leave();
-  whole = whole && cursor.Current.Up() == 0;
-  view.SelectedRow = above;
-  if (above >= view.VisibleRows) {
-    view.TopRow = above - view.VisibleRows + 1;
-  } else {
-    top = cursor.Current.Pos();
-  }
+  mutual = mutual && cursor.Current.Up() == 0;
+  whole = whole && mutual;
   view.ShownDefinition = cursor.Current.DefinitionLink();
   const int32_t first = cursor.Current.Pos();
+  // The definition's load puts the cursor back by the record's Pos, which on a damaged file may
+  // name another place than the one the walk reached: the count goes on from the record itself.
+  const PointerRecord first_record = cursor.Current;
   LoadDefinitionOfCurrent(db);
-  cursor.Load(current);
+  if (mutual) {
+    cursor.Load(current);
+  } else {
+    cursor.Current = first_record;
+    above = 0;  // counted from the first record
+    top = first;
+  }
+  view.SelectedRow = above;
   view.RowCount = above + 1;
-  from = current;
+  from = cursor.Current.Pos();
   walk.Take();
   while (walk.Down() != 0 && view.RowCount < limit && walk.Step(kDown) == 0) {
-    if (whole) {
-      whole = walk.Up() == from;
-      from = walk.Pos();
-      walked_down.Add(from);
+    if (mutual) {
+      mutual = walk.Mutual(from, kDown);
+      from = walk.At();
+      if (whole) walked_down.Add(from);
     }
+    // The cursor's record met again, or first on a count from the top: the last meeting marks.
+    if (walk.Pos() == current) view.SelectedRow = view.RowCount;
     ++view.RowCount;
   }
   walk.Leave();
-  whole = whole && cursor.IsLast();
+  if (view.SelectedRow >= view.VisibleRows) {
+    view.TopRow = view.SelectedRow - view.VisibleRows + 1;
+  } else {
+    top = first;
+  }
+  whole = whole && mutual && cursor.IsLast();
+  view.LinksMutual = mutual && view.SelectedRow == above;
   if (view.VisibleRows > 0) {
-    view.LaidOutTopRow = view.TopRow;
-    view.TopRecord = top;
+    view.LaidOutTopRow = view.LinksMutual ? view.TopRow : 0;
+    view.TopRecord = view.LinksMutual ? top : first;
     view.FirstRecord = first;
     view.LastRecord = cursor.Current.Pos();
   }

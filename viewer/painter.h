@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "latapi/records.h"
 #include "viewer/canvas.h"
 
 namespace lat {
@@ -31,6 +32,10 @@ struct ViewState {
   int32_t TopRecord = 0;
   int32_t FirstRecord = 0;
   int32_t LastRecord = 0;
+  // Whether the last layout found every link of the list mutual (each record lying at its Pos,
+  // its Down the next one's position and that one's Up its own) from the first record to the
+  // last: only then does a step up the list meet the rows a count down from the first finds.
+  bool LinksMutual = false;
   // Slot k: the record painted in screen row k + 1. Grows past 81 for tall paint areas.
   std::vector<int32_t> RowPositions = std::vector<int32_t>(kRowPositionSlots, 0);
   // The rows the last paint reached: it ends at a row it cannot read, and the slots below hold
@@ -43,7 +48,8 @@ int32_t RowsShown(const ViewState& view);
 
 // Saves the cursor for the length of a scope. A push refused by a full stack is not popped,
 // so that the positions saved by others stay as they were. PushPosition's -1 cannot tell a
-// refusal from a damaged record's Pos of -1, the count can.
+// refusal from a damaged record's Pos of -1, the count can. The pop reloads the record by its
+// Pos; one whose Pos names no record of that Pos (a damaged file's) is given back as it was.
 class SavedCursor {
  public:
   explicit SavedCursor(DatabaseFile& db);
@@ -53,6 +59,7 @@ class SavedCursor {
 
  private:
   DatabaseFile& db_;
+  PointerRecord held_;
   bool pushed_;
 };
 

@@ -4,6 +4,7 @@
 #include "latapi/database_file.h"
 #include "latapi/options.h"
 #include "latapi/record_builder.h"
+#include "latapi/value_walk.h"
 #include "ls_reg/environment.h"
 #include "tests/support/test_db.h"
 
@@ -23,6 +24,7 @@ void DatabaseFixture::SetUp() {
 
 void DatabaseFixture::TearDown() {
   ResetEnvironmentForTesting();
+  PasswordsShown() = false;
   ReadOnlyDatabase() = false;
 }
 

@@ -11,6 +11,7 @@
 #include "latapi/definitions.h"
 #include "latapi/file_system.h"
 #include "latapi/open.h"
+#include "latapi/value_walk.h"
 #include "ls_reg/settings.h"
 #include "viewer/painter.h"
 
@@ -36,6 +37,7 @@ void ViewerTest::ResetProcess() {
   ReadOnlyDatabase() = false;
   Options() = {};
   PaintingNow() = false;
+  PasswordsShown() = false;
 }
 
 FieldDefinition HiddenField(std::string_view name, uint16_t type, uint16_t storage) {

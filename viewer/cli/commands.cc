@@ -35,6 +35,7 @@ bruk.
 // lattisan show
 constexpr std::string_view kShowOptions[] = {"--click", "--key"};
 constexpr std::string_view kShowValueNames[] = {"X,Y", "NAVN"};
+constexpr std::string_view kPasswordsFlag[] = {"--passwords"};
 constexpr OptionValues kShowValues[] = {{}, {.words = kViewKeyNames}};
 constexpr std::string_view kShowSummary =
     R"(Skriver ut listen som holder posten, tegnet slik visningsprogrammet tegner den:
@@ -47,6 +48,9 @@ POS      byteposisjonen til posten som vises først; uten POS vises "Data"-liste
 --key    en tast som i visningsprogrammet: Up, Down, PageUp, PageDown, Home, End,
          Right og Enter (inn i underlisten eller gjennom lenken), Left og Backspace
          (til foreldrelisten); taster og klikk utføres i den rekkefølgen de står.
+--passwords
+         passordene i brukertabellen slik de er lagret (ellers maskert, som i
+         visningsprogrammet); tree, export og convert tar det samme valget.
 )";
 
 // lattisan tree
@@ -63,6 +67,7 @@ enn 32 nivåer står nivået i klammer først på linjen, og innrykket er 64 teg
 
   POS         byteposisjonen til en post; treet er da underlisten til posten.
   --depth N   høyst N nivåer med underlister under den første listen (0: bare den).
+  --passwords passordene i brukertabellen slik de er lagret (ellers maskert).
 
 Avslutningskode: 0 vellykket, 1 databasen kan ikke åpnes eller lenker kunne ikke
 følges (se lattisan check), 2 feil bruk.
@@ -73,7 +78,7 @@ constexpr std::string_view kExportOptions[] = {"--format", "--output", "--delimi
 constexpr std::string_view kExportValueNames[] = {"FORMAT", "FIL", "TEGN", "NAVN,NAVN"};
 constexpr std::string_view kExportFormats[] = {"csv", "json", "jsonl", "xlsx"};
 constexpr OptionValues kExportValues[] = {{.words = kExportFormats}, {.file = true}, {}, {}};
-constexpr std::string_view kExportFlags[] = {"--shown", "--no-header", "--bom"};
+constexpr std::string_view kExportFlags[] = {"--shown", "--no-header", "--bom", "--passwords"};
 constexpr std::string_view kExportSummary =
     R"(Skriver listen som holder posten som en tabell i CSV, JSON, JSON Lines eller xlsx.
 )";
@@ -108,8 +113,9 @@ kolonnen "caption".
   --delimiter TEGN   skilletegnet i CSV (standard komma); \t for tabulator.
   --no-header        CSV uten overskriftslinjen.
   --bom              CSV med UTF-8-merket (BOM) først, for regneark.
+  --passwords        passordene i brukertabellen slik de er lagret.
 
-Passord forblir maskert i alle formater.
+Passord forblir maskert i alle formater uten --passwords.
 
 Avslutningskode: 0 vellykket, 1 databasen kan ikke åpnes, utfilen kan ikke skrives
 eller listen kunne ikke leses hel, 2 feil bruk.
@@ -146,7 +152,7 @@ følges (se lattisan check), 2 feil bruk.
 )";
 
 // lattisan convert
-constexpr std::string_view kConvertFlags[] = {"--force"};
+constexpr std::string_view kConvertFlags[] = {"--force", "--passwords"};
 constexpr std::string_view kConvertSummary =
     R"(Skriver hele databasen til SQLite-filen UT: postene, én tabell per definisjon,
 feltene, lenkene og problemene check melder.
@@ -167,7 +173,8 @@ andre verktøy for SQL. Tabellene:
                desimaltall REAL (og verdien som tekst i kolonnen "NAVN (tekst)"
                der en REAL ikke kan holde den), Ja/Nei 1/0, datoer ÅÅÅÅ-MM-DD
                og tidspunkter ÅÅÅÅ-MM-DDTtt:mm:ss, tekster i UTF-8: verdiene
-               slik de er lagret, som i export. Passord forblir maskert.
+               slik de er lagret, som i export. Passord forblir maskert uten
+               --passwords.
   definitions  pos, name, table_name, loaded, own_fields, inherited_fields,
                records.
   fields       feltene i hver definisjon: definition, ord, name, type, type_name,
@@ -184,7 +191,8 @@ først når den er ferdig. UT som finnes fra før, skrives ikke over uten --forc
 databasen selv, innstillingsfilen, loggen og det som ikke er en vanlig fil (en
 mappe, en FIFO, en enhet) skrives aldri over.
 
-  --force   erstatter UT om den finnes, med de tillatelsene den hadde.
+  --force       erstatter UT om den finnes, med de tillatelsene den hadde.
+  --passwords   passordene i brukertabellen slik de er lagret.
 
 Avslutningskode: 0 vellykket, 1 databasen kan ikke åpnes, er ingen database
 (da skrives ingenting), har problemer (det som kunne leses er skrevet, og
@@ -212,25 +220,28 @@ void AppendIndented(std::string_view text, std::string_view indent, std::string*
 
 }  // namespace
 
-const CommandSpec kShowCommand{.name = "show",
-                               .usage = "lattisan show FIL [POS] [--click X,Y]... [--key NAVN]...",
-                               .summary = kShowSummary,
-                               .takes_position = true,
-                               .options = kShowOptions,
-                               .value_names = kShowValueNames,
-                               .values = kShowValues};
+const CommandSpec kShowCommand{
+    .name = "show",
+    .usage = "lattisan show FIL [POS] [--click X,Y]... [--key NAVN]... [--passwords]",
+    .summary = kShowSummary,
+    .takes_position = true,
+    .options = kShowOptions,
+    .value_names = kShowValueNames,
+    .values = kShowValues,
+    .flags = kPasswordsFlag};
 const CommandSpec kTreeCommand{.name = "tree",
-                               .usage = "lattisan tree FIL... [POS] [--depth N]",
+                               .usage = "lattisan tree FIL... [POS] [--depth N] [--passwords]",
                                .summary = kTreeSummary,
                                .help = kTreeHelp,
                                .takes_position = true,
                                .options = kTreeOptions,
+                               .flags = kPasswordsFlag,
                                .several_files = true};
 const CommandSpec kExportCommand{
     .name = "export",
     .usage =
         "lattisan export FIL [POS] [--format csv|json|jsonl|xlsx] [--output FIL] [--shown] "
-        "[--columns A,B,...] [--delimiter TEGN] [--no-header] [--bom]",
+        "[--columns A,B,...] [--delimiter TEGN] [--no-header] [--bom] [--passwords]",
     .summary = kExportSummary,
     .help = kExportHelp,
     .takes_position = true,
@@ -249,7 +260,7 @@ const CommandSpec kInfoCommand{.name = "info",
                                .help = kInfoHelp,
                                .several_files = true};
 const CommandSpec kConvertCommand{.name = "convert",
-                                  .usage = "lattisan convert FIL UT [--force]",
+                                  .usage = "lattisan convert FIL UT [--force] [--passwords]",
                                   .summary = kConvertSummary,
                                   .help = kConvertHelp,
                                   .flags = kConvertFlags,

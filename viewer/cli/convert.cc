@@ -29,6 +29,7 @@
 #include "latapi/definitions.h"
 #include "latapi/field_types.h"
 #include "latapi/record_codes.h"
+#include "latapi/value_walk.h"
 #include "viewer/cli/commands.h"
 #include "viewer/cli/exit_status.h"
 #include "viewer/cli/info.h"
@@ -692,6 +693,7 @@ int ConvertCommand(const std::vector<Text>& args, std::ostream& out, std::ostrea
     return status;
   }
   const bool force = line.flags.count("--force") != 0;
+  PasswordsShown() = line.flags.count("--passwords") != 0;
   DatabaseFile db;
   if (!OpenForReading(db, line.file, err)) return kExitCannotOpen;
   if (const std::string_view refused = ProtectedOutput(line.output, db.FileName);
@@ -729,7 +731,8 @@ int ConvertCommand(const std::vector<Text>& args, std::ostream& out, std::ostrea
         << (sql.ok() ? file.error() : sql.error()) << "\n";
     return kExitDamaged;
   }
-  out << "Konvertert: " << records << " poster, " << tables
+  // The root is no row of records; info and check count it with the others.
+  out << "Konvertert: " << records << " poster under roten, " << tables
       << (tables == 1 ? " tabell" : " tabeller") << " med data.\n";
   if (problems == 0) return kExitOk;
   err << "lattisan convert: filen har " << problems << (problems == 1 ? " problem" : " problemer")

@@ -11,6 +11,7 @@
 #include "data/output_stream.h"
 #include "data/workbook.h"
 #include "latapi/database_file.h"
+#include "latapi/value_walk.h"
 #include "viewer/cli/commands.h"
 #include "viewer/cli/exit_status.h"
 
@@ -120,6 +121,7 @@ int ExportCommand(const std::vector<Text>& args, std::ostream& out, std::ostream
   ExportRequest request;
   std::string error;
   if (!ReadRequest(line, &request, &error)) return UsageError(kExportCommand, error, err);
+  PasswordsShown() = line.flags.count("--passwords") != 0;
   DatabaseFile db;
   if (!OpenForReading(db, line.file, err)) return kExitCannotOpen;
   if (!HoldsDatabase(db, kExportCommand, err)) return kExitDamaged;

@@ -4,6 +4,7 @@
 
 #include "data/tree_walk.h"
 #include "latapi/database_file.h"
+#include "latapi/value_walk.h"
 #include "viewer/cli/command_line.h"
 #include "viewer/cli/commands.h"
 #include "viewer/cli/exit_status.h"
@@ -46,12 +47,15 @@ struct PaintStart {
   ViewState view;  // without its RowPositions, which the paint fills
   PointerRecord current;
   uint8_t direction = 0;
+  // The definition loaded when the paint began: the header row is drawn from it unless the
+  // record's own differs, and a row repainted since may have loaded another.
+  DefinitionBuffer definition;
 };
 
 PaintStart TakePaintStart(const DatabaseFile& db, ViewState& view) {
   std::vector<int32_t> positions = std::move(view.RowPositions);
   view.RowPositions.clear();
-  PaintStart start{view, db.Datapointer.Current, db.Datapointer.LastDirection};
+  PaintStart start{view, db.Datapointer.Current, db.Datapointer.LastDirection, db.DefinitionBuffer};
   view.RowPositions = std::move(positions);
   return start;
 }
@@ -61,6 +65,7 @@ void RestorePaintStart(DatabaseFile& db, ViewState& view, PaintStart& start) {
   view = std::move(start.view);
   db.Datapointer.Current = start.current;
   db.Datapointer.LastDirection = start.direction;
+  db.DefinitionBuffer = std::move(start.definition);
 }
 
 // Whether the list that holds the cursor's record reads from its first record to its last, as
@@ -87,6 +92,7 @@ bool ParseShowArguments(const std::vector<Text>& args, ShowRequest* request, std
   }
   request->file = line.file;
   request->position = line.position;
+  request->passwords = line.flags.count("--passwords") != 0;
   return true;
 }
 
@@ -163,6 +169,7 @@ void PrintList(DatabaseFile& db, ViewState& view, const ListGrid& list, std::ost
 }
 
 int RunShow(const ShowRequest& request, std::ostream& out, std::ostream& err) {
+  PasswordsShown() = request.passwords;
   DatabaseFile db;
   if (!OpenForReading(db, request.file, err)) return kExitCannotOpen;
   if (!HoldsDatabase(db, kShowCommand, err)) return kExitDamaged;

@@ -35,6 +35,7 @@ struct ShowRequest {
   std::optional<int32_t> position;  // a record to load before the first paint
   std::vector<GridClick> clicks;
   std::vector<GridKey> keys;
+  bool passwords = false;  // the user table's passwords as stored
 };
 
 // Reads the arguments after "show". The switches of the runtime environment ("--debug",

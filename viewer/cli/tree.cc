@@ -13,6 +13,7 @@
 #include "latapi/coding.h"
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
+#include "latapi/value_walk.h"
 #include "latapi/values.h"
 #include "viewer/cli/commands.h"
 #include "viewer/cli/exit_status.h"
@@ -226,6 +227,7 @@ int TreeCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& 
   if (int status = HandleCommandLine(kTreeCommand, args, &line, out, err); status >= 0) {
     return status;
   }
+  PasswordsShown() = line.flags.count("--passwords") != 0;
   bool depth_ok = false;
   const int32_t depth = ReadDepth(line, &depth_ok);
   if (!depth_ok) return UsageError(kTreeCommand, "--depth er ikke et heltall >= 0", err);

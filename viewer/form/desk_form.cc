@@ -5,8 +5,10 @@
 #include <memory>
 
 #include "common/version.h"
+#include "data/tree_walk.h"
 #include "latapi/file_system.h"
 #include "latapi/open.h"
+#include "latapi/value_walk.h"
 #include "ls_reg/platform.h"
 #include "ls_reg/settings.h"
 #include "ls_reg/warnings.h"
@@ -92,6 +94,7 @@ Text DatabaseFileName(std::string_view given) {
 
 DeskForm::DeskForm(FormShell& shell) : shell_(shell) {
   ListIndexesOfProcess().SetEnabled(true);
+  PasswordsShown() = false;
 }
 
 void DeskForm::FormCreate() {
@@ -281,6 +284,7 @@ Text DeskForm::StatusText() const {
   if (!message_.empty()) return message_;
   if (StartedEmpty()) return NotOpenedText();
   if (!db_.IsOpen()) return W("Fil ") + db_.FileName + W(" (ikke åpnet)");
+  if (no_database_) return W("Filen ") + db_.FileName + W(" er ingen Lattisan-database");
   const PointerRecord& record = db_.Datapointer.Current;
   return W("Posisjon ") + Dec(record.Pos()) + W("   Innhold ") +
          ContentKindName(record.ContentKind()) + W("   Fil ") + db_.FileName;
@@ -291,6 +295,22 @@ void DeskForm::TellIfTooLarge() {
   if (!db_.IsOpen() || db_.FileName == told_too_large_ || !db_.TooLarge()) return;
   told_too_large_ = db_.FileName;
   shell_.ShowMessage(W("Korvella Lattisan Viewer"), TooLargeText(db_.FileName, db_.FileSize()));
+}
+
+bool DeskForm::FoundNoDatabase() {
+  if (!db_.IsOpen()) {
+    examined_.clear();
+    no_database_ = false;
+    return false;
+  }
+  if (db_.FileName == examined_) return false;
+  examined_ = db_.FileName;
+  const PointerRecord held = db_.Datapointer.Current;
+  PointerRecord root;
+  no_database_ =
+      ExamineTarget(db_, 0, db_.AppendPos(), db_.View(), &root) != Target::kPointerRecord;
+  db_.Datapointer.Current = held;
+  return no_database_;
 }
 
 Canvas& DeskForm::ClearedPaintBox() {
@@ -332,7 +352,13 @@ void DeskForm::ShowStartPage() {
 
 void DeskForm::Shown() {
   shell_.Invalidate();
+  const bool no_database = FoundNoDatabase();
   shell_.SetStatusText(StatusText());
+  if (no_database) {
+    shell_.ShowMessage(W("Korvella Lattisan Viewer"),
+                       W("Filen ") + db_.FileName +
+                           W(" er ingen Lattisan-database: den begynner ikke med en rotpost"));
+  }
   TellIfTooLarge();
   if (!details_shown_) return;
   details_ = RecordDetails{};
@@ -342,6 +368,15 @@ void DeskForm::Shown() {
   }
   shell_.ShowDetails(details_);
   marked_entry_ = -1;  // the pane shows no mark after new details
+}
+
+void DeskForm::SetPasswordsShown(bool shown) {
+  PasswordsShown() = shown;
+  if (task_running_) {
+    layout_pending_ = true;
+    return;
+  }
+  vis();
 }
 
 void DeskForm::SetDetailsShown(bool shown) {

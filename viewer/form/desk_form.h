@@ -98,6 +98,8 @@ class DeskForm {
 
   // The View menu.
   void SetDetailsShown(bool shown);
+  // "Vis passord": the user table's passwords as stored; off at every start.
+  void SetPasswordsShown(bool shown);
   const RecordDetails& Details() const { return details_; }
   void ZoomIn() { StepTextSize(1); }
   void ZoomOut() { StepTextSize(-1); }
@@ -149,6 +151,9 @@ class DeskForm {
   void Shown();
   // A database larger than positions reach is said to be so in a message.
   void TellIfTooLarge();
+  // Whether the file shown is newly found to be no database (it does not begin with a root
+  // record): then the caller says so in a message; the status line says it while it is shown.
+  bool FoundNoDatabase();
   void FindAgain(FindDirection direction);
   void StepTextSize(int32_t steps);
   void SetTextSize(int32_t pixels);
@@ -179,6 +184,8 @@ class DeskForm {
   bool layout_pending_ = false;  // a resize came while a task ran
   Text find_text_;               // the last text searched, Windows-1252
   Text told_too_large_;          // the database last said to be larger than positions reach
+  Text examined_;                // the file last looked at for its root record
+  bool no_database_ = false;     // and that it has none
   bool details_shown_ = false;
   RecordDetails details_;
   int32_t text_size_ = kDesignTextSize;

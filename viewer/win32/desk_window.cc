@@ -8,6 +8,7 @@
 
 #include "common/text.h"
 #include "common/wide_text.h"
+#include "latapi/value_walk.h"
 #include "viewer/win32/png_file.h"
 
 namespace lat {
@@ -35,6 +36,7 @@ enum Command : int {
   kFindNext,
   kFindPrevious,
   kDetails,
+  kPasswords,
   kZoomIn,
   kZoomOut,
   kZoomReset,
@@ -329,6 +331,7 @@ void DeskWindow::CreateMenus() {
 
   HMENU view = CreatePopupMenu();
   AppendMenuW(view, MF_STRING, kDetails, L"&Detaljer");
+  AppendMenuW(view, MF_STRING, kPasswords, L"Vis &passord");
   AppendMenuW(view, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(view, MF_STRING, kZoomIn, L"&St\u00F8rre tekst\tCtrl++");
   AppendMenuW(view, MF_STRING, kZoomOut, L"&Mindre tekst\tCtrl+-");
@@ -397,6 +400,11 @@ void DeskWindow::OnCommand(int id) {
       return form_.FindPrevious();
     case kDetails:
       return ShowDetailsPane(!details_shown_);
+    case kPasswords: {
+      const bool shown = !PasswordsShown();
+      CheckMenuItem(menu_, kPasswords, shown ? MF_CHECKED : MF_UNCHECKED);
+      return form_.SetPasswordsShown(shown);
+    }
     case kZoomIn:
       return form_.ZoomIn();
     case kZoomOut:

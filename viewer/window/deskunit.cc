@@ -315,6 +315,10 @@ void TDeskForm::CreateMenus() {
   QAction* details = AddAction(view, "details", QStringLiteral("&Detaljer"), {}, [] {});
   details->setCheckable(true);
   connect(details, &QAction::toggled, this, &TDeskForm::ShowDetailsPane);
+  QAction* passwords = AddAction(view, "passwords", QStringLiteral("Vis &passord"), {}, [] {});
+  passwords->setCheckable(true);
+  connect(passwords, &QAction::toggled, this,
+          [this](bool shown) { form_.SetPasswordsShown(shown); });
   view->addSeparator();
   AddAction(view, "zoomIn", QStringLiteral("&Større tekst"),
             {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},

@@ -362,6 +362,15 @@ TEST_F(ShopTest, EveryListReadsBackAsExportGivesIt) {
             (std::vector<Json>{{odd_parent_, 1, "navn og data", "R"}}));
 }
 
+TEST_F(ShopTest, PasswordsAreStoredAsTheFileHoldsThemOnlyWhenAskedFor) {
+  ASSERT_EQ(Convert("shop.pdb", {"--passwords"}), kExitOk) << err_.str();
+  Converted out(Out());
+  EXPECT_EQ(out.Rows("SELECT Passord FROM \"Database Bruker\""),
+            (std::vector<Json>{{"pw"}, {"pw"}}));
+  EXPECT_EQ(out.Rows("SELECT Kode FROM \"Vare ÆØÅ\" ORDER BY pos"),
+            (std::vector<Json>{{"********"}, {"********"}}));
+}
+
 TEST_F(ShopTest, ColumnsThatSqlWouldTakeForOneStayApart) {
   DatabaseFile db;
   ASSERT_TRUE(testing::AttachExistingDatabase(db, "shop.pdb"));
@@ -424,7 +433,7 @@ TEST_F(ShopTest, TheOutputFileIsNeverHalfWrittenNorWrittenThrough) {
   EXPECT_EQ(Convert("shop.pdb"), kExitUsage);
   EXPECT_EQ(err_.str(),
             "lattisan convert: UT finnes fra før (--force erstatter den)\nBruk: lattisan convert "
-            "FIL UT [--force]\n");
+            "FIL UT [--force] [--passwords]\n");
   EXPECT_EQ(testing::ReadFile(Out()), "kept");
   std::filesystem::remove(Out());
   std::ofstream(Out("target")) << "kept";
@@ -595,11 +604,12 @@ TEST_F(ConvertTest, RefusedAndUnreadableInputsWriteNothing) {
       {"NoOutput",
        {"zeros.pdb"},
        kExitUsage,
-       "lattisan convert: UT mangler\nBruk: lattisan convert FIL UT [--force]\n"},
+       "lattisan convert: UT mangler\nBruk: lattisan convert FIL UT [--force] [--passwords]\n"},
       {"ThreeNames",
        {"zeros.pdb", Out(), "x"},
        kExitUsage,
-       "lattisan convert: for mange argumenter: x\nBruk: lattisan convert FIL UT [--force]\n"},
+       "lattisan convert: for mange argumenter: x\nBruk: lattisan convert FIL UT [--force] "
+       "[--passwords]\n"},
   };
   for (const testing::ErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -617,9 +627,15 @@ TEST_F(ConvertTest, TheDemoPairConverts) {
     SCOPED_TRACE(name);
     const std::string file = folder_.File(name);
     ASSERT_EQ(Convert(file, {"--force"}), kExitOk) << err_.str();
+    const std::string said = out_.str();
     ExpectEveryListAsExported(file);
     Converted out(Out());
     EXPECT_EQ(out.Meta("version")[0], "Korvella Lattisan 1.7.1 10.01.2011");
+    // The rows of records, which info and check count with the root: the message says so.
+    const Json records = out.Rows("SELECT count(*) FROM records")[0][0];
+    EXPECT_NE(said.find("Konvertert: " + records.dump() + " poster under roten, "),
+              std::string::npos)
+        << said;
     EXPECT_EQ(out.Rows("SELECT count(*) FROM links")[0][0], 1);
   }
   fs_.Install();

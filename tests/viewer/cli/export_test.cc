@@ -289,6 +289,14 @@ TEST_F(ExportTest, PasswordsStayMaskedInBothFormats) {
   EXPECT_EQ(Run({"shop.pdb", Pos(ola_), "--format", "json"}), kExitOk);
   EXPECT_EQ(out_.str(), "[\n  {\"pos\": " + Pos(ola_) +
                             ", \"Brukernavn\": \"ola\", \"Passord\": \"********\"}\n]\n");
+  // Asked for, the user table's show as stored; a value of the masked type never does, and the
+  // next command masks again.
+  EXPECT_EQ(Run({"shop.pdb", Pos(ola_), "--passwords"}), kExitOk);
+  EXPECT_EQ(out_.str(), "Brukernavn,Passord\r\nola,hemmelig\r\n");
+  EXPECT_EQ(Run({"shop.pdb", "--passwords", "--format", "json"}), kExitOk);
+  EXPECT_NE(out_.str().find("\"Kode\": \"********\""), std::string::npos) << out_.str();
+  EXPECT_EQ(Run({"shop.pdb", Pos(ola_)}), kExitOk);
+  EXPECT_EQ(out_.str(), "Brukernavn,Passord\r\nola,********\r\n");
 }
 
 TEST_F(ExportTest, NamesStayApartAndRealsStayWhole) {

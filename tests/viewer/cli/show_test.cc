@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "tests/support/test_db.h"
 #include "tests/viewer/viewer_util.h"
 #include "viewer/cli/exit_status.h"
+#include "viewer/cli/tree.h"
 #include "viewer/grid_canvas.h"
 
 namespace lat {
@@ -111,13 +113,91 @@ TEST_F(ShowTest, APositionSelectsThatRecordInItsList) {
             " *  22   Brød, grovt   -10.00 Nei   31.12.1999\n");
 }
 
+// A list of three definitions each inheriting the next: a click that only selects repaints two
+// rows, which load their own definitions; the header stays the one painted.
+TEST_F(ShowTest, TheHeaderAfterAClickIsTheOnePainted) {
+  DatabaseFile db;
+  ASSERT_TRUE(testing::AttachNewDatabase(db, "staff.pdb"));
+  const std::vector<int32_t> made = testing::BuildTree(db, "Definitions\nData\n  Folk\n");
+  const auto parent = [](std::string_view name) { return Field(name, kParentReferenceType, 0, 0); };
+  const int32_t person = testing::AddDefinition(
+      db, "Person",
+      {Field("Fornavn", testing::kString, 9, 8), Field("Etternavn", testing::kString, 9, 10)});
+  const int32_t ansatt = testing::AddDefinition(
+      db, "Ansatt", {parent("Person"), Field("Nr", testing::kInteger, 4, 4)});
+  const int32_t leder =
+      testing::AddDefinition(db, "Leder",
+                             {parent("Ansatt"), Field("Niva", testing::kInteger, 4, 4),
+                              Field("Aktiv", testing::kYesNo, 1, 5)});
+  const Values kari = Values().String("Kari", 9).String("Nord", 9);
+  db.Datapointer.Load(made[2]);
+  testing::AddData(db, kRight, leder, Values(kari).Integer(1).Integer(3).YesNo(true));
+  testing::AddData(db, kDown, ansatt, Values(kari).Integer(2));
+  testing::AddData(db, kDown, person, kari);
+  const std::string all = "    Fornavn Etternavn Nr  NivaAktiv\n";
+  EXPECT_EQ(Run({"staff.pdb", "--click", "3,1"}), kExitOk) << err_.str();
+  EXPECT_EQ(out_.str(), all +
+                            "<*  Kari    Nord      1   3   Ja\n"
+                            "    Kari    Nord      2\n"
+                            "    Kari    Nord\n");
+  for (const char* row : {"20,3", "20,2"}) {
+    EXPECT_EQ(Run({"staff.pdb", "--click", "3,1", "--click", row}), kExitOk) << err_.str();
+    EXPECT_EQ(out_.str().substr(0, all.size()), all) << row;
+  }
+}
+
+// The user table's passwords, its own and those a definition inherits, show as stored only when
+// asked for; a value of the masked type never does.
+TEST_F(ShowTest, PasswordsShowOnlyWhenAskedFor) {
+  DatabaseFile db;
+  ASSERT_TRUE(testing::AttachNewDatabase(db, "users.pdb"));
+  const std::vector<int32_t> made = testing::BuildTree(db, "Definitions\nData\n  Brukere\n");
+  const int32_t users = testing::AddDefinition(
+      db, "Database Bruker",
+      {Field("Brukernavn", testing::kString, 9, 6), Field("Passord", testing::kString, 9, 9),
+       Field("Kode", kPasswordType, 9, 9)});
+  const int32_t boss = testing::AddDefinition(db, "Sjef",
+                                              {Field("Database Bruker", kParentReferenceType, 0, 0),
+                                               Field("Niva", testing::kInteger, 4, 4)});
+  db.Datapointer.Load(made[2]);
+  testing::AddData(db, kRight, users,
+                   Values().String("ola", 9).String("hemmelig", 9).String("kode", 9));
+  testing::AddData(db, kDown, boss,
+                   Values().String("kari", 9).String("skjult", 9).String("kode", 9).Integer(2));
+  const std::vector<Text> show = {"users.pdb", "--click", "3,1"};
+  const std::string masked =
+      "    BrukerPassord  Kode\n"
+      "<*  ola   ******** ********\n"
+      "    kari  ******** ******** 2\n";
+  const std::string stored =
+      "    BrukerPassord  Kode\n"
+      "<*  ola   hemmelig ********\n"
+      "    kari  skjult   ******** 2\n";
+  struct Case {
+    std::vector<Text> more;
+    const std::string& output;
+  };
+  for (const Case& c : {Case{{}, masked}, Case{{"--passwords"}, stored}, Case{{}, masked}}) {
+    std::vector<Text> args = show;
+    args.insert(args.end(), c.more.begin(), c.more.end());
+    EXPECT_EQ(Run(args), kExitOk) << err_.str();
+    EXPECT_EQ(out_.str(), c.output);
+  }
+  std::ostringstream tree;
+  EXPECT_EQ(TreeCommand({"users.pdb", "--passwords"}, tree, err_), kExitOk);
+  EXPECT_NE(tree.str().find("kari, skjult, ********, 2"), std::string::npos) << tree.str();
+  tree.str("");
+  EXPECT_EQ(TreeCommand({"users.pdb"}, tree, err_), kExitOk);
+  EXPECT_EQ(tree.str().find("skjult"), std::string::npos) << tree.str();
+}
+
 class ShowErrorTest : public ShowTest, public ::testing::WithParamInterface<ErrorCase> {};
 
 TEST_P(ShowErrorTest, ExitsWithAShortMessage) {
   ExpectShortMessage(GetParam());
 }
 
-#define USAGE "\nBruk: lattisan show FIL [POS] [--click X,Y]... [--key NAVN]...\n"
+#define USAGE "\nBruk: lattisan show FIL [POS] [--click X,Y]... [--key NAVN]... [--passwords]\n"
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, ShowErrorTest,

@@ -130,7 +130,7 @@ TEST_P(TreeErrorTest, ExitsWithAShortMessage) {
   ExpectShortMessage(GetParam());
 }
 
-#define USAGE "\nBruk: lattisan tree FIL... [POS] [--depth N]\n"
+#define USAGE "\nBruk: lattisan tree FIL... [POS] [--depth N] [--passwords]\n"
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, TreeErrorTest,
@@ -173,7 +173,7 @@ TEST_F(TreeTest, APositionMustHoldAPointerRecord) {
 
 TEST_F(TreeTest, HelpNeedsNoFile) {
   EXPECT_EQ(Run({"--help"}), kExitOk);
-  EXPECT_EQ(out_.str().rfind("Bruk: lattisan tree FIL... [POS] [--depth N]\n\n", 0), 0u);
+  EXPECT_EQ(out_.str().rfind("Bruk: lattisan tree FIL... [POS] [--depth N] [--passwords]\n\n", 0), 0u);
   EXPECT_EQ(err_.str(), "");
 }
 

@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "latapi/file_system.h"
+#include "latapi/record_builder.h"
+#include "latapi/value_walk.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/test_db.h"
@@ -65,6 +67,67 @@ TEST_F(DeskFormTest, AListThatFitsDisablesTheBarAndTheWheel) {
   EXPECT_EQ(shell_.bar, (ScrollBarState{0, 16, 35, false}));  // the maximum stays
   form_->PaintBox1Wheel(-120);
   EXPECT_EQ(View().TopRow, 0);
+}
+
+// A file that opens but holds no database is said to be none: once in a message, and in the
+// status line while it is shown.
+TEST_F(DeskFormTest, AFileThatIsNoDatabaseIsSaidToBeNone) {
+  const struct {
+    const char* name;
+    std::string bytes;
+  } files[] = {
+      {"notat.txt", "Handleliste:\nmelk\nbrød\n"},
+      {"bilde.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + std::string(300, 'z')},
+      {"tom.pdb", ""}};
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.name);
+    fs_.SetContents(file.name, file.bytes);
+    shell_.messages.clear();
+    Start({file.name});
+    ASSERT_TRUE(form_->Database().IsOpen());
+    EXPECT_EQ(
+        shell_.messages,
+        std::vector<Text>{W("Korvella Lattisan Viewer: Filen ") + file.name +
+                          W(" er ingen Lattisan-database: den begynner ikke med en rotpost")});
+    EXPECT_EQ(shell_.status, W("Filen ") + file.name + W(" er ingen Lattisan-database"));
+    form_->paintbox1MouseDown(kText, RowY(1));
+    form_->FormResize();
+    EXPECT_EQ(shell_.messages.size(), 1u);
+    EXPECT_EQ(shell_.status, W("Filen ") + file.name + W(" er ingen Lattisan-database"));
+  }
+}
+
+// Vis > "Vis passord" shows the user table's passwords as stored until turned off, and no form
+// starts with it on.
+TEST_F(DeskFormTest, PasswordsShowAsStoredOnlyWhileAskedFor) {
+  {
+    DatabaseFile db;
+    ASSERT_TRUE(testing::AttachNewDatabase(db, "brukere.pdb"));
+    const std::vector<int32_t> made = testing::BuildTree(db, "Definitions\nData\n");
+    const int32_t users = AddDefinition(
+        db, "Database Bruker",
+        {Field("Brukernavn", kStringType, 9, 6), Field("Passord", kStringType, 9, 9)});
+    db.Datapointer.Load(made[1]);
+    AddDataRecord(db, kRight, users, Values().String("ola", 9).String("hemmelig", 9));
+  }
+  const auto shown = [&](std::string_view text) {
+    for (const TextCall& call : shell_.canvas.Texts()) {
+      if (call.text == text) return true;
+    }
+    return false;
+  };
+  for (int start = 0; start < 2; ++start) {
+    Start({"brukere.pdb"});
+    EXPECT_TRUE(shown("********"));
+    shell_.canvas.Clear();
+    form_->SetPasswordsShown(true);
+    EXPECT_TRUE(shown("hemmelig"));
+    EXPECT_FALSE(shown("********"));
+    if (start == 0) continue;  // left on: the next start masks again
+    shell_.canvas.Clear();
+    form_->SetPasswordsShown(false);
+    EXPECT_TRUE(shown("********"));
+  }
 }
 
 TEST_F(DeskFormTest, DatabaseThatCannotBeOpenedIsNamedAndIgnoresClicks) {
