@@ -292,11 +292,11 @@ TEST_F(ExportTest, PasswordsStayMaskedInBothFormats) {
   // Asked for, the user table's show as stored; a value of the masked type never does, and the
   // next command masks again.
   EXPECT_EQ(Run({"shop.pdb", Pos(ola_), "--passwords"}), kExitOk);
-  EXPECT_EQ(out_.str(), "Brukernavn,Passord\r\nola,hemmelig\r\n");
+  EXPECT_EQ(out_.str(), "pos,Brukernavn,Passord\r\n" + Pos(ola_) + ",ola,hemmelig\r\n");
   EXPECT_EQ(Run({"shop.pdb", "--passwords", "--format", "json"}), kExitOk);
   EXPECT_NE(out_.str().find("\"Kode\": \"********\""), std::string::npos) << out_.str();
   EXPECT_EQ(Run({"shop.pdb", Pos(ola_)}), kExitOk);
-  EXPECT_EQ(out_.str(), "Brukernavn,Passord\r\nola,********\r\n");
+  EXPECT_EQ(out_.str(), "pos,Brukernavn,Passord\r\n" + Pos(ola_) + ",ola,********\r\n");
 }
 
 TEST_F(ExportTest, NamesStayApartAndRealsStayWhole) {
