@@ -126,42 +126,57 @@ class Recovery::Builder {
     }
   }
 
-  // A piece whose first record names in Up a position where no record is found follows the
-  // end of a list (a piece, or the last record the walk reached in a list) that names the same
-  // position in Down; the first such end in the file, each end followed once.
+  // A piece follows the end of a list (the tail of another piece, or the last record the walk
+  // reached in a list) when its first record names in Up that end, whose Down leads to no record
+  // that links back, or a position where no record is found that the end names in Down: then a
+  // lost record stood between them. The first such end in the file; each end is followed once.
   void JoinPieces() {
-    std::vector<std::pair<int32_t, int32_t>> ends;  // lost position, -2 - node or piece
-    for (const int32_t i : walk_order_) {
-      if (N(i).down != 0 && Find(N(i).down) == kNone) ends.emplace_back(N(i).down, -2 - i);
-    }
-    for (size_t p = 0; p < pieces_.size(); ++p) {
-      const Node& tail = N(pieces_[p].tail);
-      if (!pieces_[p].ring && tail.down != 0 && Find(tail.down) == kNone) {
-        ends.emplace_back(tail.down, static_cast<int32_t>(p));
+    std::vector<std::pair<int32_t, int32_t>> ends;  // (lost position named in Down, node)
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+      if (nodes_[i].down != 0 && Find(nodes_[i].down) == kNone) {
+        ends.emplace_back(nodes_[i].down, static_cast<int32_t>(i));
       }
     }
-    std::stable_sort(ends.begin(), ends.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<bool> taken(ends.size(), false);
-    for (size_t p = 0; p < pieces_.size(); ++p) {
-      Piece& piece = pieces_[p];
-      const int32_t lost = N(piece.head).up;
-      if (piece.ring || lost == 0 || Find(lost) != kNone) continue;
-      auto at = std::lower_bound(ends.begin(), ends.end(), lost,
-                                 [](const auto& e, int32_t v) { return e.first < v; });
-      for (; at != ends.end() && at->first == lost; ++at) {
-        const auto k = static_cast<size_t>(at - ends.begin());
-        if (taken[k] || at->second == static_cast<int32_t>(p)) continue;
-        taken[k] = true;
-        if (at->second >= 0) {
-          piece.after = at->second;
-          P(at->second).follower = static_cast<int32_t>(p);
-        } else {
-          piece.reached = -2 - at->second;
+    std::sort(ends.begin(), ends.end());
+    std::vector<bool> node_followed(nodes_.size(), false);
+    std::vector<bool> piece_followed(pieces_.size(), false);
+    auto follow = [&](int32_t p, int32_t end) {
+      Piece& piece = P(p);
+      if (N(end).reached) {
+        if (node_followed[static_cast<size_t>(end)] || next_[static_cast<size_t>(end)] != kNone) {
+          return false;
         }
-        break;
+        node_followed[static_cast<size_t>(end)] = true;
+        piece.reached = end;
+        return true;
+      }
+      const int32_t q = piece_of_[static_cast<size_t>(end)];
+      if (q == p || P(q).tail != end || P(q).ring || piece_followed[static_cast<size_t>(q)]) {
+        return false;
+      }
+      piece_followed[static_cast<size_t>(q)] = true;
+      piece.after = q;
+      P(q).follower = p;
+      return true;
+    };
+    for (size_t p = 0; p < pieces_.size(); ++p) {
+      const int32_t up = N(pieces_[p].head).up;
+      if (pieces_[p].ring || up == 0) continue;
+      if (const int32_t above = Find(up); above != kNone) {
+        if (!LinksBelow(above)) follow(static_cast<int32_t>(p), above);
+        continue;
+      }
+      for (auto at = std::lower_bound(ends.begin(), ends.end(), std::pair(up, kNone));
+           at != ends.end() && at->first == up; ++at) {
+        if (follow(static_cast<int32_t>(p), at->second)) break;
       }
     }
+  }
+
+  // Whether i's Down leads to a record whose Up names i.
+  bool LinksBelow(int32_t i) const {
+    const int32_t j = N(i).down != 0 ? Find(N(i).down) : kNone;
+    return j != kNone && N(j).up == N(i).pos;
   }
 
   // The list a piece that follows nothing hangs in, by the links of its first record.
