@@ -370,6 +370,13 @@ int64_t FileCheck::visited() const {
   return impl_->visited();
 }
 
+std::string UnreachedSummary(int64_t unreached) {
+  if (unreached == 0) return {};
+  return std::to_string(unreached) +
+         (unreached == 1 ? " pekerpost nås ikke" : " pekerposter nås ikke") +
+         " gjennom lenkene fra roten; lattisan recover FIL UT henter dem fram.";
+}
+
 std::string CheckSummary(int64_t visited, int64_t problems) {
   std::string text =
       "Sjekket " + std::to_string(visited) + (visited == 1 ? " post: " : " poster: ");

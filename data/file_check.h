@@ -58,6 +58,10 @@ std::string BlockProblem(DatabaseFile& db, int32_t link, int64_t size, const Rea
 std::vector<std::string> DefinitionProblems(DatabaseFile& db, int32_t link, const ReadView& view,
                                             std::optional<Text>* parent);
 
+// The line check ends with when the file holds pointer records no link reaches: how many, and
+// that recover finds them. Empty for none.
+std::string UnreachedSummary(int64_t unreached);
+
 // "Sjekket N poster: ingen problemer funnet." or "...: M problemer funnet.", UTF-8.
 std::string CheckSummary(int64_t visited, int64_t problems);
 

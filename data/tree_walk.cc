@@ -49,6 +49,11 @@ ListPlace ListPlaces::Of(const Arrival& arrival) {
   return place;
 }
 
+bool PositionSet::Contains(int32_t pos) const {
+  const auto slot = static_cast<size_t>(pos / kPointerRecordSize);
+  return pos >= 0 && slot / 64 < bits_.size() && (bits_[slot / 64] >> (slot % 64) & 1) != 0;
+}
+
 TreeWalk::TreeWalk(DatabaseFile& db, int32_t start, int32_t max_level)
     : db_(db), size_(db.AppendPos()), view_(db.View()), max_level_(max_level), seen_(size_) {
   // The root is read as the engine reads it, whole pointer record or not.

@@ -68,6 +68,7 @@ class PositionSet {
   explicit PositionSet(int64_t file_size);
   // False when pos was in the set already (or lies outside the file).
   bool Insert(int32_t pos);
+  bool Contains(int32_t pos) const;
 
  private:
   std::vector<uint64_t> bits_;
