@@ -7,6 +7,7 @@
 #include "data/progress.h"
 #include "data/recovered_file.h"
 #include "data/recovery.h"
+#include "data/tree_walk.h"
 #include "latapi/database_file.h"
 #include "viewer/cli/commands.h"
 #include "viewer/cli/convert.h"
@@ -48,6 +49,12 @@ int RecoverCommand(const std::vector<Text>& args, std::ostream& out, std::ostrea
   if (error.empty()) {
     ProgressLine progress("lattisan recover", out);
     recovery.Run(db, [&](const std::string& problem) { problems.push_back(problem); });
+    if (recovery.records().empty() &&
+        ExamineTarget(db, 0, db.AppendPos()) != Target::kPointerRecord) {
+      progress.BeforeOutput();
+      err << "lattisan recover: filen er ingen database: den holder ingen pekerpost\n";
+      return kExitDamaged;
+    }
     const bool written = to_sqlite
                              ? WriteRecoveredSqlite(db, line.file, recovery, problems,
                                                     file.temporary(), progress, &error, &tables)
