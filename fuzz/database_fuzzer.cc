@@ -2,8 +2,8 @@
 // refused, laid out and painted on the character grid, clicked through, keys pressed, scrolled,
 // back along a followed link, searched, the selected record described as the details pane
 // shows it, its row's cells taken as a tooltip does, a find through the tree, and then read by
-// one of the commands of `lattisan`.
-// The file must come out byte-identical and nothing else may be created.
+// one of the commands of `lattisan`; last, recovered into a new database that check must find
+// sound. The file must come out byte-identical and nothing else may be created.
 //
 // Input: 8 control bytes, then the file.
 //   0      bit 0 verbose logging; bits 1 to 5 the height of the grid; bits 6, 7 the command
@@ -16,12 +16,15 @@
 #include <string>
 
 #include "common/textfil.h"
+#include "data/recovered_file.h"
+#include "data/recovery.h"
 #include "fuzz/fuzz_check.h"
 #include "latapi/database_file.h"
 #include "latapi/open.h"
 #include "latapi/scan.h"
 #include "tests/support/memory_file_system.h"
 #include "viewer/cli/check.h"
+#include "viewer/cli/exit_status.h"
 #include "viewer/cli/export.h"
 #include "viewer/cli/info.h"
 #include "viewer/cli/tree.h"
@@ -113,6 +116,33 @@ void RunCommand(uint8_t which) {
   }
 }
 
+// What recover makes of the file, written in memory and checked.
+void Recover(testing::MemoryFileSystem& fs) {
+  std::string written;
+  {
+    DatabaseFile db;
+    Open(db, kName, OpenPolicy::kViewOnly);
+    if (!db.IsOpen()) return;
+    Recovery recovery;
+    recovery.Run(db);
+    std::string error;
+    const bool ok = WriteRecoveredFile(
+        db, recovery,
+        [&](const void* bytes, size_t n) {
+          written.append(static_cast<const char*>(bytes), n);
+          return true;
+        },
+        {}, &error);
+    fuzz::Check(ok, "recover writes its new file");
+    Close(db);
+  }
+  const Text name = "recovered.pdb";
+  fs.SetContents(name, written);
+  std::ostringstream out, err;
+  fuzz::Check(CheckCommand({name}, out, err) == kExitOk, "what recover writes passes check");
+  fs.Remove(name);
+}
+
 }  // namespace
 }  // namespace lat
 
@@ -138,6 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Check(fs.writes() == 0, "viewing writes nothing");
   fuzz::Check(fs.Contents(kName) == bytes, "viewing leaves the file byte-identical");
   fuzz::Check(!fs.created, "viewing creates no file");
+  Recover(fs);
   ResetLogForTesting();
   return 0;
 }
