@@ -7,7 +7,10 @@
 
 #include "data/file_check.h"
 #include "data/list_table.h"
+#include "data/new_file.h"
 #include "data/output_file.h"
+#include "data/recovered_file.h"
+#include "data/recovery.h"
 #include "data/tree_walk.h"
 #include "latapi/open.h"
 #include "viewer/form/desk_form.h"
@@ -33,6 +36,11 @@ Text StemOf(const Text& file) {
 // What the subcommands write for a terminal (UTF-8) as a text of the system.
 Text FromCommand(std::string_view utf8) {
   return W(utf8);
+}
+
+// The go-on of a task that reports no count of its own: every call one step.
+std::function<bool()> Steps(FormProgress& progress) {
+  return [&progress, done = int64_t{0}]() mutable { return progress.Advance(++done); };
 }
 
 }  // namespace
@@ -86,6 +94,23 @@ void DeskForm::DropFiles(const std::vector<Text>& files) {
   if (!files.empty()) OpenDatabase(files.front());
 }
 
+bool DeskForm::MayWrite(const Text& caption, const Text& chosen) {
+  // Neither the database shown nor one a link was followed from.
+  std::string_view refused = ProtectedOutput(chosen, db_.FileName);
+  for (const LinkOrigin& origin : history_.origins()) {
+    if (refused.empty()) refused = ProtectedOutput(chosen, origin.file);
+  }
+  if (!refused.empty()) {
+    shell_.ShowMessage(caption, FromCommand(refused));
+    return false;
+  }
+  if (const Text why = NotAnOutputFile(chosen); !why.empty()) {
+    shell_.ShowMessage(caption, W("Kan ikke skrive til ") + chosen + ": " + why);
+    return false;
+  }
+  return true;
+}
+
 void DeskForm::ExportList(ExportFormat format) {
   if (task_running_ || !db_.IsOpen()) return;
   const Text caption = W("Eksporter listen");
@@ -94,19 +119,7 @@ void DeskForm::ExportList(ExportFormat format) {
       shell_.AskForNewFile(caption, StemOf(db_.FileName) + "." + Text(extension), extension);
   if (!chosen) return;
   message_.clear();
-  // Neither the database shown nor one a link was followed from.
-  std::string_view refused = ProtectedOutput(*chosen, db_.FileName);
-  for (const LinkOrigin& origin : history_.origins()) {
-    if (refused.empty()) refused = ProtectedOutput(*chosen, origin.file);
-  }
-  if (!refused.empty()) {
-    shell_.ShowMessage(caption, FromCommand(refused));
-    return;
-  }
-  if (const Text why = NotAnOutputFile(*chosen); !why.empty()) {
-    shell_.ShowMessage(caption, W("Kan ikke skrive til ") + *chosen + ": " + why);
-    return;
-  }
+  if (!MayWrite(caption, *chosen)) return;
   std::ofstream file(ToPlatform(*chosen), std::ios::binary | std::ios::trunc);
   if (!file) {
     shell_.ShowMessage(caption, W("Kan ikke skrive til ") + *chosen);
@@ -177,6 +190,45 @@ void DeskForm::CheckDatabase() {
             W(" til (se lattisan check)");
   }
   shell_.ShowMessage(W("Sjekk databasen"), text);
+  Shown();
+}
+
+void DeskForm::RecoverDatabase() {
+  if (task_running_ || !db_.IsOpen()) return;
+  const Text caption = W("Gjenopprett databasen");
+  const std::optional<Text> chosen =
+      shell_.AskForNewFile(caption, StemOf(db_.FileName) + W("-gjenopprettet.pdb"), "pdb");
+  if (!chosen) return;
+  message_.clear();
+  if (!MayWrite(caption, *chosen)) return;
+  NewFile file(*chosen, true);  // the dialog asked before an existing file is replaced
+  std::string error;
+  Recovery recovery;
+  bool stopped = false;
+  if (file.Create()) {
+    Task task(*this);
+    std::unique_ptr<FormProgress> progress = shell_.StartProgress(
+        W("Gjenoppretter databasen ..."), 4 * (int64_t{db_.RecordLimit()} / 1024 + 1));
+    const std::function<bool()> go_on = Steps(*progress);
+    stopped =
+        !recovery.Run(db_, {}, go_on) ||
+        (!WriteRecoveredFile(db_, recovery, file.temporary(), go_on, &error) && error.empty());
+    if (!stopped && error.empty() && !file.Publish()) error = file.error();
+  } else {
+    error = file.error();
+  }
+  if (stopped) {
+    message_ = W("Gjenopprettingen ble avbrutt");
+  } else if (!error.empty()) {
+    shell_.ShowMessage(caption, W("Kan ikke skrive til ") + *chosen + ": " + FromCommand(error));
+  } else if (shell_.Confirm(caption, W("Gjenopprettet ") +
+                                         Dec(static_cast<int64_t>(recovery.records().size())) +
+                                         W(" poster til ") + *chosen + ", " +
+                                         Dec(recovery.scanned()) +
+                                         W(" av dem funnet ved å lete i filen.\n\nÅpne den nå?"))) {
+    OpenDatabase(*chosen);
+    return;
+  }
   Shown();
 }
 
