@@ -41,7 +41,11 @@ struct Layout {
 class Writer {
  public:
   Writer(DatabaseFile& db, const Recovery& recovery, const ByteSink& sink)
-      : db_(db), records_(recovery.records()), sink_(sink), view_(db.View()) {}
+      : db_(db),
+        records_(recovery.records()),
+        sink_(sink),
+        size_(db.AppendPos()),
+        view_(db.View()) {}
 
   bool Run(const std::function<bool()>& go_on, std::string* error) {
     if (!Plan(go_on, error)) return false;
@@ -133,7 +137,7 @@ class Writer {
   Layout LayoutOf(size_t i) {
     Layout layout;
     PointerRecord& r = layout.image;
-    RecoveredImage(db_, records_[i].pos, &r);
+    RecoveredImage(db_, size_, view_, records_[i].pos, &r);
     if (r.HeaderLink() != 0) layout.header = kHeaderRecordSize;
     if (r.AltHeaderLink() != 0) layout.alt_header = kHeaderRecordSize;
     if (r.PrefixLink() != 0) layout.prefix = BlockLength(r.PrefixLink());
@@ -284,6 +288,7 @@ class Writer {
   DatabaseFile& db_;
   const std::vector<RecoveredRecord>& records_;
   const ByteSink& sink_;
+  int64_t size_;
   ReadView view_;
   std::vector<std::pair<int32_t, int32_t>> by_old_;  // (old position, index), sorted
   std::vector<int64_t> new_pos_;

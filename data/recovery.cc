@@ -327,7 +327,6 @@ bool Recovery::Run(DatabaseFile& db, const FileCheck::Report& report,
   records_.clear();
   unplaced_.clear();
   linked_ = 0;
-  const int64_t size = db.AppendPos();
   const ReadView view = db.View();
   std::vector<Node> reached;
   {
@@ -368,7 +367,6 @@ bool Recovery::Run(DatabaseFile& db, const FileCheck::Report& report,
     }
     scanned.push_back({pos, record.Up(), record.Down(), record.Left(), record.Right(), false, {}});
   }
-  (void)size;
   const size_t linked = nodes.size();
   nodes.insert(nodes.end(), scanned.begin(), scanned.end());
   std::inplace_merge(nodes.begin(), nodes.begin() + static_cast<std::ptrdiff_t>(linked),
@@ -385,9 +383,8 @@ bool Recovery::Run(DatabaseFile& db, const FileCheck::Report& report,
   return true;
 }
 
-bool RecoveredImage(DatabaseFile& db, int32_t pos, PointerRecord* record) {
-  const int64_t size = db.AppendPos();
-  const ReadView view = db.View();
+bool RecoveredImage(DatabaseFile& db, int64_t size, const ReadView& view, int32_t pos,
+                    PointerRecord* record) {
   if (ExamineTarget(db, pos, size, view, record) != Target::kPointerRecord && pos != 0) {
     return false;
   }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data/file_check.h"
+#include "latapi/read_view.h"
 #include "latapi/records.h"
 
 namespace lat {
@@ -62,8 +63,9 @@ class Recovery {
 
 // The image of a recovered record as a new file may take it: a HeaderLink, AltHeaderLink,
 // DataLink or PrefixLink whose record does not pass the checks of check is 0. False when no
-// whole pointer record stands at pos.
-bool RecoveredImage(DatabaseFile& db, int32_t pos, PointerRecord* record);
+// whole pointer record stands at pos. size and view: the file's (AppendPos, View).
+bool RecoveredImage(DatabaseFile& db, int64_t size, const ReadView& view, int32_t pos,
+                    PointerRecord* record);
 
 }  // namespace lat
 

@@ -350,7 +350,7 @@ class Converter {
       if (found.by_link) {
         ExamineTarget(db_, found.pos, size_, view, &r);
       } else {
-        RecoveredImage(db_, found.pos, &r);
+        RecoveredImage(db_, size_, view, found.pos, &r);
       }
       const PointerRecord record = r;
       Visit(record, {recovery_->ParentPos(found), found.ord}, found.by_link ? "link" : "scan");
