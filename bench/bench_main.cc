@@ -137,6 +137,10 @@ constexpr Row kRows[] = {
     {"wheel notch at the end max", "wheel notch at the end max/engine", "rows shown max/baseline",
      kRowsShown},
     {"window start max", "window start max/engine", "Open+vis max/engine", kOneLayout},
+    {"End and Page Up through a terminal max", "End and Page Up through a terminal max/engine",
+     "rows shown max/baseline", kRowsShown},
+    {"End and Page Up through a terminal max", "End and Page Up through a terminal max/engine",
+     "Page Up/Down at the end max/engine", "the same keys drawn in the process"},
 };
 
 // The ratio and the difference of each repetition with the same repetition of the baseline:

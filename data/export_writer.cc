@@ -139,7 +139,8 @@ size_t RowText::HeldMost(const ValueLayout& layout) const {
 
 char* RowText::WriteHeld(int32_t pos, bool first, const ValueLayout& layout,
                          const std::vector<FieldDefinition>& fields,
-                         const std::vector<int32_t>& columns, const uint8_t* held, char* at) const {
+                         const std::vector<int32_t>& columns, const uint8_t* held, char* at,
+                         int64_t in_block) const {
   char* const start = at;
   if (format_ == ExportFormat::kJson) at = StartJsonRow(pos, first, at);
   size_t k = 0;
@@ -167,7 +168,8 @@ char* RowText::WriteHeld(int32_t pos, bool first, const ValueLayout& layout,
           std::copy(written.begin(), written.end(), text);
           at = WriteCsvField({text, written.size()}, at);
         }
-      });
+      },
+      in_block);
   if (format_ == ExportFormat::kJson) {
     *at++ = '}';
     return at;

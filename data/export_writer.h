@@ -41,13 +41,14 @@ class RowText {
   size_t Most() const;
   char* WriteAt(int32_t pos, bool first, char* at) const;
 
-  // The row of values held in one piece, as VisitHeldValues visits them, whose columns rise
-  // from value to value, written at `at` without a Start, a Value for each and a Write: `at`
-  // has room for HeldMost(layout) bytes. Returns the end.
+  // The row of values held in one piece, as VisitHeldValues visits them (those past the first
+  // in_block bytes as nothing), whose columns rise from value to value, written at `at` without
+  // a Start, a Value for each and a Write: `at` has room for HeldMost(layout) bytes. Returns the
+  // end.
   size_t HeldMost(const ValueLayout& layout) const;
   char* WriteHeld(int32_t pos, bool first, const ValueLayout& layout,
                   const std::vector<FieldDefinition>& fields, const std::vector<int32_t>& columns,
-                  const uint8_t* held, char* at) const;
+                  const uint8_t* held, char* at, int64_t in_block) const;
 
  private:
   struct Span {

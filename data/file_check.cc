@@ -9,6 +9,7 @@
 #include "latapi/definitions.h"
 #include "latapi/read_view.h"
 #include "latapi/record_codes.h"
+#include "latapi/value_walk.h"
 
 namespace lat {
 namespace {
@@ -159,6 +160,7 @@ class FileCheck::Impl {
     bool loaded = false;
     Text name;
     bool found = false;
+    int64_t values = 0;  // the bytes of a record's values, when loaded
   };
 
   void Report(int32_t pos, std::string_view link, int32_t value, const std::string& text) {
@@ -233,14 +235,22 @@ class FileCheck::Impl {
     if (r.HeaderLink() != 0) CheckHeader(r.Pos(), "HeaderLink", r.HeaderLink());
     if (r.AltHeaderLink() != 0) CheckHeader(r.Pos(), "AltHeaderLink", r.AltHeaderLink());
     if (r.PrefixLink() != 0) CheckBlock(r.Pos(), "PrefixLink", r.PrefixLink());
+    int64_t in_block = -1;  // the bytes of values of a sound data block
     if (r.DataLink() != 0 && r.ContentKind() == kKeyValueKind) {
       CheckHeader(r.Pos(), "DataLink", r.DataLink());  // the value is a second header record
-    } else if (r.DataLink() != 0 && CheckBlock(r.Pos(), "DataLink", r.DataLink()) &&
+    } else if (r.DataLink() != 0 && CheckBlock(r.Pos(), "DataLink", r.DataLink(), &in_block) &&
                r.ContentKind() == kDefinitionKind) {
       CheckDefinition(r);
     }
     if (r.SourceLink() != 0) CheckPointerLink(r.Pos(), "SourceLink", r.SourceLink());
-    if (r.DefinitionLink() != 0) CheckDefinitionLink(r);
+    if (r.DefinitionLink() == 0) return;
+    // The values past the block's end would be the next record's bytes: they show as nothing.
+    const int64_t values = CheckDefinitionLink(r);
+    if (in_block >= 0 && values > in_block) {
+      Report(r.Pos(), "DataLink", r.DataLink(),
+             "verdiene går forbi slutten av datablokken: den har " + std::to_string(in_block) +
+                 " byte verdier, definisjonen " + std::to_string(values));
+    }
   }
 
   // From the map where it can show the bytes; the engine's read tells what it cannot (a file
@@ -253,10 +263,16 @@ class FileCheck::Impl {
     }
   }
 
-  bool CheckBlock(int32_t pos, std::string_view name, int32_t link) {
-    const std::string why = BlockProblem(db_, link, size_, view_);
-    if (!why.empty()) Report(pos, name, link, why);
-    return why.empty();
+  // A block that lies whole inside the file; *values then the bytes of values it holds.
+  bool CheckBlock(int32_t pos, std::string_view name, int32_t link, int64_t* values = nullptr) {
+    if (const std::string why = BlockProblem(db_, link, size_, view_); !why.empty()) {
+      Report(pos, name, link, why);
+      return false;
+    }
+    BlockHeader header;
+    Read(link, header.data(), kBlockHeaderSize);
+    if (values != nullptr) *values = ValuesInBlock(header.Length());
+    return true;
   }
 
   // The counts of a definition block, which lies whole inside the file.
@@ -288,28 +304,34 @@ class FileCheck::Impl {
   }
 
   // The file does not change under the check: each DefinitionLink is examined and resolved
-  // once, however many records carry it.
-  void CheckDefinitionLink(const PointerRecord& r) {
+  // once, however many records carry it. The bytes of values the definition gives a record;
+  // -1 when it cannot be loaded.
+  int64_t CheckDefinitionLink(const PointerRecord& r) {
     const int32_t link = r.DefinitionLink();
-    if (link == sound_link_) return;  // the records of a list mostly share one
+    if (link == sound_link_) return sound_values_;  // the records of a list mostly share one
     auto known = definitions_.find(link);
     if (known == definitions_.end()) {
       Resolution outcome;
       outcome.target = ExamineTarget(db_, link, size_, view_);
       if (outcome.target == Target::kPointerRecord) {
-        if (NeedsSearch(db_.Datapointer.Current) && !MaySearch()) return;
+        if (NeedsSearch(db_.Datapointer.Current) && !MaySearch()) return -1;
         db_.Datapointer.Current = r;
         outcome = Resolve();
       }
       known = definitions_.emplace(link, outcome).first;
     }
     const Resolution& outcome = known->second;
-    if (outcome.target == Target::kPointerRecord && outcome.loaded) sound_link_ = link;
-    if (!ReportTarget(r.Pos(), "DefinitionLink", link, outcome.target) || outcome.loaded) return;
+    if (outcome.target == Target::kPointerRecord && outcome.loaded) {
+      sound_link_ = link;
+      sound_values_ = outcome.values;
+    }
+    if (!ReportTarget(r.Pos(), "DefinitionLink", link, outcome.target)) return -1;
+    if (outcome.loaded) return outcome.values;
     Report(r.Pos(), "DefinitionLink", link,
            "definisjonen " + Quoted(outcome.name) +
                (outcome.found ? " kan ikke lastes (arven går i ring eller har over 255 felt)"
                               : " finnes ikke"));
+    return -1;
   }
 
   // Whether loading the definition that d names searches the tree: it does unless d is the
@@ -328,6 +350,7 @@ class FileCheck::Impl {
     const PointerRecord record = db_.Datapointer.Current;
     LoadDefinitionOfCurrent(db_);
     outcome.loaded = db_.DefinitionBuffer.DefinitionsLoaded;
+    if (outcome.loaded) outcome.values = static_cast<int64_t>(LayoutOfLoaded(db_).length());
     db_.Datapointer.Load(record.DefinitionLink());
     outcome.name = db_.Datapointer.ReadHeader();
     if (!outcome.loaded) outcome.found = FindDefinition(db_, outcome.name).Length() != 0;
@@ -344,6 +367,7 @@ class FileCheck::Impl {
   int64_t unsearched_ = 0;
   std::unordered_map<int32_t, Resolution> definitions_;
   int32_t sound_link_ = 0;  // the last DefinitionLink found whole: nothing to report of it
+  int64_t sound_values_ = 0;
   std::unordered_map<Text, bool> parents_;
 };
 

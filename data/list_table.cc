@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -14,6 +15,7 @@
 #include "data/output_text.h"
 #include "data/progress.h"
 #include "data/tree_walk.h"
+#include "latapi/coding.h"
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
 #include "latapi/read_view.h"
@@ -249,7 +251,10 @@ RowChunk::Row WalkRow(DatabaseFile& db, DefinitionCache& definitions, const Expo
   if (values != nullptr && values->layout != nullptr) {
     const int32_t at = PayloadPos(record.DataLink());
     const auto length = static_cast<int64_t>(values->layout->held_length());
-    if (at >= 0 && int64_t{at} + length <= view.size()) return {record.Pos(), at, values};
+    // The block's header is copied with the values: at is past a header.
+    if (at > kBlockHeaderSize && int64_t{at} + length <= view.size()) {
+      return {record.Pos(), at, values};
+    }
   }
   return {record.Pos(), RowChunk::kUnresolved, nullptr};
 }
@@ -284,15 +289,18 @@ RowChunk::Row CollectFromCursor(DatabaseFile& db, DefinitionCache& definitions,
   return {pos, static_cast<int32_t>(chunk.pieces.size() - 1), nullptr};
 }
 
-// The shown values held in one piece, into their columns of row.
+// The shown values held in one piece, into their columns of row; those past the first
+// in_block bytes show as nothing.
 void AddHeld(RowText& row, const ValueLayout& layout, const std::vector<FieldDefinition>& fields,
-             const std::vector<int32_t>& columns, const uint8_t* held) {
+             const std::vector<int32_t>& columns, const uint8_t* held,
+             int64_t in_block = std::numeric_limits<int64_t>::max()) {
   size_t k = 0;
   VisitHeldValues(
       layout, fields, held,
       [&](const FieldDefinition& entry, const ValueLayout::Value& value, const uint8_t* bytes) {
         if (k < columns.size()) row.Value(columns[k++], entry, value, bytes);
-      });
+      },
+      in_block);
 }
 
 // The text of a chunk as it is formatted: out is kept longer than its text, so that a row makes
@@ -333,24 +341,28 @@ void Format(RowChunk& chunk) {
   chunk.written = 0;
   chunk.cut = false;
   ChunkText out(chunk.out, &chunk.out_size);
-  std::array<uint8_t, ValueWalk::kHeldSize + ValueLayout::kReadWidth> copied;
+  // The block's header, then the values.
+  std::array<uint8_t, kBlockHeaderSize + ValueWalk::kHeldSize + ValueLayout::kReadWidth> copied;
+  const uint8_t* const held = copied.data() + kBlockHeaderSize;
   for (const RowChunk::Row& r : chunk.rows) {
     const bool first = chunk.first && chunk.written == 0;
     if (r.values != nullptr) {
       const DefinitionColumns& values = *r.values;
       const ValueLayout& layout = *values.layout;
       const size_t length = layout.held_length();
-      if (!chunk.view->Copy(r.at, copied.data(), static_cast<int64_t>(length))) {
+      if (!chunk.view->Copy(r.at - kBlockHeaderSize, copied.data(),
+                            kBlockHeaderSize + static_cast<int64_t>(length))) {
         chunk.cut = true;
         return;
       }
-      std::fill_n(copied.data() + length, ValueLayout::kReadWidth, 0);
+      std::fill_n(copied.data() + kBlockHeaderSize + length, ValueLayout::kReadWidth, 0);
+      const int64_t in_block = ValuesInBlock(DecodeFixed32(copied.data()));
       if (values.rising) {
-        out.Done(row.WriteHeld(r.pos, first, layout, *values.fields, values.columns, copied.data(),
-                               out.Room(row.HeldMost(layout))));
+        out.Done(row.WriteHeld(r.pos, first, layout, *values.fields, values.columns, held,
+                               out.Room(row.HeldMost(layout)), in_block));
       } else {
         row.Start();
-        AddHeld(row, layout, *values.fields, values.columns, copied.data());
+        AddHeld(row, layout, *values.fields, values.columns, held, in_block);
         out.Done(row.WriteAt(r.pos, first, out.Room(row.Most())));
       }
     } else {
@@ -607,7 +619,8 @@ TableEnd WriteTable(DatabaseFile& db, int32_t pos, ExportFormat format, std::ost
       if (cut) return;
       write(chunk.out);
       rows += static_cast<int64_t>(chunk.written);
-      cut = chunk.cut;
+      // A sink that failed takes no more: the walk ends, and the caller tells why.
+      cut = chunk.cut || !sink;
     });
     pass.Run(work, cut);
     work.Finish();

@@ -2,17 +2,20 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <iterator>
-#include <vector>
+#include <random>
 
 #include "data/output_file.h"
+#include "data/output_stream.h"
+#include "data/pending_files.h"
+#include "latapi/io_errors.h"
 
 namespace lat {
 namespace {
@@ -23,21 +26,12 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The temporary files of the process, removed when a signal ends it (Ctrl+C, a terminal that
-// closes, kill): an interrupted run leaves nothing behind. A slot's name is written before the
-// slot is marked used, so that a handler never reads half a name.
-struct Pending {
-  char path[PATH_MAX];
-  volatile sig_atomic_t used;
-};
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-Pending pending[4];
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ};
+PendingFiles<char, PATH_MAX> pending;
 struct sigaction previous[std::size(kSignals)];
 
 extern "C" void RemovePendingAndEnd(int signal) {
-  for (Pending& p : pending) {
-    if (p.used != 0) unlink(p.path);
-  }
+  pending.RemoveAll([](const char* path) { unlink(path); });
   for (size_t i = 0; i < std::size(kSignals); ++i) {
     if (kSignals[i] == signal) sigaction(signal, &previous[i], nullptr);
   }
@@ -59,24 +53,22 @@ void InstallHandlers() {
   (void)installed;
 }
 
-// The slot that now holds path; -1 when none is free or the name is too long.
-int Register(const std::string& path) {
-  if (path.size() >= PATH_MAX) return -1;
-  InstallHandlers();
-  for (int slot = 0; slot < static_cast<int>(std::size(pending)); ++slot) {
-    Pending& p = pending[slot];
-    if (p.used != 0) continue;
-    std::memcpy(p.path, path.c_str(), path.size() + 1);
-    p.used = 1;
-    return slot;
+// The signals of kSignals held back while it lives: the file and its slot come together.
+class HeldSignals {
+ public:
+  HeldSignals() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : kSignals) sigaddset(&held, signal);
+    pthread_sigmask(SIG_BLOCK, &held, &before_);
   }
-  return -1;
-}
+  ~HeldSignals() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
 
-void Unregister(int& slot) {
-  if (slot >= 0) pending[slot].used = 0;
-  slot = -1;
-}
+ private:
+  sigset_t before_;
+};
 
 // Without replace, the name is given only where nothing stands: rename that refuses, or a
 // hard link where the file system cannot do that.
@@ -102,39 +94,78 @@ std::string NotReplaceable(const Text& path) {
   return ToUtf8(NotAnOutputFile(path));  // a link is replaced, not followed
 }
 
-NewFile::NewFile(const Text& path, bool replace) : path_(ToPlatform(path)), replace_(replace) {}
+std::string NewFile::Refused() const {
+  struct stat named;
+  if (lstat(path_.c_str(), &named) != 0 || S_ISLNK(named.st_mode)) return {};
+  int32_t kind = 0;
+  if (S_ISDIR(named.st_mode)) {
+    kind = kIsFolder;
+  } else if (S_ISFIFO(named.st_mode)) {
+    kind = kIsFifo;
+  } else if (S_ISSOCK(named.st_mode)) {
+    kind = kIsSocket;
+  } else if (!S_ISREG(named.st_mode)) {
+    kind = kIsDevice;
+  }
+  if (kind != 0) return ToUtf8(IoErrorTexts(kind), true);
+  for (const auto& [name, reason] : protected_) {
+    struct stat kept;
+    if (stat(name.c_str(), &kept) == 0 && kept.st_dev == named.st_dev &&
+        kept.st_ino == named.st_ino) {
+      return reason;
+    }
+  }
+  // A file the user may not write stays, as it would if it were written in place.
+  if (faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES) {
+    return WriteFailureText(EACCES);
+  }
+  return {};
+}
 
 NewFile::~NewFile() {
-  Unregister(slot_);
   if (fd_ >= 0) close(fd_);
   if (!temporary_.empty()) unlink(temporary_.c_str());
+  pending.Drop(slot_);  // after: a signal meanwhile removes nothing but the same name
 }
 
 bool NewFile::Fail(int error_number) {
-  return Fail(std::string(std::strerror(error_number)));
+  return Fail(WriteFailureText(error_number));
 }
 
 bool NewFile::Fail(std::string reason) {
   error_ = std::move(reason);
-  Unregister(slot_);
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   if (!temporary_.empty()) unlink(temporary_.c_str());
   temporary_.clear();
+  pending.Drop(slot_);
   return false;
 }
 
 bool NewFile::Create() {
-  std::string name = FolderOf(path_) + "/.lattisan-XXXXXX";
-  std::vector<char> buffer(name.begin(), name.end());
-  buffer.push_back('\0');
-  fd_ = mkostemp(buffer.data(), O_CLOEXEC);
-  if (fd_ < 0) return Fail(errno);
-  temporary_ = buffer.data();
-  slot_ = Register(temporary_);
-  const mode_t mask = umask(0);
-  umask(mask);
-  if (fchmod(fd_, 0666 & ~mask) != 0) return Fail(errno);
+  // In one step, where nothing stands, not even a link: O_EXCL fails on anything at the name.
+  static std::minstd_rand names(std::random_device{}());
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  const std::string folder = FolderOf(path_) + "/.lattisan-";
+  InstallHandlers();
+  // A signal between the open and the slot would leave the file: it waits for the slot.
+  const HeldSignals held;
+  for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+    std::string name = folder;
+    for (int i = 0; i < 6; ++i) name += kLetters[names() % (sizeof kLetters - 1)];
+    fd_ = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd_ >= 0) {
+      temporary_ = std::move(name);
+      break;
+    }
+    if (errno != EEXIST) return Fail(errno);
+  }
+  if (fd_ < 0) return Fail(EEXIST);
+  // Only once it is ours: the handler never removes a file someone else made at the name.
+  slot_ = pending.Add(temporary_);
+  struct stat made;
+  if (fstat(fd_, &made) != 0) return Fail(errno);
+  if (!S_ISREG(made.st_mode)) return Fail(ToUtf8(IoErrorTexts(kIsDevice), true));
   return true;
 }
 
@@ -149,8 +180,8 @@ bool NewFile::Publish() {
   if (fsync(fd_) != 0) return Fail(errno);
   // A device or FIFO at the name is the system's, not a file of the user's (/dev/null). A
   // regular file there hands its permissions on: a private file stays private.
+  if (std::string why = Refused(); !why.empty()) return Fail(why);
   if (replace_) {
-    if (std::string why = NotReplaceable(FromPlatform(path_)); !why.empty()) return Fail(why);
     struct stat old;
     if (lstat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
         fchmod(fd_, old.st_mode & 0777) != 0) {
@@ -158,7 +189,7 @@ bool NewFile::Publish() {
     }
   }
   if (const int error = Rename(temporary_, path_, replace_); error != 0) return Fail(error);
-  Unregister(slot_);
+  pending.Drop(slot_);
   temporary_.clear();
   close(fd_);
   fd_ = -1;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 
 namespace lat {
 namespace {
 
 std::atomic<int> chosen_threads{0};
+std::atomic<int> threads_left{-1};  // < 0: as many as the system gives
 
 }  // namespace
 
@@ -18,6 +20,18 @@ int FormatThreads() {
 
 void SetFormatThreads(int threads) {
   chosen_threads.store(std::max(threads, 0));
+}
+
+std::thread StartWorkThread(std::function<void()> body) {
+  int left = threads_left.load();
+  while (left > 0 && !threads_left.compare_exchange_weak(left, left - 1)) {
+  }
+  if (left == 0) throw std::system_error(EAGAIN, std::generic_category(), "thread");
+  return std::thread(std::move(body));
+}
+
+void LimitWorkThreads(int threads) {
+  threads_left.store(threads < 0 ? -1 : threads);
 }
 
 }  // namespace lat

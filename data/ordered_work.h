@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -21,6 +23,12 @@ namespace lat {
 int FormatThreads();
 // 0: the processor's cores again. Tests compare the output of 1 and of several.
 void SetFormatThreads(int threads);
+
+// A thread running body; throws std::system_error, as std::thread does, when the system gives
+// no more (a process limit, no room for a stack).
+std::thread StartWorkThread(std::function<void()> body);
+// Tests: the next `threads` StartWorkThread calls start one, those after fail; < 0 lifts it.
+void LimitWorkThreads(int threads);
 
 template <typename Chunk>
 class OrderedWork {
@@ -35,7 +43,13 @@ class OrderedWork {
     // Enough chunks in flight that no worker waits for the walk while the writer is behind.
     slots_.resize(workers > 0 ? 3 * static_cast<size_t>(workers) : 1);
     for (Slot& slot : slots_) slot.chunk = std::make_unique<Chunk>();
-    for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
+    try {
+      for (int i = 0; i < workers; ++i) workers_.push_back(StartWorkThread([this] { Work(); }));
+    } catch (const std::system_error&) {
+      // No more threads to be had: those that started do the work.
+    } catch (const std::bad_alloc&) {
+    }
+    if (workers_.empty()) slots_.resize(1);  // none: the caller's thread formats at Submit
   }
   // Without Finish (an exception on its way out) the chunks not written yet are dropped.
   ~OrderedWork() { Stop(); }

@@ -28,10 +28,16 @@ bool SamePlace(const Text& a_text, const Text& b_text) {
 
 }  // namespace
 
+std::vector<std::pair<Text, std::string_view>> ProtectedFiles(const Text& database) {
+  return {{database, "utfilen er selve databasen"},
+          {IniFileName(), "utfilen er innstillingsfilen"},
+          {LogFileName(), "utfilen er loggfilen"}};
+}
+
 std::string_view ProtectedOutput(const Text& output, const Text& database) {
-  if (SamePlace(output, database)) return "utfilen er selve databasen";
-  if (SamePlace(output, IniFileName())) return "utfilen er innstillingsfilen";
-  if (SamePlace(output, LogFileName())) return "utfilen er loggfilen";
+  for (const auto& [file, reason] : ProtectedFiles(database)) {
+    if (SamePlace(output, file)) return reason;
+  }
   return {};
 }
 

@@ -4,6 +4,8 @@
 #define LAT_DATA_OUTPUT_FILE_H_
 
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/text.h"
 
@@ -13,6 +15,9 @@ namespace lat {
 // the settings file in use or the log (a link to one of them, or the path where one of them will
 // be written, counts as the file itself); empty when output may be written.
 std::string_view ProtectedOutput(const Text& output, const Text& database);
+// The files a command reading `database` must not write, each with the reason ProtectedOutput
+// gives for it.
+std::vector<std::pair<Text, std::string_view>> ProtectedFiles(const Text& database);
 
 // Why what stands at output is no file to write; empty when nothing or a regular file does. A
 // symbolic link is not written through to what it leads to, a FIFO would hold the program until

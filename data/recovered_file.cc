@@ -1,16 +1,14 @@
 #include "data/recovered_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "data/definition_cache.h"
 #include "data/file_check.h"
+#include "data/output_stream.h"
 #include "data/record_scan.h"
 #include "data/recovery.h"
 #include "latapi/database_file.h"
@@ -18,9 +16,6 @@
 #include "latapi/file_system.h"
 #include "latapi/record_codes.h"
 
-#ifdef _WIN32
-#include "common/wide_text.h"
-#endif
 
 namespace lat {
 namespace {
@@ -312,23 +307,18 @@ bool WriteRecoveredFile(DatabaseFile& db, const Recovery& recovery, const ByteSi
   return Writer(db, recovery, sink).Run(go_on, error);
 }
 
-bool WriteRecoveredFile(DatabaseFile& db, const Recovery& recovery, const std::string& temporary,
+bool WriteRecoveredFile(DatabaseFile& db, const Recovery& recovery, int fd,
                         const std::function<bool()>& go_on, std::string* error) {
-#ifdef _WIN32
-  std::FILE* file = _wfopen(WideOfUtf8(temporary).c_str(), L"wb");
-#else
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-#endif
-  if (file == nullptr) {
-    *error = std::strerror(errno);
-    return false;
-  }
+  DescriptorOutput output(fd);
   bool written = WriteRecoveredFile(
       db, recovery,
-      [&](const void* bytes, size_t n) { return std::fwrite(bytes, 1, n, file) == n; }, go_on,
-      error);
-  if (std::fclose(file) != 0 && written) {
-    *error = std::strerror(errno);
+      [&](const void* bytes, size_t n) {
+        const auto size = static_cast<std::streamsize>(n);
+        return output.sputn(static_cast<const char*>(bytes), size) == size;
+      },
+      go_on, error);
+  if (output.pubsync() != 0 || output.error() != 0) {
+    *error = WriteFailureText(output.error());
     written = false;
   }
   return written;

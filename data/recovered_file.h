@@ -27,8 +27,8 @@ using ByteSink = std::function<bool(const void* bytes, size_t n)>;
 bool WriteRecoveredFile(DatabaseFile& db, const Recovery& recovery, const ByteSink& sink,
                         const std::function<bool()>& go_on, std::string* error);
 
-// The same into the empty file `temporary` (NewFile::temporary), which is closed after.
-bool WriteRecoveredFile(DatabaseFile& db, const Recovery& recovery, const std::string& temporary,
+// The same into the descriptor of a new file (NewFile::fd), which stays open.
+bool WriteRecoveredFile(DatabaseFile& db, const Recovery& recovery, int fd,
                         const std::function<bool()>& go_on, std::string* error);
 
 }  // namespace lat

@@ -1,7 +1,8 @@
 // make_seeds: writes the seed corpora of the fuzz targets, one folder per target below the
 // folder given: databases made by the engine (both skeletons, a record of every content kind,
 // damaged copies of it), the database files named after the folder (the demo pair), settings
-// files, and definition entries of every field type with values.
+// files, definition entries of every field type with values, and the steps of built and damaged
+// structures.
 //
 // usage: make_seeds CORPUS_FOLDER [DATABASE...]
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "common/felles.h"
+#include "fuzz/structure_steps.h"
 #include "latapi/coding.h"
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
@@ -290,6 +292,54 @@ void SettingsSeeds(const fs::path& folder) {
         "AutoCreateRecords=99999999999");
 }
 
+// A small tree (System, Data, Definitions; the user table's definition; Rows below Data with
+// two rows of it; a link by position and one by name below System), then damaged one way each.
+void StructureSeeds(const fs::path& folder) {
+  using namespace fuzz;
+  // The records in the order made: 1 System, 2 Data, 3 Definitions, 4 the definition, 5 Rows,
+  // 6 and 7 the rows, 8 and 9 the links.
+  struct Step {
+    uint8_t what, a, b, c;
+  };
+  const std::vector<Step> tree = {
+      {kBuildBelow, 0, 0, 0},       {kBuildBelow, 1, 1, 0}, {kBuildBelow, 2, 2, 0},
+      {kBuildDefinition, 0, 54, 3}, {kBuildRight, 2, 4, 0}, {kBuildRow, 5, 0, 63},
+      {kBuildRow, 6, 0, 63},        {kBuildLink, 1, 2, 0},  {kBuildLink, 1, 2, 4}};
+  auto other = [](uint8_t kind, uint8_t record) {
+    return static_cast<uint8_t>(kind | record << 3);
+  };
+  const std::vector<std::pair<std::string, std::vector<Step>>> seeds = {
+      {"tree", {}},
+      {"cycle-down", {{kDamageLink, 7, kDownLink, other(kToOther, 5)}}},
+      {"cycle-up", {{kDamageLink, 5, kUpLink, other(kToOther, 7)}}},
+      {"sub-list-cycle", {{kDamageLink, 5, kRightLink, other(kToOther, 2)}}},
+      {"negative-links",
+       {{kDamageLink, 2, kRightLink, other(kNegative, 5)},
+        {kDamageLink, 6, kLeftLink, other(kNegative, 2)}}},
+      {"link-into-a-record", {{kDamageLink, 1, kDownLink, other(kIntoRecord, 3)}}},
+      {"header-past-end", {{kDamageLink, 6, kHeaderLink, other(kPastEnd, 0)}}},
+      {"huge-block", {{kDamageBlock, 6, 0, 0}}},
+      {"short-block", {{kDamageBlock, 6, 2, 3}}},
+      {"definition-link-to-a-row", {{kDamageDefinition, 6, 0, 7}}},
+      {"definition-of-65535-fields", {{kDamageDefinition, 6, 1, 255}}},
+      {"header-length-65535", {{kDamageHeader, 1, 0, 1}}},
+      {"deep-sub-lists", {{kBuildChain, 5, 255, 1}}},
+      {"long-list-with-a-skip",
+       {{kBuildChain, 5, 255, 0}, {kDamageLink, 7, kUpLink, other(kToOther, 5)}}},
+      {"cut-inside-a-row", {{kDamageCut, 6, 0, other(kIntoRecord, 6)}}},
+  };
+  int number = 0;
+  for (const auto& [name, damage] : seeds) {
+    Text input(kControl);
+    input[0] = static_cast<char>(input[0] | (number % 4) << 6);
+    input[7] = static_cast<char>(number++ % 8 == 7 ? 2 : 0);  // convert once in a while
+    for (const std::vector<Step>& steps : {tree, damage}) {
+      for (const Step& step : steps) input += Bytes(&step, sizeof step);
+    }
+    Write(folder / name, input);
+  }
+}
+
 }  // namespace
 }  // namespace lat
 
@@ -306,5 +356,6 @@ int main(int argc, char** argv) {
   lat::DatabaseSeeds(corpus / "database", {argv + 2, argv + argc});
   lat::ValuesSeeds(corpus / "values");
   lat::SettingsSeeds(corpus / "settings");
+  lat::StructureSeeds(corpus / "structure");
   return 0;
 }

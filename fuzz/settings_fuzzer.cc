@@ -3,10 +3,8 @@
 // every value as it was read, and a second write-back must change nothing.
 //
 // The file lives in a folder of this process in memory (/dev/shm where there is one).
-#include <unistd.h>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -18,33 +16,13 @@
 #include "common/text.h"
 #include "common/textfil.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/process_folder.h"
 #include "ls_reg/settings.h"
 
 namespace lat {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr size_t kMaxNames = 6;  // of each kind taken from one input
-
-// A folder of this process, removed when it ends.
-class Folder {
- public:
-  Folder() {
-    const fs::path base =
-        fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    path_ = base / ("lat-settings-fuzz-" + std::to_string(::getpid()));
-    fs::create_directories(path_);
-  }
-  ~Folder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  Text File() const { return (path_ / "KORVELLA.INI").string(); }
-
- private:
-  fs::path path_;
-};
 
 struct Names {
   std::vector<Text> sections{"STANDARD", "FOLDERS", "LATTISAN-SERVER"};
@@ -127,9 +105,9 @@ std::string Contents(const Text& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace lat;
-  static const Folder folder;
+  static const fuzz::ProcessFolder folder("settings");
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const Text path = folder.File();
+  const Text path = folder.File("KORVELLA.INI");
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
   ResetSettingsForTesting();
   ResetLogForTesting();

@@ -27,19 +27,22 @@ int32_t DatabaseFile::SeekPos(int32_t p) {
   return SeekTo(p);
 }
 
-// Only positions inside the file or at its end are valid; anything else (a damaged link) must
-// not let the next transfer touch the file.
+// Only positions inside the file or at its end are valid: anything else (a damaged link) must
+// not let the next transfer touch the file. A position past the end is no failure, though:
+// nothing is there, so a read there is a short read and only a write is refused. A position
+// no file can have fails, counted here once.
 int32_t DatabaseFile::SeekTo(int64_t p) {
   int64_t size = 0;
-  if (p < 0 || p > std::numeric_limits<int32_t>::max() || file_->SizeCovering(p, &size) != 0 ||
-      p > size) {
+  if (p < 0 || p > std::numeric_limits<int32_t>::max() || file_->SizeCovering(p, &size) != 0) {
     position_valid_ = false;
     LastError = -1;
     ++Log().ErrorCount;
     return -1;
   }
-  position_ = p;
   position_valid_ = true;
+  past_end_ = p > size;
+  if (past_end_) return -1;
+  position_ = p;
   return static_cast<int32_t>(p);
 }
 
@@ -49,7 +52,8 @@ int32_t DatabaseFile::ReadBytes(void* dst, int32_t n) {
     return -1;
   }
   int32_t done = 0;
-  int32_t code = position_valid_ ? file_->Read(position_, dst, n, &done) : -1;
+  int32_t code = -1;
+  if (position_valid_) code = past_end_ ? 0 : file_->Read(position_, dst, n, &done);
   return Complete(code, done, n, 10, "read file");
 }
 
@@ -73,7 +77,7 @@ int32_t DatabaseFile::WriteBytes(const void* src, int32_t n) {
   }
   int32_t done = 0;
   int32_t code = -1;
-  if (position_valid_) {
+  if (position_valid_ && !past_end_) {
     // Positions are 32-bit: bytes past the last one could never be reached again.
     code = position_ + n <= kMaxFileSize ? file_->Write(position_, src, n, &done) : kDiskFull;
     engine_writes.fetch_add(1, std::memory_order_relaxed);
@@ -93,7 +97,7 @@ int32_t DatabaseFile::Complete(int32_t code, int32_t done, int32_t n, int32_t co
 int32_t DatabaseFile::Failed(int32_t done, int32_t n, int32_t code_position,
                              std::string_view task) {
   if (Log().LogToFile) {
-    ++Log().ErrorCount;
+    if (position_valid_) ++Log().ErrorCount;  // else the failed seek counted it
     ReportError(code_position, task);
   }
   // A failed transfer of nothing must still read as a failure.
@@ -148,11 +152,13 @@ void DatabaseFile::Attach(std::unique_ptr<File> file) {
   file_ = std::move(file);
   position_ = 0;
   position_valid_ = file_ != nullptr;
+  past_end_ = false;
 }
 
 std::unique_ptr<File> DatabaseFile::Detach() {
   position_ = 0;
   position_valid_ = false;
+  past_end_ = false;
   return std::move(file_);
 }
 

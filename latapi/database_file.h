@@ -43,7 +43,9 @@ class DatabaseFile {
   // link, a root without the magic): every WriteBytes is refused as on a read-only database.
   bool WritesRefused = false;
 
-  // p, or -1 (LastError -1, one error counted) when p cannot be a position of this file.
+  // p, or -1 when no transfer can start at p: past the end of the file (no error: a read there
+  // is a short read of nothing, a write fails with LastError -1) or no position at all (-1,
+  // LastError -1 and one error counted; the transfers that follow fail, logged, not counted).
   int32_t SeekPos(int32_t p);
   // BytesDone - n. Bytes of dst past those read keep their contents.
   int32_t ReadBytes(void* dst, int32_t n);
@@ -91,6 +93,7 @@ class DatabaseFile {
   std::unique_ptr<File> file_;
   int64_t position_ = 0;
   bool position_valid_ = false;
+  bool past_end_ = false;  // the last seek went past the end: nothing to read, no write
 };
 
 }  // namespace lat

@@ -104,7 +104,12 @@ void Datapointer::Done() {}
 int32_t Datapointer::Load(int32_t pos) {
   if (!Attached(*this)) return -1;
   Owner->SeekPos(pos);
-  return Owner->ReadBytes(Current.data(), kPointerRecordSize);
+  const int32_t result = Owner->ReadBytes(Current.data(), kPointerRecordSize);
+  if (Owner->BytesDone > 0) {
+    ReadPos = pos;
+    ReadLength = Owner->BytesDone;
+  }
+  return result;
 }
 
 int32_t Datapointer::StoreAt(int32_t pos) {

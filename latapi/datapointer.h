@@ -24,6 +24,10 @@ class Datapointer {
   DatabaseFile* Owner = nullptr;
   // The direction of the last move, First, GotoRow or NewWithHeader: NewInDirection's.
   uint8_t LastDirection = 0;
+  // Where the last Load that read anything read Current's bytes, and how many of them: those
+  // past ReadLength are what an earlier read left. A Current set by its caller is not followed.
+  int32_t ReadPos = 0;
+  int32_t ReadLength = 0;
 
   // Attaches the cursor to owner and loads the root (position 0) into Current; LastDirection
   // becomes kDown. With no file open Current is left as it was.

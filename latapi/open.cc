@@ -308,8 +308,10 @@ Text LinkedFileName(std::string_view holder, std::string_view stored) {
   Text name = LocalFileName(stored);
   const Text folder = FolderPart(holder);
   if (name.empty() || IsAbsoluteName(name) || folder.empty()) return name;
+  // Joined, a name may grow past what this system opens: then only the name as written can be
+  // meant.
   Text beside = folder + name;
-  return Files().FileExists(beside) ? beside : name;
+  return NameProblem(beside) == 0 && Files().FileExists(beside) ? beside : name;
 }
 
 }  // namespace lat

@@ -46,7 +46,8 @@ Text TooLargeText(const Text& name, int64_t size);
 // Windows takes it as stored).
 Text LocalFileName(std::string_view stored);
 // The file a link stored in the database `holder` names: a relative name is looked for in the
-// folder of holder first, then as written (from the working directory).
+// folder of holder first, then as written (from the working directory); as written too when the
+// joined name is no name this system opens (longer than 255 bytes).
 Text LinkedFileName(std::string_view holder, std::string_view stored);
 
 }  // namespace lat

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "latapi/coding.h"
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
 #include "latapi/record_codes.h"
@@ -104,24 +105,31 @@ ValueLayout LayoutOfLoaded(const DatabaseFile& db) {
 
 ValueWalk::ValueWalk(DatabaseFile& db, const ValueLayout& layout) : db_(db) {
   if (!layout.loaded()) return;
-  const int64_t start = PayloadPos(db.Datapointer.Current.DataLink());
-  db.SeekPos(static_cast<int32_t>(start));
+  const int32_t link = db.Datapointer.Current.DataLink();
+  const int64_t start = PayloadPos(link);
   const size_t length = layout.held_length();
-  if (length == 0 || db.RawFile() == nullptr) return;
+  File* const file = db.RawFile();
   int64_t size = 0;
-  // Only a read that cannot fall short: a short one would be booked unlike the reads it stands
-  // for.
-  if (length > kHeldSize || start < 0 ||
-      db.RawFile()->SizeCovering(start + static_cast<int64_t>(length), &size) != 0 ||
-      start + static_cast<int64_t>(length) > size) {
-    return;
+  auto in_file = [&](int64_t end) {
+    return file != nullptr && file->SizeCovering(end, &size) == 0 && end <= size;
+  };
+  // The header with the values in one read when they are all in the file, and only a read that
+  // cannot fall short: a short one would be booked unlike the reads it stands for. A block
+  // whose header is not in the file holds nothing, and nothing is positioned there.
+  if (link > 0 && in_file(start)) {
+    const bool whole =
+        length > 0 && length <= kHeldSize && in_file(start + static_cast<int64_t>(length));
+    const int32_t n = kBlockHeaderSize + (whole ? static_cast<int32_t>(length) : 0);
+    if (db.SeekPos(link) >= 0 && db.ReadBytes(block_.data(), n) == 0) {
+      in_block_ = ValuesInBlock(DecodeFixed32(block_.data()));
+      held_ = whole && in_block_ >= static_cast<int64_t>(length);
+    }
   }
-  held_ = db.ReadBytes(bytes_.data(), static_cast<int32_t>(length)) == 0;
-  if (!held_) {
-    db.SeekPos(static_cast<int32_t>(start));  // cut underneath: read one by one
-    return;
+  if (held_) {
+    std::fill_n(values() + length, ValueLayout::kReadWidth, 0);
+  } else {
+    db.SeekPos(static_cast<int32_t>(start));  // read one by one
   }
-  std::fill_n(bytes_.data() + length, ValueLayout::kReadWidth, 0);
 }
 
 const std::vector<FieldDefinition>& ValueWalk::fields() const {
@@ -130,11 +138,13 @@ const std::vector<FieldDefinition>& ValueWalk::fields() const {
 
 const uint8_t* ValueWalk::ViewCopied(const ValueLayout::Value& value) {
   if (!held_) {
+    // The values after one past the block are past it too: nothing more is read.
+    if (PastBlock(value, in_block_)) return ClearedStore().bytes.data();
     ReadFieldValue(db_, value.index);
     return HeldValue().data();
   }
   padded_.fill(0);
-  std::copy_n(bytes_.data() + value.offset, value.length, padded_.data());
+  std::copy_n(values() + value.offset, value.length, padded_.data());
   return padded_.data();
 }
 
@@ -146,7 +156,7 @@ void ValueWalk::Read(const ValueLayout::Value& value) {
 void ValueWalk::Finish() {
   if (!held_ || last_ == nullptr) return;
   ValueStore& store = ClearedStore();
-  std::copy_n(bytes_.data() + last_->offset, last_->length, store.bytes.data());
+  std::copy_n(values() + last_->offset, last_->length, store.bytes.data());
   store.dirty = last_->length;
   if (last_read_ == 0) return;  // ReadFieldValue makes no read for an empty value
   db_.BytesDone = last_read_;

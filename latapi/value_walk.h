@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,10 @@ class ValueLayout {
   // The bytes the values take when they may be read in one piece; 0 when a value is too long
   // for ValueBuffer (it is read in pieces) or there is nothing to read.
   size_t held_length() const { return held_length_; }
+  // The bytes the values take in a record, in one piece or not.
+  size_t length() const {
+    return count_ == 0 ? 0 : size_t{values_[count_ - 1].offset} + values_[count_ - 1].length;
+  }
   bool loaded() const { return loaded_; }
 
  private:
@@ -84,8 +89,27 @@ class ValueLayout {
 // The layout of db's loaded definition.
 ValueLayout LayoutOfLoaded(const DatabaseFile& db);
 
+// The bytes of values a data block of that Length holds: none for one shorter than its header.
+// A value that reaches past them is not the record's (the next record's bytes lie there) and
+// shows as nothing.
+inline int64_t ValuesInBlock(uint32_t length) {
+  return std::max<int64_t>(int64_t{length} - kBlockHeaderSize, 0);
+}
+// Whether the value reaches past the `in_block` bytes of values its record's block holds.
+inline bool PastBlock(const ValueLayout::Value& value, int64_t in_block) {
+  return int64_t{value.offset} + value.length > in_block;
+}
+// The value in place of one past its block: of no type, shown as nothing.
+inline ValueLayout::Value Untyped(ValueLayout::Value value) {
+  value.type = 0;
+  value.padded = false;
+  return value;
+}
+
 // The values of the current record, visited in the order of a layout of its loaded definition:
-// read from the file in one piece when they all lie inside it, else each by ReadFieldValue.
+// read from the file in one piece when they all lie inside it and inside the record's data
+// block, else each by ReadFieldValue. A value past the end of the block (or of a record with no
+// block) is not read: it shows as nothing, whatever lies there.
 class ValueWalk {
  public:
   // The most bytes the values of a record may take to be read, and held, in one piece.
@@ -101,8 +125,15 @@ class ValueWalk {
   const uint8_t* View(const ValueLayout::Value& value) {
     last_ = &value;
     if (value.length != 0) last_read_ = value.length;
-    if (held_ && !value.padded) return bytes_.data() + value.offset;
+    if (held_ && !value.padded) return values() + value.offset;
     return ViewCopied(value);
+  }
+  // The value as the record holds it: itself, or of no type (shown as nothing) when it reaches
+  // past the end of the record's data block; valid until the next call.
+  const ValueLayout::Value& Shown(const ValueLayout::Value& value) {
+    if (!PastBlock(value, in_block_)) return value;
+    past_ = Untyped(value);
+    return past_;
   }
   // View, with ValueBuffer, BytesDone and LastError then what ReadFieldValue would leave.
   void Read(const ValueLayout::Value& value);
@@ -112,18 +143,23 @@ class ValueWalk {
   const std::vector<FieldDefinition>& fields() const;
   // The values read in one piece, the layout's held_length() bytes followed by kReadWidth zeros;
   // null when they are read one by one.
-  const uint8_t* held() const { return held_ ? bytes_.data() : nullptr; }
+  const uint8_t* held() const { return held_ ? values() : nullptr; }
 
  private:
+  const uint8_t* values() const { return block_.data() + kBlockHeaderSize; }
+  uint8_t* values() { return block_.data() + kBlockHeaderSize; }
   // View of a value that is not held, or must be followed by zeros.
   const uint8_t* ViewCopied(const ValueLayout::Value& value);
 
   DatabaseFile& db_;
   bool held_ = false;
+  int64_t in_block_ = 0;  // the bytes of values the record's data block holds
+  ValueLayout::Value past_{};
   const ValueLayout::Value* last_ = nullptr;  // the value viewed last
   uint16_t last_read_ = 0;                    // the length of the last value that takes a read
   std::array<uint8_t, ValueLayout::kReadWidth> padded_;
-  std::array<uint8_t, kHeldSize + ValueLayout::kReadWidth> bytes_;
+  // The block's header, then the values when held.
+  std::array<uint8_t, kBlockHeaderSize + kHeldSize + ValueLayout::kReadWidth> block_;
 };
 
 // Calls visit(entry, value, bytes) for each entry of the layout's definition, loaded in db, that
@@ -136,20 +172,27 @@ void VisitShownValues(DatabaseFile& db, const ValueLayout& layout, Visit&& visit
   const std::vector<FieldDefinition>& fields = values.fields();
   for (const ValueLayout::Value& value : layout.values()) {
     const uint8_t* bytes = values.View(value);
-    if (value.shown) visit(fields[value.index], value, bytes);
+    if (value.shown) visit(fields[value.index], values.Shown(value), bytes);
   }
   values.Finish();
 }
 
 // VisitShownValues over values held in memory as ValueWalk::held gives them, with the entries
-// of the definition the layout was made of; needs no database file.
+// of the definition the layout was made of; needs no database file. The values past the first
+// `in_block` bytes (what the record's data block holds) show as nothing, as ValueWalk gives them.
 template <typename Visit>
 void VisitHeldValues(const ValueLayout& layout, const std::vector<FieldDefinition>& fields,
-                     const uint8_t* held, Visit&& visit) {
+                     const uint8_t* held, Visit&& visit,
+                     int64_t in_block = std::numeric_limits<int64_t>::max()) {
   std::array<uint8_t, ValueLayout::kReadWidth> padded;
   for (const ValueLayout::Value& value : layout.values()) {
     if (!value.shown) continue;
     const uint8_t* bytes = held + value.offset;
+    if (PastBlock(value, in_block)) {
+      padded.fill(0);
+      visit(fields[value.index], Untyped(value), padded.data());
+      continue;
+    }
     if (value.padded) {  // its formatter reads past it: zeros there, as ValueWalk gives it
       padded.fill(0);
       std::copy_n(bytes, value.length, padded.data());
@@ -168,7 +211,7 @@ void WalkShownValues(DatabaseFile& db, Visit&& visit) {
   const std::vector<FieldDefinition>& fields = values.fields();
   for (const ValueLayout::Value& value : layout.values()) {
     values.Read(value);
-    if (value.shown) visit(fields[value.index], value);
+    if (value.shown) visit(fields[value.index], values.Shown(value));
   }
 }
 

@@ -78,11 +78,14 @@ void AppendLoadedSummary(DatabaseFile& db, const ValueLayout& layout, Text* out)
 }
 
 void AppendHeldSummary(const ValueLayout& layout, const std::vector<FieldDefinition>& fields,
-                       const uint8_t* held, Text* out) {
+                       const uint8_t* held, Text* out, int64_t in_block) {
   SummaryText summary;
-  VisitHeldValues(layout, fields, held,
-                  [&](const FieldDefinition& entry, const ValueLayout::Value& value,
-                      const uint8_t* bytes) { summary.Add(entry, value, bytes); });
+  VisitHeldValues(
+      layout, fields, held,
+      [&](const FieldDefinition& entry, const ValueLayout::Value& value, const uint8_t* bytes) {
+        summary.Add(entry, value, bytes);
+      },
+      in_block);
   summary.AppendTo(out);
 }
 

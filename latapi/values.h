@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -49,9 +50,11 @@ void AppendLoadedSummary(DatabaseFile& db, Text* out);
 // The same with the layout of the loaded definition worked out already.
 void AppendLoadedSummary(DatabaseFile& db, const ValueLayout& layout, Text* out);
 // The same from values held in memory as ValueWalk::held gives them, with the entries of the
-// definition the layout was made of; needs no database file.
+// definition the layout was made of and the bytes of values the record's block holds (as
+// VisitHeldValues takes them); needs no database file.
 void AppendHeldSummary(const ValueLayout& layout, const std::vector<FieldDefinition>& fields,
-                       const uint8_t* held, Text* out);
+                       const uint8_t* held, Text* out,
+                       int64_t in_block = std::numeric_limits<int64_t>::max());
 // The one-line summary of the current record's values; loads its definition.
 Text RecordSummary(DatabaseFile& db);
 // The caption of the current record, chosen by its ContentKind.

@@ -29,10 +29,13 @@ pass viewer/form/a.cc viewer/painter.h
 pass viewer/win32/a.cc viewer/form/desk_form.h
 pass latapi/windows/a.cc latapi/open.h
 pass viewer/programs/a.cc viewer/cli/show.h
+pass viewer/cli/a.cc viewer/terminal/terminal_shell.h
 fail latapi/a.cc data/tree_walk.h
 fail data/a.cc viewer/form/desk_form.h
 fail viewer/form/a.cc viewer/cli/export.h
 fail viewer/cli/a.cc viewer/window/dialogs.h
+fail viewer/terminal/a.cc viewer/window/dialogs.h
+fail viewer/form/a.cc viewer/terminal/screen.h
 fail common/windows/a.cc ls_reg/settings.h
 fail viewer/extra/a.cc common/text.h
 CASES

@@ -15,23 +15,12 @@ namespace {
 
 constexpr std::string_view kMargin = "0000";  // the second zone ends here
 
-struct NamedKey {
-  std::string_view name;
-  ViewKey key;
+// The key of each of kViewKeyNames.
+constexpr ViewKey kNamedKeys[] = {
+    ViewKey::kUp,  ViewKey::kDown,  ViewKey::kPageUp, ViewKey::kPageDown, ViewKey::kHome,
+    ViewKey::kEnd, ViewKey::kRight, ViewKey::kLeft,   ViewKey::kEnter,    ViewKey::kBackspace,
 };
-
-constexpr std::array<NamedKey, 10> kKeyNames = {{
-    {"Up", ViewKey::kUp},
-    {"Down", ViewKey::kDown},
-    {"PageUp", ViewKey::kPageUp},
-    {"PageDown", ViewKey::kPageDown},
-    {"Home", ViewKey::kHome},
-    {"End", ViewKey::kEnd},
-    {"Right", ViewKey::kRight},
-    {"Left", ViewKey::kLeft},
-    {"Enter", ViewKey::kEnter},
-    {"Backspace", ViewKey::kBackspace},
-}};
+static_assert(std::size(kNamedKeys) == std::size(kViewKeyNames));
 
 // A layout with rows to select: none without an open file or in a paint box too small.
 bool HasRows(const DatabaseFile& db, const ViewState& view) {
@@ -106,8 +95,8 @@ bool InsideFile(DatabaseFile& db, int32_t position) {
 }  // namespace
 
 std::optional<ViewKey> ViewKeyNamed(std::string_view name) {
-  for (const NamedKey& named : kKeyNames) {
-    if (named.name == name) return named.key;
+  for (size_t i = 0; i < std::size(kViewKeyNames); ++i) {
+    if (kViewKeyNames[i] == name) return kNamedKeys[i];
   }
   return std::nullopt;
 }

@@ -33,6 +33,19 @@ enum class ViewKey : uint8_t {
   kBackspace
 };
 
+// The keys of the list as the shells' help lists them, one a line (UTF-8).
+inline constexpr std::string_view kListKeysHelp =
+    "Opp, Ned: forrige og neste rad\n"
+    "Page Up, Page Down: en side opp og ned\n"
+    "Home, End: første og siste rad\n"
+    "Høyre, Enter: inn i underlisten eller gjennom lenken\n"
+    "Venstre, Backspace: til foreldrelisten\n"
+    "Alt+Venstre: tilbake fra en fulgt lenke\n";
+
+// The names of the keys, as `lattisan show --key` takes them.
+inline constexpr std::string_view kViewKeyNames[] = {
+    "Up", "Down", "PageUp", "PageDown", "Home", "End", "Right", "Left", "Enter", "Backspace",
+};
 // The key of a name as `lattisan show --key` takes it: "Up", "Down", "PageUp", "PageDown",
 // "Home", "End", "Right", "Left", "Enter", "Backspace".
 std::optional<ViewKey> ViewKeyNamed(std::string_view name);

@@ -1,65 +1,67 @@
-// NewFile on Windows: the temporary file is made beside the final name and moved onto it by
-// MoveFileEx, which refuses a name that is taken unless it may replace. Ctrl+C or a closed
-// console removes the temporary file before the process ends.
+// NewFile on Windows: the temporary file is made where nothing stands (CREATE_NEW), written
+// through its CRT descriptor (or by SQLite, by its name) and moved onto the final name by
+// MoveFileEx once it is closed, which refuses a name that is taken unless it may replace. Ctrl+C
+// or a closed console removes the temporary file before the process ends.
 #include "data/new_file.h"
 
 #include <windows.h>
 
-#include <atomic>
+#include <fcntl.h>
+#include <io.h>
+
 #include <iterator>
-#include <mutex>
-#include <string>
-#include <system_error>
+#include <random>
 
 #include "common/wide_text.h"
-#include "data/output_file.h"
+#include "data/pending_files.h"
 
 namespace lat {
 namespace {
 
+// The system's own words for an error, in UTF-8.
+std::string SystemText(DWORD code) {
+  wchar_t* words = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&words), 0, nullptr);
+  std::wstring wide =
+      length > 0 ? std::wstring(words, length) : L"Windows-feil " + std::to_wstring(code);
+  if (words != nullptr) LocalFree(words);
+  while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L'.')) {
+    wide.pop_back();
+  }
+  return ToUtf8(FromWide(wide), true);
+}
+
 std::wstring FolderOf(const std::wstring& path) {
   const size_t slash = path.find_last_of(L"\\/");
   if (slash == std::wstring::npos) return L".";
-  return path.substr(0, slash == 0 ? 1 : slash);
+  return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
 }
 
 // The temporary files of the process, for the console's handler, which runs on a thread of
 // its own.
-std::mutex pending_mutex;
-std::wstring pending[4];
+PendingFiles<wchar_t, MAX_PATH + 16> pending;
 
 BOOL WINAPI RemovePending(DWORD) {
-  std::lock_guard<std::mutex> lock(pending_mutex);
-  for (std::wstring& name : pending) {
-    if (!name.empty()) DeleteFileW(name.c_str());
-    name.clear();
-  }
+  pending.RemoveAll([](const wchar_t* path) { DeleteFileW(path); });
   return FALSE;  // the process ends as it would have
 }
 
-int Register(const std::wstring& name) {
+void InstallHandler() {
   static const bool installed = SetConsoleCtrlHandler(RemovePending, TRUE) != 0;
   (void)installed;
-  std::lock_guard<std::mutex> lock(pending_mutex);
-  for (int slot = 0; slot < static_cast<int>(std::size(pending)); ++slot) {
-    if (!pending[slot].empty()) continue;
-    pending[slot] = name;
-    return slot;
-  }
-  return -1;
 }
 
-void Unregister(int& slot) {
-  if (slot >= 0) {
-    std::lock_guard<std::mutex> lock(pending_mutex);
-    pending[slot].clear();
-  }
-  slot = -1;
-}
-
-bool IsLink(const Text& path) {
-  const DWORD attributes = GetFileAttributesW(WideText(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+// The volume and index of the file at name (links followed); false when nothing is there.
+bool IdentityOf(const std::wstring& name, BY_HANDLE_FILE_INFORMATION* info) {
+  HANDLE handle =
+      CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool known = GetFileInformationByHandle(handle, info) != 0;
+  CloseHandle(handle);
+  return known;
 }
 
 }  // namespace
@@ -69,70 +71,93 @@ bool PathTaken(const Text& path) {
 }
 
 std::string NotReplaceable(const Text& path) {
-  if (IsLink(path)) return {};
-  return ToUtf8(NotAnOutputFile(path));  // a link is replaced, not followed
+  const DWORD attributes = GetFileAttributesW(WideText(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return {};
+  }
+  return ToUtf8(NotAnOutputFile(path), true);
 }
 
-NewFile::NewFile(const Text& path, bool replace) : path_(ToPlatform(path)), replace_(replace) {}
-
 NewFile::~NewFile() {
-  Unregister(slot_);
+  if (fd_ >= 0) _close(fd_);
   if (!temporary_.empty()) DeleteFileW(WideOfUtf8(temporary_).c_str());
+  pending.Drop(slot_);
 }
 
 bool NewFile::Fail(int error_number) {
-  return Fail(std::system_category().message(error_number));
+  return Fail(SystemText(static_cast<DWORD>(error_number)));
 }
 
 bool NewFile::Fail(std::string reason) {
   error_ = std::move(reason);
-  Unregister(slot_);
+  if (fd_ >= 0) _close(fd_);
+  fd_ = -1;
   if (!temporary_.empty()) DeleteFileW(WideOfUtf8(temporary_).c_str());
   temporary_.clear();
+  pending.Drop(slot_);
   return false;
 }
 
-// SQLite on Windows takes its names in UTF-8: temporary() is that.
+std::string NewFile::Refused() const {
+  // A folder or a device at the name is no file of the user's (NUL); a link is replaced.
+  if (std::string why = NotReplaceable(path_); !why.empty()) return why;
+  const std::wstring path = WideText(path_);
+  BY_HANDLE_FILE_INFORMATION named;
+  if (!IdentityOf(path, &named)) return {};
+  for (const auto& [name, reason] : protected_) {
+    BY_HANDLE_FILE_INFORMATION kept;
+    if (IdentityOf(WideText(name), &kept) &&
+        kept.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
+        kept.nFileIndexHigh == named.nFileIndexHigh && kept.nFileIndexLow == named.nFileIndexLow) {
+      return reason;
+    }
+  }
+  return {};
+}
+
 bool NewFile::Create() {
-  static std::atomic<unsigned> made{0};
-  const std::wstring folder = FolderOf(WideText(path_));
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::wstring name = folder + L"\\.lattisan-" + std::to_wstring(GetCurrentProcessId()) +
-                              L"-" + std::to_wstring(made++);
-    HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-      if (GetLastError() == ERROR_FILE_EXISTS) continue;
+  static std::minstd_rand names(std::random_device{}());
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  const std::wstring folder = FolderOf(WideText(path_)) + L"\\.lattisan-";
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  std::wstring name;
+  for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+    name = folder;
+    for (int i = 0; i < 6; ++i)
+      name += static_cast<wchar_t>(kLetters[names() % (sizeof kLetters - 1)]);
+    // Where nothing stands, not even a link; SQLite opens it by its name beside us.
+    handle = CreateFileW(name.c_str(), GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
       return Fail(static_cast<int>(GetLastError()));
     }
-    CloseHandle(file);
-    temporary_ = Utf8OfWide(name);
-    slot_ = Register(name);
-    return true;
   }
-  return Fail(ERROR_FILE_EXISTS);
+  if (handle == INVALID_HANDLE_VALUE) return Fail(ERROR_FILE_EXISTS);
+  temporary_ = Utf8OfWide(name);  // as SQLite takes its names
+  fd_ = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (fd_ < 0) {
+    CloseHandle(handle);
+    return Fail(ERROR_TOO_MANY_OPEN_FILES);
+  }
+  InstallHandler();
+  slot_ = pending.Add(name);
+  return true;
 }
 
 bool NewFile::Publish() {
-  if (temporary_.empty()) return false;
-  const std::wstring temporary = WideOfUtf8(temporary_);
-  // On the disk before it takes the name.
-  HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return Fail(static_cast<int>(GetLastError()));
-  const bool flushed = FlushFileBuffers(file) != 0;
-  const DWORD flush_error = GetLastError();
-  CloseHandle(file);
-  if (!flushed) return Fail(static_cast<int>(flush_error));
-  // A device at the name is the system's, not a file of the user's (NUL).
-  if (replace_) {
-    if (std::string why = NotReplaceable(path_); !why.empty()) return Fail(why);
-  }
+  if (fd_ < 0) return false;
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd_));
+  if (!FlushFileBuffers(handle)) return Fail(static_cast<int>(GetLastError()));
+  if (std::string why = Refused(); !why.empty()) return Fail(why);
+  _close(fd_);  // a file still open cannot be moved
+  fd_ = -1;
+  const std::wstring from = WideOfUtf8(temporary_);
   const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace_ ? MOVEFILE_REPLACE_EXISTING : 0);
-  if (!MoveFileExW(temporary.c_str(), WideText(path_).c_str(), flags)) {
+  if (!MoveFileExW(from.c_str(), WideText(path_).c_str(), flags)) {
     return Fail(static_cast<int>(GetLastError()));
   }
-  Unregister(slot_);
+  pending.Drop(slot_);
   temporary_.clear();
   return true;
 }

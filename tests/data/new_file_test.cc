@@ -5,7 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "tests/support/log_capture.h"
 
@@ -44,6 +49,29 @@ TEST(NewFileTest, ASignalThatEndsTheRunTakesTheTemporaryFileAlong) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_TRUE(std::filesystem::exists(folder.path() / "ut.sqlite"));
+}
+
+// A file the user may not write is not replaced either, though its folder would allow it.
+TEST(NewFileTest, AFileTheUserMayNotWriteIsKept) {
+  testing::TempFolder folder;
+  const std::string path = folder.File("kept.csv");
+  std::ofstream(path) << "kept\n";
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  ASSERT_EQ(chmod(folder.path().c_str(), 0777), 0);  // for the user root becomes below
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && setuid(65534) != 0) _exit(3);  // root may write anything
+    NewFile file(path, true);
+    if (!file.Create()) _exit(4);
+    _exit(!file.Publish() && file.error() == "Permission denied" ? 0 : 5);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::ifstream in(path);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
 }
 
 }  // namespace

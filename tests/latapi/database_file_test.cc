@@ -44,17 +44,43 @@ class DatabaseFileTest : public ::testing::Test {
   std::array<uint8_t, 256> buffer_;
 };
 
+// A position past the end (a damaged link) is no failure of positioning: nothing is there to
+// read, and the read that follows is a short one. Only a position no file can have fails.
 TEST_F(DatabaseFileTest, SeekPosAcceptsOnlyPositionsInsideTheFile) {
   struct Case {
-    int32_t pos, result;
-  } cases[] = {{0, 0}, {300, 300}, {356, 356}, {357, -1}, {-1, -1}, {1 << 30, -1}};
+    int32_t pos, result, last_error, errors;
+  } cases[] = {{0, 0, 0, 0},        {300, 300, 0, 0}, {356, 356, 0, 0},      {357, -1, 0, 0},
+               {1 << 30, -1, 0, 0}, {-1, -1, -1, 1},  {INT32_MIN, -1, -1, 1}};
   for (const Case& c : cases) {
     db_.LastError = 0;
     int32_t errors = Log().ErrorCount;
     EXPECT_EQ(db_.SeekPos(c.pos), c.result) << c.pos;
-    EXPECT_EQ(db_.LastError, c.result < 0 ? -1 : 0) << c.pos;
-    EXPECT_EQ(Log().ErrorCount - errors, c.result < 0 ? 1 : 0) << c.pos;
+    EXPECT_EQ(db_.LastError, c.last_error) << c.pos;
+    EXPECT_EQ(Log().ErrorCount - errors, c.errors) << c.pos;
   }
+}
+
+// Five loads of a record past the end, as a link past the end gives them: short reads, neither
+// counted nor logged. A write there moves no byte and is one error, logged once.
+TEST_F(DatabaseFileTest, TransfersPastTheEndAreShortReadsAndRefusedWrites) {
+  LogCapture log;
+  const std::string before = m_.bytes();
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(db_.Datapointer.Load(0x7FFFFF00), -kPointerRecordSize);
+    EXPECT_EQ(db_.LastError, 0);
+    EXPECT_EQ(db_.BytesDone, 0);
+  }
+  EXPECT_EQ(Log().ErrorCount, 0);
+  EXPECT_TRUE(log.Lines().empty());
+
+  db_.SeekPos(5000);
+  EXPECT_EQ(db_.WriteBytes("xxxxxxxx", 8), -8);
+  EXPECT_EQ(db_.LastError, -1);
+  EXPECT_EQ(m_.bytes(), before);
+  EXPECT_EQ(Log().ErrorCount, 1);
+  EXPECT_EQ(log.Lines(), (std::vector<Text>{
+                             "LATAPI: ERROR -1  FILENAME:mem.pdb TASK:write file CODE POSITION:9",
+                         }));
 }
 
 TEST_F(DatabaseFileTest, ShortReadAndReadAtTheEnd) {
@@ -89,7 +115,7 @@ TEST_F(DatabaseFileTest, TransferAfterAFailedSeekMovesNoByte) {
   LogCapture log;
   std::string before = m_.bytes();
   db_.SeekPos(300);
-  EXPECT_EQ(db_.SeekPos(5000), -1);
+  EXPECT_EQ(db_.SeekPos(-5000), -1);
   EXPECT_EQ(db_.ReadBytes(buffer_.data(), 8), -8);
   EXPECT_EQ(db_.BytesDone, 0);
   EXPECT_EQ(db_.LastError, -1);
@@ -97,7 +123,7 @@ TEST_F(DatabaseFileTest, TransferAfterAFailedSeekMovesNoByte) {
   EXPECT_EQ(db_.WriteBytes("xxxxxxxx", 8), -8);
   EXPECT_EQ(db_.WriteBytes("", 0), -1);
   EXPECT_EQ(m_.bytes(), before);
-  EXPECT_EQ(Log().ErrorCount, 4);  // the seek and each transfer
+  EXPECT_EQ(Log().ErrorCount, 1);  // the seek: the transfers it stopped are logged, not counted
   EXPECT_EQ(log.Lines(), (std::vector<Text>{
                              "LATAPI: ERROR -1  FILENAME:mem.pdb TASK:read file CODE POSITION:10",
                              "LATAPI: ERROR -1  FILENAME:mem.pdb TASK:write file CODE POSITION:9",

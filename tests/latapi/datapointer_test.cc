@@ -108,9 +108,11 @@ TEST_F(DatapointerTest, NewDownBetweenTwoRecordsLinksBothWaysOnDisk) {
   EXPECT_EQ(log.Lines().back(), "LATAPI: Datapointer.NewDown pos: 1296");
 }
 
+// Only NewDown has a verbose line of its own.
 TEST_F(DatapointerTest, NewRightAndNewLeftKeepBothNeighbours) {
   int32_t p = AddBelow(db_, "P");
   int32_t r = AddRight(db_, "R");
+  LogCapture log(/*verbose=*/true);
   dp_.Load(p);
   ASSERT_EQ(dp_.NewRight(), 0);
   int32_t n = dp_.Current.Pos();
@@ -128,6 +130,7 @@ TEST_F(DatapointerTest, NewRightAndNewLeftKeepBothNeighbours) {
   EXPECT_EQ(RecordAt(db_, r).Left(), l);
   EXPECT_EQ(RecordAt(db_, l).ContentKind(), 0);
   EXPECT_EQ(RecordAt(db_, l).HeaderLink(), 0);
+  EXPECT_TRUE(log.Lines().empty());
 }
 
 TEST_F(DatapointerTest, NewInDirectionFollowsTheLastDirection) {
@@ -339,6 +342,12 @@ TEST_F(DatapointerTest, HeaderReadsWithoutLinkOrWithDamage) {
 
   dp_.Current.SetAltHeaderLink(512);
   EXPECT_EQ(dp_.ReadAltHeader(), "A");
+
+  // The alternate header is read whole whatever its stored length says; the main one by it.
+  m_.Poke16(512, 8);
+  EXPECT_EQ(dp_.ReadAltHeader(), "A");
+  dp_.Current.SetHeaderLink(512);
+  EXPECT_EQ(dp_.ReadHeader(), "");
 }
 
 TEST_F(DatapointerTest, RenameOfAHeaderCutShortWritesNothing) {

@@ -138,6 +138,25 @@ TEST_F(LinkTest, ARelativeNameIsLookedForBesideTheLinkingFileFirst) {
   EXPECT_EQ(db_.Datapointer.Current.Pos(), target_);
 }
 
+// A database given by an absolute name deep in the folders: the name joined to its folder is
+// too long for this system, while the name as written opens.
+TEST_F(LinkTest, AJoinedNameTooLongFallsBackToTheNameAsWritten) {
+  const Text folder = "/" + Text(172, 'f') + "/";  // 173 characters before the slash
+  const Text stored = Text(100, 'n') + ".pdb";
+  fs_.SetContents(stored, fs_.Contents("b.pdb"));
+  fs_.SetContents(folder + stored, fs_.Contents("b.pdb"));
+  ASSERT_GT((folder + stored).size(), 255u);
+  EXPECT_EQ(LinkedFileName(folder + "a.pdb", stored), stored);
+
+  OpenLinking(stored, 1, 0, "Target");
+  fs_.SetContents(folder + "a.pdb", fs_.Contents("a.pdb"));
+  Open(db_, folder + "a.pdb");
+  FollowLink(db_);
+  EXPECT_TRUE(db_.IsOpen());
+  EXPECT_EQ(db_.FileName, stored);
+  EXPECT_EQ(db_.Datapointer.Current.Pos(), target_);
+}
+
 TEST_F(LinkTest, AViewOnlyDatabaseLinksOnViewOnly) {
   fs_.SetContents("root.pdb", RootOnly());
   OpenLinking("root.pdb", 0, 0, "", OpenPolicy::kViewOnly);

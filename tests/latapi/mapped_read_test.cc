@@ -109,7 +109,7 @@ TEST_F(MappedReadTest, AFileCutByAnotherProcessGivesShortReads) {
   EXPECT_TRUE(Holds(0, 100, 'a'));
   EXPECT_TRUE(Holds(100, 256, 0xEE));
   EXPECT_EQ(reader_.RecordLimit(), 1000 / 256);
-  EXPECT_EQ(Log().ErrorCount, 1);  // the refused seek alone
+  EXPECT_EQ(Log().ErrorCount, 0);  // past the end: short reads, no error
 
   // Grown again, the file is read through a fresh map.
   Append(8 << 10, 'b');

@@ -205,6 +205,25 @@ TEST_F(SkeletonTest, ReducedSkeletonPutsDataInTheTopLevelList) {
   EXPECT_EQ(db_.PositionStack.Count, 0);
 }
 
+// Only 0 asks for the full skeleton: a negative value is as any other.
+TEST_F(SkeletonTest, EveryValueButZeroGivesTheReducedSkeleton) {
+  struct Case {
+    const char* value;
+    size_t size;
+  } cases[] = {{"0", 20684}, {"1", 7536}, {"-1", 7536}, {"-2147483648", 7536}, {"", 20684}};
+  int file = 0;
+  for (const Case& c : cases) {
+    Settings(
+        "[STANDARD]\nFirma_Navn=Firma AS\n[LATTISAN-SERVER]\nAutoCreateDatabase=1\n"
+        "AutoCreateRecords=" +
+        std::string(c.value) + "\n");
+    const std::string name = Path("new" + std::to_string(file++) + ".pdb");
+    Open(db_, name);
+    Close(db_);
+    EXPECT_EQ(ReadFile(name).size(), c.size) << c.value;
+  }
+}
+
 TEST_F(SkeletonTest, LongProgramPathIsCutTo255) {
   std::string path = "/" + std::string(300, 'p');
   SetProgramFilePathForTesting(path);

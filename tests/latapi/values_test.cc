@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "common/felles.h"
 #include "tests/latapi/definition_fixture.h"
@@ -182,6 +183,40 @@ TEST_F(ValuesTest, StorageLengthOtherThanTheTypesWidth) {
     seen.push_back(FormatShownValue(entry, value, FormatStyle::kRow));
   });
   EXPECT_EQ(seen, (std::vector<Text>{"7", "Nei", "  0.00", "16384"}));
+}
+
+// A value that reaches past the end of its record's data block is none of the record's (the
+// next record's bytes lie there): it shows as nothing, in the summary and in the walk alike.
+TEST_F(ValuesTest, ValuesPastTheEndOfTheBlockShowAsNothing) {
+  const int32_t def = Define("P", {{"a", 5, 4}, {"s", 16, 8}, {"b", 5, 4}});
+  const struct {
+    const char* name;
+    int32_t length;  // the block's stored Length; -1 as written, 0 no block at all
+    Text summary;
+    std::vector<Text> row;
+  } cases[] = {{"whole", -1, "1, abc, 2", {"1", "abc", "2"}},
+               {"ends after a", 16 + 4, "1", {"1", "", ""}},
+               {"ends inside s", 16 + 4 + 3, "1", {"1", "", ""}},
+               {"ends after s", 16 + 12, "1, abc", {"1", "abc", ""}},
+               {"shorter than its header", 8, "", {"", "", ""}},
+               {"no block", 0, "", {"", "", ""}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t record = AddRecord(def, I32(1) + Str("abc", 8) + I32(2));
+    AddRecord(def, I32(5) + Str("next", 8) + I32(6));  // its bytes follow the block
+    cursor().Load(record);
+    auto* bytes = reinterpret_cast<uint8_t*>(file().data());
+    if (c.length == 0) EncodeFixed32(bytes + record + 40, 0);  // DataLink
+    if (c.length > 0) EncodeFixed32(bytes + cursor().Current.DataLink(), c.length);
+    cursor().Load(record);
+    EXPECT_EQ(RecordSummary(db()), c.summary);
+    ASSERT_EQ(LoadDefinitionOfCurrent(db()), 0);
+    std::vector<Text> row;
+    WalkShownValues(db(), [&](const FieldDefinition& entry, const ValueLayout::Value& value) {
+      row.push_back(FormatShownValue(entry, value, FormatStyle::kRow));
+    });
+    EXPECT_EQ(row, c.row);
+  }
 }
 
 TEST_F(ValuesTest, ReadFieldValue) {

@@ -107,6 +107,7 @@ TEST_F(FoldersTest, FoldersAreMadeOnlyInsideTheBaseByTheirRealPaths) {
 
 TEST_F(FoldersTest, EmptyShortNameIsTheBaseAndWritesNothing) {
   fs::path ini = SettingsHere();
+  IniWriteString("FulltNavn", "Kari Nordmann");  // not even a change waiting is written back
   EXPECT_EQ(korvellapath(""), Base(appdata_));
   EXPECT_FALSE(fs::exists(ini));
   EXPECT_FALSE(fs::exists(Base(appdata_)));

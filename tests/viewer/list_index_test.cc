@@ -252,18 +252,25 @@ TEST_F(ListIndexTest, LayoutsAreTheWalksWhateverAnotherProcessChanges) {
 TEST_F(ListIndexTest, ALinkPastTheEndEndsTheWalkAsTheCursorsOwnStep) {
   struct stat st {};
   ASSERT_EQ(::stat(path_.c_str(), &st), 0);
-  Relink({{list_.back(), {kDown, static_cast<int32_t>(st.st_size) + 1000}}});
-  std::vector<Text> stepped;
-  {
+  // Past the end the step is a short read, logged nowhere; a negative link fails and is logged.
+  struct Case {
+    int32_t down;
+    bool logged;
+  } cases[] = {{static_cast<int32_t>(st.st_size) + 1000, false}, {-256, true}};
+  for (const Case& c : cases) {
+    Relink({{list_.back(), {kDown, c.down}}});
+    std::vector<Text> stepped;
+    {
+      testing::LogCapture log;
+      db_.Datapointer.Load(list_.back());
+      EXPECT_NE(db_.Datapointer.MoveDown(), 0);
+      stepped = log.Lines();
+    }
+    EXPECT_EQ(stepped.empty(), !c.logged) << c.down;
     testing::LogCapture log;
-    db_.Datapointer.Load(list_.back());
-    EXPECT_NE(db_.Datapointer.MoveDown(), 0);
-    stepped = log.Lines();
+    EXPECT_EQ(Walked(list_.front()).row_count, kRecords) << c.down;
+    EXPECT_EQ(log.Lines(), stepped) << c.down;
   }
-  ASSERT_FALSE(stepped.empty());
-  testing::LogCapture log;
-  EXPECT_EQ(Walked(list_.front()).row_count, kRecords);
-  EXPECT_EQ(log.Lines(), stepped);
 }
 
 // A cursor whose copy of its record is older than the file walks from that copy; the index,

@@ -1,5 +1,7 @@
 // Runs the built programs through the shell, as a user would.
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <cstdlib>
 
 #include "tests/viewer/viewer_util.h"
@@ -21,6 +23,23 @@ Outcome ProgramTest::Run(const std::string& program, const std::string& args) {
   outcome.out = ReadFile(dir / "out.txt");
   outcome.err = ReadFile(dir / "err.txt");
   return outcome;
+}
+
+int ProgramTest::Start(const std::string& program, const std::vector<std::string>& args, int out_fd,
+                       const std::function<void()>& in_child) {
+  const std::string path = Program(program).string();
+  const std::string err = File("err.txt").string();
+  const pid_t child = fork();
+  if (child != 0) return child;
+  std::vector<char*> argv{const_cast<char*>(path.c_str())};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (chdir(folder_.path().c_str()) != 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0) _exit(99);
+  setenv("APPDATA", (folder_.path() / "appdata").c_str(), 1);
+  if (in_child) in_child();
+  execv(path.c_str(), argv.data());
+  _exit(98);
 }
 
 }  // namespace lat::testing

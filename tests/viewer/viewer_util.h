@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <sstream>
 #include <streambuf>
@@ -140,6 +141,11 @@ class LargestWrite : public std::streambuf {
 class ProgramTest : public ::testing::Test {
  protected:
   Outcome Run(const std::string& program, const std::string& args);
+  // The program started with args, past the shell: its standard output on out_fd (which the
+  // child keeps open), its messages in err.txt; in_child runs in the child just before the
+  // program. The child's process id.
+  int Start(const std::string& program, const std::vector<std::string>& args, int out_fd,
+            const std::function<void()>& in_child = {});
   std::filesystem::path File(const std::string& name) const { return folder_.path() / name; }
 
   TempFolder folder_;

@@ -22,6 +22,13 @@ namespace lat {
 
 class DatabaseFile;
 
+// What an option's value may be, for the completion: one of the words, a file, or without
+// either the user's own.
+struct OptionValues {
+  std::span<const std::string_view> words = {};
+  bool file = false;
+};
+
 // The program's name before each usage line.
 inline constexpr std::string_view kProgramPrefix = "lattisan ";
 
@@ -37,6 +44,8 @@ struct CommandSpec {
   std::span<const std::string_view> options = {};  // "--depth"; every option takes a value
   // The value of each option, for the message when it is missing; without: "verdi".
   std::span<const std::string_view> value_names = {};
+  // The values of each option, for the completion; without: the user's own.
+  std::span<const OptionValues> values = {};
   std::span<const std::string_view> flags = {};  // "--force"; options that take no value
   bool takes_output = false;  // a second argument, UT, names the file the command writes
 };

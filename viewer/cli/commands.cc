@@ -1,5 +1,6 @@
 #include "viewer/cli/commands.h"
 
+#include "viewer/cli/browse.h"
 #include "viewer/cli/check.h"
 #include "viewer/cli/convert.h"
 #include "viewer/cli/export.h"
@@ -7,6 +8,7 @@
 #include "viewer/cli/recover.h"
 #include "viewer/cli/show.h"
 #include "viewer/cli/tree.h"
+#include "viewer/keys.h"
 
 namespace lat {
 namespace {
@@ -30,6 +32,7 @@ bruk.
 // lattisan show
 constexpr std::string_view kShowOptions[] = {"--click", "--key"};
 constexpr std::string_view kShowValueNames[] = {"X,Y", "NAVN"};
+constexpr OptionValues kShowValues[] = {{}, {.words = kViewKeyNames}};
 constexpr std::string_view kShowSummary =
     R"(Skriver ut listen som holder posten, tegnet slik visningsprogrammet tegner den:
 linje 0 er overskriften med feltnavnene, deretter en linje per post.
@@ -52,7 +55,8 @@ constexpr std::string_view kTreeHelp =
     R"(Skriver posttreet under roten (eller under posten på POS) i den rekkefølgen
 et navnesøk går gjennom det: en post, hele underlisten dens, så posten under.
 Én linje per post, rykket inn to blanke per nivå: posisjon, innholdstype og
-teksten visningsprogrammet viser (feltene for en post med definisjon).
+teksten visningsprogrammet viser (feltene for en post med definisjon). Dypere
+enn 32 nivåer står nivået i klammer først på linjen, og innrykket er 64 tegn.
 
   POS         byteposisjonen til en post; treet er da underlisten til posten.
   --depth N   høyst N nivåer med underlister under den første listen (0: bare den).
@@ -63,6 +67,8 @@ følges (se lattisan check), 2 feil bruk.
 
 // lattisan export
 constexpr std::string_view kExportOptions[] = {"--format", "--output"};
+constexpr std::string_view kExportFormats[] = {"csv", "json"};
+constexpr OptionValues kExportValues[] = {{.words = kExportFormats}, {.file = true}};
 constexpr std::string_view kExportSummary =
     R"(Skriver listen som holder posten som en tabell i CSV eller JSON.
 )";
@@ -78,7 +84,9 @@ sin i kolonnen "caption".
                    for Ja/Nei, datoer som ÅÅÅÅ-MM-DD, tekster; "pos" er postens
                    posisjon. Et pakket årstall 00-49 leses som 2000-2049, 50-99 som
                    1950-1999.
-  --output FIL     skriver til FIL i stedet for standard ut.
+  --output FIL     skriver til FIL i stedet for standard ut. Tabellen skrives til en
+                   ny fil ved siden av og får navnet først når den er hel: en eksport
+                   som mislykkes eller avbrytes, lar den tidligere filen stå.
 
 Passord forblir maskert i begge formater.
 
@@ -95,8 +103,9 @@ constexpr std::string_view kCheckHelp =
 med posisjonen til posten det gjelder: lenker som peker utenfor filen eller ikke
 på en pekerpost, lenker der motsatt lenke ikke peker tilbake, løkker, hodeposter
 med feil lengde, datablokker som er for korte eller går forbi slutten av filen,
-DefinitionLink til en definisjon som ikke finnes, og definisjoner der tallene
-ikke går opp. Til slutt en linje med antall poster og problemer.
+poster med verdier forbi slutten av datablokken (de vises tomme), DefinitionLink
+til en definisjon som ikke finnes, og definisjoner der tallene ikke går opp. Til
+slutt en linje med antall poster og problemer.
 
 Avslutningskode: 0 filen er hel, 1 fant problemer (eller databasen kan ikke
 åpnes), 2 feil bruk.
@@ -201,6 +210,16 @@ Avslutningskode: 0 vellykket, 1 databasen kan ikke åpnes eller UT kan ikke
 skrives, 2 feil bruk.
 )help";
 
+// lattisan browse
+constexpr std::string_view kBrowseSummary =
+    R"(Viser listen i hele terminalen med visningsprogrammets taster: piltastene, Page Up
+og Page Down, Home og End, Enter inn og Backspace ut, Alt+Venstre tilbake etter en
+lenke, / finn, n og N neste og forrige, d detaljer, m meny (eksport og sjekk), ?
+tastene, q avslutter. Musen velger og ruller der terminalen melder den.
+POS      byteposisjonen til posten som vises først; uten POS vises "Data"-listen.
+Ikke med i Windows-utgaven.
+)";
+
 // Each line of text with `indent` before it.
 void AppendIndented(std::string_view text, std::string_view indent, std::string* out) {
   while (!text.empty()) {
@@ -217,7 +236,8 @@ const CommandSpec kShowCommand{.name = "show",
                                .summary = kShowSummary,
                                .takes_position = true,
                                .options = kShowOptions,
-                               .value_names = kShowValueNames};
+                               .value_names = kShowValueNames,
+                               .values = kShowValues};
 const CommandSpec kTreeCommand{.name = "tree",
                                .usage = "lattisan tree FIL [POS] [--depth N]",
                                .summary = kTreeSummary,
@@ -230,7 +250,8 @@ const CommandSpec kExportCommand{
     .summary = kExportSummary,
     .help = kExportHelp,
     .takes_position = true,
-    .options = kExportOptions};
+    .options = kExportOptions,
+    .values = kExportValues};
 const CommandSpec kCheckCommand{
     .name = "check", .usage = "lattisan check FIL", .summary = kCheckSummary, .help = kCheckHelp};
 const CommandSpec kInfoCommand{
@@ -248,10 +269,16 @@ const CommandSpec kRecoverCommand{.name = "recover",
                                   .flags = kRecoverFlags,
                                   .takes_output = true};
 
+const CommandSpec kBrowseCommand{.name = "browse",
+                                 .usage = "lattisan browse FIL [POS]",
+                                 .summary = kBrowseSummary,
+                                 .takes_position = true};
+
 constexpr Subcommand kSubcommands[] = {
-    {&kShowCommand, &ShowCommand},       {&kTreeCommand, &TreeCommand},
-    {&kExportCommand, &ExportCommand},   {&kCheckCommand, &CheckCommand},
-    {&kInfoCommand, &InfoCommand},       {&kConvertCommand, &ConvertCommand, &kConvertBuilt},
+    {&kShowCommand, &ShowCommand},     {&kTreeCommand, &TreeCommand},
+    {&kExportCommand, &ExportCommand}, {&kCheckCommand, &CheckCommand},
+    {&kInfoCommand, &InfoCommand},     {&kConvertCommand, &ConvertCommand, &kConvertBuilt},
+    {&kBrowseCommand, &BrowseCommand},  // in every help, which says where it is built
     {&kRecoverCommand, &RecoverCommand},
 };
 

@@ -21,6 +21,7 @@ extern const CommandSpec kExportCommand;
 extern const CommandSpec kCheckCommand;
 extern const CommandSpec kInfoCommand;
 extern const CommandSpec kConvertCommand;
+extern const CommandSpec kBrowseCommand;
 extern const CommandSpec kRecoverCommand;
 
 using RunCommand = int (*)(const std::vector<Text>& args, std::ostream& out, std::ostream& err);

@@ -1,10 +1,11 @@
 #include "viewer/cli/export.h"
 
-#include <fstream>
 #include <optional>
 
-#include "common/native_file.h"
 #include "data/list_table.h"
+#include "data/new_file.h"
+#include "data/output_file.h"
+#include "data/output_stream.h"
 #include "latapi/database_file.h"
 #include "viewer/cli/commands.h"
 #include "viewer/cli/exit_status.h"
@@ -32,6 +33,12 @@ bool ReadRequest(const CommandLine& line, ExportRequest* request, std::string* e
   return true;
 }
 
+int ListCut(std::ostream& err) {
+  err << "lattisan export: listen kunne ikke leses hel; tabellen slutter der (se lattisan "
+         "check)\n";
+  return kExitDamaged;
+}
+
 }  // namespace
 
 int ExportCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& err) {
@@ -47,36 +54,34 @@ int ExportCommand(const std::vector<Text>& args, std::ostream& out, std::ostream
   const int32_t pos = line.position.value_or(db.Datapointer.Current.Pos());
   if (!LoadPosition(db, kExportCommand, pos, err)) return kExitUsage;
 
-  std::ofstream file;
-  if (request.output) {
-    // Neither the database nor the files the program itself keeps, not even by a slip.
-    if (const std::string_view refused = ProtectedOutput(*request.output, db.FileName);
-        !refused.empty()) {
-      return UsageError(kExportCommand, refused, err);
-    }
-    if (const Text why = NotAnOutputFile(*request.output); !why.empty()) {
-      err << "lattisan export: kan ikke skrive til " << Shown(*request.output) << ": " << Shown(why)
-          << "\n";
-      return kExitDamaged;
-    }
-    file.open(PlatformPath(*request.output), std::ios::binary | std::ios::trunc);
+  if (!request.output) {
+    const TableEnd end = WriteTable(db, pos, request.format, out, true, {});
+    out.flush();
+    if (!out) return kExitDamaged;  // why, the program tells: it checks standard output
+    return end == TableEnd::kWhole ? kExitOk : ListCut(err);
   }
-  std::ostream& sink = request.output ? file : out;
-  if (!sink) {
-    err << "lattisan export: kan ikke skrive til " << Shown(*request.output) << "\n";
+  const Text& output = *request.output;
+  // Neither the database nor the files the program itself keeps, not even by a slip.
+  if (const std::string_view refused = ProtectedOutput(output, db.FileName); !refused.empty()) {
+    return UsageError(kExportCommand, refused, err);
+  }
+  auto cannot_write = [&](std::string_view why) {
+    err << "lattisan export: kan ikke skrive til " << Shown(output) << ": " << why << "\n";
     return kExitDamaged;
-  }
-  const bool whole =
-      WriteTable(db, pos, request.format, sink, !request.output, {}) == TableEnd::kWhole;
+  };
+  if (const Text why = NotAnOutputFile(output); !why.empty()) return cannot_write(Shown(why));
+  // Written beside the name and put in its place only whole: a failed or stopped run leaves
+  // the file that was there as it was.
+  NewFile file(output, true);
+  file.ProtectFilesOf(db.FileName);
+  if (!file.Create()) return cannot_write(file.error());
+  DescriptorOutput buffer(file.fd());
+  std::ostream sink(&buffer);
+  const TableEnd end = WriteTable(db, pos, request.format, sink, false, {});
   sink.flush();
-  if (!sink) {
-    err << "lattisan export: skrivingen mislyktes\n";
-    return kExitDamaged;
-  }
-  if (whole) return kExitOk;
-  err << "lattisan export: listen kunne ikke leses hel; tabellen slutter der (se lattisan "
-         "check)\n";
-  return kExitDamaged;
+  if (buffer.error() != 0) return cannot_write(WriteFailureText(buffer.error()));
+  if (!file.Publish()) return cannot_write(file.error());
+  return end == TableEnd::kWhole ? kExitOk : ListCut(err);
 }
 
 }  // namespace lat

@@ -58,7 +58,7 @@ int RecoverCommand(const std::vector<Text>& args, std::ostream& out, std::ostrea
     const bool written = to_sqlite
                              ? WriteRecoveredSqlite(db, line.file, recovery, problems,
                                                     file.temporary(), progress, &error, &tables)
-                             : WriteRecoveredFile(db, recovery, file.temporary(), {}, &error);
+                             : WriteRecoveredFile(db, recovery, file.fd(), {}, &error);
     if (written && !file.Publish()) error = file.error();
   }  // the progress line is gone before a message
   if (!error.empty()) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/tree_walk.h"
 #include "latapi/database_file.h"
 #include "viewer/cli/command_line.h"
 #include "viewer/cli/commands.h"
@@ -60,6 +61,15 @@ void RestorePaintStart(DatabaseFile& db, ViewState& view, PaintStart& start) {
   view = std::move(start.view);
   db.Datapointer.Current = start.current;
   db.Datapointer.LastDirection = start.direction;
+}
+
+// Whether the list that holds the cursor's record reads from its first record to its last, as
+// export reads it; the cursor moves.
+bool ListReadsWhole(DatabaseFile& db) {
+  ListWalk list(db, db.Datapointer.Current.Pos());
+  while (list.Next()) {
+  }
+  return list.whole();
 }
 
 }  // namespace
@@ -191,10 +201,14 @@ int RunShow(const ShowRequest& request, std::ostream& out, std::ostream& err) {
   // The screen shows the last paint with the strokes drawn since: paint it from where it began.
   if (painted) RestorePaintStart(db, view, start);
   PrintList(db, view, grid, out);
-  if (db.IsOpen() && db.FileName != request.file) ReportTooLarge(db, err);  // reached by a link
-  if (db.IsOpen()) return kExitOk;
-  ReportCannotOpen(db, err);  // a followed link led to a file that cannot be opened
-  return kExitCannotOpen;
+  if (!db.IsOpen()) {
+    ReportCannotOpen(db, err);  // a followed link led to a file that cannot be opened
+    return kExitCannotOpen;
+  }
+  if (db.FileName != request.file) ReportTooLarge(db, err);  // reached by a link
+  if (ListReadsWhole(db)) return kExitOk;
+  err << "lattisan show: listen kunne ikke leses hel (se lattisan check)\n";
+  return kExitDamaged;
 }
 
 int ShowCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& err) {

@@ -10,6 +10,7 @@
 #include "data/ordered_work.h"
 #include "data/progress.h"
 #include "data/tree_walk.h"
+#include "latapi/coding.h"
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
 #include "latapi/values.h"
@@ -28,6 +29,28 @@ int32_t ReadDepth(const CommandLine& line, bool* ok) {
   return depth;
 }
 
+// Levels deeper than this are not indented further: their lines start with the level in
+// brackets, within the same width. A chain of sub-lists thousands deep would otherwise print
+// spaces growing with the square of its depth.
+constexpr int32_t kIndentedLevels = 32;
+
+size_t IndentWidth(int32_t level) {
+  return 2 * static_cast<size_t>(std::min(level, kIndentedLevels));
+}
+
+// Two blanks a level, or "[level]" and blanks to the same width.
+void AppendIndent(int32_t level, std::string* out) {
+  const size_t width = IndentWidth(level);
+  const size_t at = out->size();
+  if (level > kIndentedLevels) {
+    *out += '[';
+    char digits[12];
+    out->append(digits, std::to_chars(digits, digits + sizeof digits, level).ptr);
+    *out += ']';
+  }
+  out->append(width - (out->size() - at), ' ');
+}
+
 // "<position> <content kind> ", in one piece: every line of the tree starts with it.
 void AppendHead(int32_t pos, int32_t kind, std::string* out) {
   char head[32];
@@ -43,8 +66,8 @@ void AppendHead(int32_t pos, int32_t kind, std::string* out) {
 // that line is kept to 16 bytes, what most records need, and the rest lies beside it.
 struct TreeChunk {
   static constexpr size_t kLines = 4096;
-  // The spaces a chunk's lines may begin with in all: a tree thousands deep gives lines of
-  // thousands of spaces, and the chunks in flight must stay small all the same.
+  // The spaces a chunk's lines may begin with in all, so that the chunks in flight stay small
+  // whatever the lines hold.
   static constexpr size_t kIndent = size_t{1} << 20;
 
   struct Line {
@@ -89,7 +112,7 @@ struct TreeChunk {
   }
   void Add(const Line& line) {
     lines.push_back(line);
-    indent += 2 * static_cast<size_t>(line.level);
+    indent += IndentWidth(line.level);
   }
   // The line's values are to be read from the view in this definition.
   void AddInView(Line line, const ValueLayout* layout, const std::vector<FieldDefinition>* fields) {
@@ -106,9 +129,9 @@ struct TreeChunk {
 };
 
 // Whether the formatting thread can copy values of `length` bytes at `at` from the view itself,
-// as ValueWalk would have read them in one piece.
+// with their block's header, as ValueWalk would have read them in one piece.
 bool InView(const ReadView& view, int64_t at, size_t length) {
-  return length > 0 && length <= ValueWalk::kHeldSize && at >= 0 &&
+  return length > 0 && length <= ValueWalk::kHeldSize && at > kBlockHeaderSize &&
          static_cast<int64_t>(length) <= view.size() - at;
 }
 
@@ -147,7 +170,8 @@ void Collect(DatabaseFile& db, const ReadView& view, DefinitionCache& definition
 
 // A file cut under the walk ends the lines before the first whose values it no longer holds.
 void Format(const ReadView& view, TreeChunk& chunk) {
-  std::array<uint8_t, ValueWalk::kHeldSize + ValueLayout::kReadWidth> held;
+  // The block's header, then the values.
+  std::array<uint8_t, kBlockHeaderSize + ValueWalk::kHeldSize + ValueLayout::kReadWidth> block;
   std::string& text = chunk.out;
   text.clear();
   chunk.cut = false;
@@ -156,7 +180,8 @@ void Format(const ReadView& view, TreeChunk& chunk) {
     const TreeChunk::Line& line = chunk.lines[i];
     const ValueLayout* layout = nullptr;
     const std::vector<FieldDefinition>* fields = nullptr;
-    const uint8_t* values = held.data();
+    const uint8_t* values = block.data() + kBlockHeaderSize;
+    int64_t in_block = std::numeric_limits<int64_t>::max();  // the walk held them whole
     const TreeChunk::Special* special = nullptr;
     if (line.at >= 0) {
       while (definition + 1 != chunk.definitions.cend() && (definition + 1)->first <= i) {
@@ -165,11 +190,13 @@ void Format(const ReadView& view, TreeChunk& chunk) {
       layout = definition->layout;
       fields = definition->fields;
       const size_t length = layout->held_length();
-      if (!view.Copy(line.at, held.data(), static_cast<int64_t>(length))) {
+      if (!view.Copy(line.at - kBlockHeaderSize, block.data(),
+                     kBlockHeaderSize + static_cast<int64_t>(length))) {
         chunk.cut = true;
         return;
       }
-      std::fill_n(held.data() + length, ValueLayout::kReadWidth, 0);
+      std::fill_n(block.data() + kBlockHeaderSize + length, ValueLayout::kReadWidth, 0);
+      in_block = ValuesInBlock(DecodeFixed32(block.data()));
     } else {
       special = &chunk.special[static_cast<size_t>(-1 - line.at)];
       layout = special->layout;
@@ -179,11 +206,11 @@ void Format(const ReadView& view, TreeChunk& chunk) {
         values = reinterpret_cast<const uint8_t*>(chunk.bytes.data()) + special->from;
       }
     }
-    text.append(2 * static_cast<size_t>(line.level), ' ');
+    AppendIndent(line.level, &text);
     AppendHead(line.pos, line.kind, &text);
     const size_t caption = text.size();
     if (layout != nullptr) {
-      AppendHeldSummary(*layout, *fields, values, &text);
+      AppendHeldSummary(*layout, *fields, values, &text, in_block);
     } else {
       text.append(chunk.texts, special->from, special->to - special->from);
     }
@@ -213,19 +240,21 @@ int TreeCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& 
   walk.OnRefused([&](const RefusedLink&) { ++refused; });
   DefinitionCache definitions;
   const ReadView view = db.View();
-  bool cut = false;  // the file was cut under the walk: the lines end where it was
+  bool cut = false;     // the file was cut under the walk: the lines end where it was
+  bool failed = false;  // the output takes no more: the walk ends, the program tells why
   ProgressLine progress("lattisan tree", out);
   OrderedWork<TreeChunk> work(
       FormatThreads(), [&view](TreeChunk& chunk) { Format(view, chunk); },
       [&](TreeChunk& chunk) {
-        if (cut) return;
+        if (cut || failed) return;
         progress.BeforeOutput();
         out.write(chunk.out.data(), static_cast<std::streamsize>(chunk.out.size()));
         cut = chunk.cut;
+        failed = !out;
       });
   TreeChunk* chunk = &work.Next();
   chunk->Clear();
-  while (walk.Next()) {
+  while (!failed && walk.Next()) {
     progress.Tick();
     Collect(db, view, definitions, walk, *chunk);
     if (chunk->lines.size() < TreeChunk::kLines && chunk->indent < TreeChunk::kIndent) continue;
@@ -235,6 +264,7 @@ int TreeCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& 
   }
   work.Submit();
   work.Finish();
+  if (failed || !out.flush()) return kExitDamaged;
   if (cut) ++refused;  // the link to the first record it cut off
   if (refused == 0) return kExitOk;
   err << "lattisan tree: " << refused << (refused == 1 ? " lenke" : " lenker")

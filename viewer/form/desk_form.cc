@@ -56,13 +56,8 @@ bool SystemText(std::string_view typed, Text* text) {
   return ToUtf8(whole) == typed;
 }
 
-constexpr std::string_view kKeysHelp =
-    "Opp, Ned: forrige og neste rad\n"
-    "Page Up, Page Down: en side opp og ned\n"
-    "Home, End: første og siste rad\n"
-    "Høyre, Enter: inn i underlisten eller gjennom lenken\n"
-    "Venstre, Backspace: til foreldrelisten\n"
-    "Alt+Venstre: tilbake fra en fulgt lenke\n"
+// After the keys of the list.
+constexpr std::string_view kWindowKeysHelp =
     "Ctrl+F: finn, F3: finn neste, Shift+F3: finn forrige\n"
     "Ctrl+C: kopier raden\n"
     "Ctrl++, Ctrl+-, Ctrl+0: større, mindre og vanlig tekst\n"
@@ -373,7 +368,7 @@ void DeskForm::SetTextSize(int32_t pixels) {
 }
 
 void DeskForm::ShowKeys() {
-  shell_.ShowMessage(W("Taster"), W(kKeysHelp));
+  shell_.ShowMessage(W("Taster"), W(std::string(kListKeysHelp) + std::string(kWindowKeysHelp)));
 }
 
 void DeskForm::ShowAbout() {

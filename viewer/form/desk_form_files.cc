@@ -1,14 +1,14 @@
 // The window's file menu: opening another database (by the dialog, the recent list or a drop),
 // exporting the shown list and checking the file, each long task with a progress that can be
 // stopped.
-#include <filesystem>
-#include <fstream>
-#include <system_error>
+#include <ostream>
+#include <string>
 
 #include "data/file_check.h"
 #include "data/list_table.h"
 #include "data/new_file.h"
 #include "data/output_file.h"
+#include "data/output_stream.h"
 #include "data/recovered_file.h"
 #include "data/recovery.h"
 #include "data/tree_walk.h"
@@ -120,29 +120,37 @@ void DeskForm::ExportList(ExportFormat format) {
   if (!chosen) return;
   message_.clear();
   if (!MayWrite(caption, *chosen)) return;
-  std::ofstream file(ToPlatform(*chosen), std::ios::binary | std::ios::trunc);
-  if (!file) {
-    shell_.ShowMessage(caption, W("Kan ikke skrive til ") + *chosen);
+  // Written beside the name and put in its place only whole: a stopped or failed export
+  // leaves the file that was there as it was.
+  NewFile file(*chosen, true);
+  file.ProtectFilesOf(db_.FileName);
+  for (const LinkOrigin& origin : history_.origins()) file.ProtectFilesOf(origin.file);
+  if (!file.Create()) {
+    shell_.ShowMessage(caption, W("Kan ikke skrive til ") + *chosen + ": " + W(file.error()));
     return;
   }
   TableEnd end;
+  std::string failure;
   {
     Task task(*this);
     std::unique_ptr<FormProgress> progress =
         shell_.StartProgress(W("Eksporterer listen ..."), 2 * int64_t{view_.RowCount});
-    end = WriteListTable(db_, db_.Datapointer.Current.Pos(), format, file, [&](int64_t done) {
+    DescriptorOutput buffer(file.fd());
+    std::ostream sink(&buffer);
+    end = WriteListTable(db_, db_.Datapointer.Current.Pos(), format, sink, [&](int64_t done) {
       return done % kProgressEvery != 0 || progress->Advance(done);
     });
-    file.close();
-  }
-  if (end == TableEnd::kStopped || !file) {
-    std::error_code ignored;
-    std::filesystem::remove(ToPlatform(*chosen), ignored);  // no half a table left behind
+    sink.flush();
+    if (buffer.error() != 0) {
+      failure = WriteFailureText(buffer.error());
+    } else if (end != TableEnd::kStopped && !file.Publish()) {
+      failure = file.error();
+    }
   }
   if (end == TableEnd::kStopped) {
     message_ = W("Eksporten ble avbrutt");
-  } else if (!file) {
-    shell_.ShowMessage(caption, W("Skrivingen til ") + *chosen + W(" mislyktes"));
+  } else if (!failure.empty()) {
+    shell_.ShowMessage(caption, W("Skrivingen til ") + *chosen + W(" mislyktes: ") + W(failure));
   } else if (end == TableEnd::kListCut) {
     shell_.ShowMessage(caption, W("Listen kunne ikke leses hel; tabellen i ") + *chosen +
                                     W(" slutter der (se Sjekk databasen)"));
@@ -202,6 +210,8 @@ void DeskForm::RecoverDatabase() {
   message_.clear();
   if (!MayWrite(caption, *chosen)) return;
   NewFile file(*chosen, true);  // the dialog asked before an existing file is replaced
+  file.ProtectFilesOf(db_.FileName);
+  for (const LinkOrigin& origin : history_.origins()) file.ProtectFilesOf(origin.file);
   std::string error;
   Recovery recovery;
   bool stopped = false;
@@ -212,7 +222,7 @@ void DeskForm::RecoverDatabase() {
     const std::function<bool()> go_on = Steps(*progress);
     stopped =
         !recovery.Run(db_, {}, go_on) ||
-        (!WriteRecoveredFile(db_, recovery, file.temporary(), go_on, &error) && error.empty());
+        (!WriteRecoveredFile(db_, recovery, file.fd(), go_on, &error) && error.empty());
     if (!stopped && error.empty() && !file.Publish()) error = file.error();
   } else {
     error = file.error();

@@ -28,6 +28,11 @@ bool Printable(unsigned char byte) {
   return (byte >= 0x20 && byte < 0x7f) || (byte >= 0xa0 && byte != 0xad);
 }
 
+bool Masked(const ByteBlock& block, int32_t i) {
+  return std::any_of(block.masked.begin(), block.masked.end(),
+                     [i](const auto& range) { return i >= range.first && i < range.second; });
+}
+
 enum class Coding : uint8_t { kU32, kI32, kLink, kKind, kTime, kText };
 
 struct RecordField {
@@ -135,8 +140,39 @@ void ReadDataBlock(DatabaseFile& db, int32_t size, RecordDetails& details) {
   details.data.cut = end - link > shown;
 }
 
+// The cursor's record as the file holds it, at the position its bytes were read from: a record
+// the file's end cuts has the bytes past the end marked, not those an earlier read left. A
+// record the cursor did not read itself is taken to lie at its Pos.
+ByteBlock PointerBytes(DatabaseFile& db, int32_t size) {
+  const Datapointer& cursor = db.Datapointer;
+  const std::string_view held(reinterpret_cast<const char*>(cursor.Current.data()),
+                              cursor.Current.size());
+  ByteBlock block;
+  block.position = cursor.ReadPos;
+  int64_t in_file = std::clamp<int64_t>(int64_t{size} - cursor.ReadPos, 0, kPointerRecordSize);
+  block.bytes = ReadAt(db, block.position, static_cast<int32_t>(in_file));
+  if (in_file != cursor.ReadLength || block.bytes != held.substr(0, block.bytes.size())) {
+    block.position = cursor.Current.Pos();
+    in_file = kPointerRecordSize;
+    block.bytes = held;
+  }
+  block.bytes.resize(kPointerRecordSize, '\0');
+  if (in_file < kPointerRecordSize) block.in_file = static_cast<int32_t>(in_file);
+  return block;
+}
+
 Text WidthText(const FieldDefinition& entry) {
   return Dec(ColumnWidth(entry)) + W(" tegn, ") + Dec(entry.StorageLength()) + W(" byte");
+}
+
+// What the value masks, its bytes mask too, as far as they are shown.
+void Mask(int32_t offset, int32_t length, ByteBlock& block) {
+  const int32_t shown = static_cast<int32_t>(block.bytes.size());
+  const int32_t from = std::min(offset, shown);
+  const int32_t to = std::min(offset + length, shown);
+  if (from == to) return;
+  std::fill(block.bytes.begin() + from, block.bytes.begin() + to, '*');
+  block.masked.emplace_back(from, to);
 }
 
 // Every entry of the loaded definition that has a type, hidden ones too, with its value as the
@@ -163,8 +199,9 @@ void DescribeValues(DatabaseFile& db, RecordDetails& details) {
     if (!value.shown) {
       field.value = W("(skjult)");
     } else {
-      AppendValueText(value.type, entry, bytes, &field.value);
+      AppendValueText(walk.Shown(value).type, entry, bytes, &field.value);
     }
+    if (value.type == kPasswordType) Mask(field.offset, value.length, details.data);
     details.fields.push_back(std::move(field));
   }
   walk.Finish();
@@ -183,12 +220,12 @@ RecordDetails DescribeCurrentRecord(DatabaseFile& db) {
   details.shown = true;
   const PointerRecord record = db.Datapointer.Current;
   const int32_t size = db.AppendPos();
-  details.pointer.position = record.Pos();
-  details.pointer.bytes.assign(reinterpret_cast<const char*>(record.data()), record.size());
+  details.pointer = PointerBytes(db, size);
   for (const RecordField& field : kRecordFields) {
+    const bool read = field.offset + field.length <= details.pointer.in_file;
     details.record.push_back({W(field.name), CodingName(field.coding), Dec(field.length) + " byte",
-                              RecordFieldValue(record, field), DetailBlock::kPointer, field.offset,
-                              field.length});
+                              read ? RecordFieldValue(record, field) : W("(ikke i filen)"),
+                              DetailBlock::kPointer, field.offset, field.length});
   }
   if (record.Length() != static_cast<uint32_t>(kPointerRecordSize)) {
     // A link led into other bytes: what they would mean as a pointer record is shown, but the
@@ -197,7 +234,8 @@ RecordDetails DescribeCurrentRecord(DatabaseFile& db) {
                                W(", ikke 256"));
   }
   const Text name = HeaderName(db, size, details);
-  details.title = W("Post ") + Dec(record.Pos()) + (name.empty() ? Text() : ": " + name);
+  details.title =
+      W("Post ") + Dec(details.pointer.position) + (name.empty() ? Text() : ": " + name);
   ReadDataBlock(db, size, details);
   const int32_t definition = record.DefinitionLink();
   if (definition == 0) return details;
@@ -231,6 +269,16 @@ std::string HexDumpText(const ByteBlock& block) {
       const int32_t i = line * kBytesPerLine + k;
       if (i >= n) {
         text += "   ";
+        continue;
+      }
+      if (i >= block.in_file) {
+        text += "-- ";
+        chars += ' ';
+        continue;
+      }
+      if (Masked(block, i)) {
+        text += "** ";
+        chars += '*';
         continue;
       }
       const auto byte = static_cast<unsigned char>(block.bytes[static_cast<size_t>(i)]);

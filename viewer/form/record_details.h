@@ -5,7 +5,9 @@
 #define LAT_VIEWER_FORM_RECORD_DETAILS_H_
 
 #include <cstdint>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/text.h"
@@ -18,9 +20,13 @@ class DatabaseFile;
 struct ByteBlock {
   static constexpr int32_t kMaxShown = 4096;  // of a data block, which may be far larger
 
-  int32_t position = 0;  // in the file
+  int32_t position = 0;  // in the file, where the bytes were read
   std::string bytes;
   bool cut = false;  // the block goes on past the bytes shown
+  // bytes[in_file, end) are not in the file (a record the file's end cuts): zero, shown as "--".
+  int32_t in_file = std::numeric_limits<int32_t>::max();
+  // [from, to) of bytes held by a masked value: '*' here, shown as "**" and "*".
+  std::vector<std::pair<int32_t, int32_t>> masked{};
 };
 
 enum class DetailBlock : uint8_t { kPointer, kData };
@@ -54,7 +60,7 @@ Text FieldTypeName(uint16_t type);
 
 // A hex dump of the block, 16 bytes a line: "00000310  4b 75 6e ... |Kun...|", the offset
 // being the byte's position in the file. Windows-1252; a byte without a character of one
-// column is shown as ".".
+// column is shown as ".", a masked one as "**" and "*", one not in the file as "--" and " ".
 std::string HexDumpText(const ByteBlock& block);
 // Where byte `index` of the block stands in HexDumpText: the line, and the column of its two
 // hex digits.

@@ -1,12 +1,14 @@
 // lattisan: the viewer's companion on the command line, one subcommand per task.
 #include <algorithm>
 #include <iostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/terminal.h"
 #include "common/text.h"
 #include "common/version.h"
+#include "data/output_stream.h"
 #include "data/progress.h"
 #include "ls_reg/environment.h"
 #include "ls_reg/platform.h"
@@ -22,14 +24,7 @@ int UsageError(std::string_view message) {
   return lat::kExitUsage;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  lat::ProgramArguments arguments(argc, argv);
-  argc = arguments.count();
-  argv = arguments.values();
-  lat::PrepareStandardStreams();
-  lat::GuardTerminalOutput();
+int RunProgram(int argc, char** argv) {
   if (argc < 2) return UsageError("kommando mangler");
   const std::string_view first = argv[1];
   if (first == "--help" || first == "-h" || first == "help") {
@@ -57,4 +52,21 @@ int main(int argc, char** argv) {
       first, [&] { return command->run(args, std::cout, std::cerr); }, std::cerr);
   lat::EnvironmentStop();
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  lat::ProgramArguments arguments(argc, argv);
+  argc = arguments.count();
+  argv = arguments.values();
+  lat::PrepareStandardStreams();
+  lat::CheckStandardOutput();
+  lat::GuardTerminalOutput();
+  const int status = RunProgram(argc, argv);
+  // A command's output cut short is its failure, whatever it did besides.
+  const std::string_view command = argc < 2 ? "" : std::string_view(argv[1]);
+  return lat::EndStandardOutput(
+      lat::FindSubcommand(command) != nullptr ? "lattisan " + std::string(command) : "lattisan",
+      status, std::cerr);
 }

@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   if (!snapshot.wanted) lat::UseWindowDialogs();  // a snapshot has no one to press OK
 
   int status = 0;
-  lat::TDeskForm DeskForm;
+  lat::TDeskForm DeskForm(nullptr, !snapshot.wanted);
   if (snapshot.wanted) {
     // The picture shows why the database could not be opened; the caller learns it too.
     const bool opened = DeskForm.Database().IsOpen();

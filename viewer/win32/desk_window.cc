@@ -706,7 +706,7 @@ void DeskWindow::Click(int32_t x, int32_t y) {
   form_.paintbox1MouseDown(x, y);
 }
 
-bool DeskWindow::WriteSnapshot(const Text& png) {
+bool DeskWindow::WriteSnapshot(int fd) {
   RECT client{};
   GetClientRect(window_, &client);
   GdiCanvas picture(DeskForm::kDesignTextSize);  // only a surface; the rows are copied
@@ -724,7 +724,7 @@ bool DeskWindow::WriteSnapshot(const Text& png) {
                PRF_CLIENT | PRF_NONCLIENT | PRF_ERASEBKGND);
   RestoreDC(picture.dc(), -1);
   GdiFlush();
-  return WritePng(png, picture.width(), picture.height(), picture.pixels(), picture.width() * 4);
+  return WritePng(fd, picture.width(), picture.height(), picture.pixels(), picture.width() * 4);
 }
 
 void DeskWindow::Invalidate() {

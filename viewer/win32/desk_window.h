@@ -47,8 +47,9 @@ class DeskWindow : private FormShell {
   // The form's first screen without a screen: as shown, clicks applied.
   void ShowHidden();
   void Click(int32_t x, int32_t y);
-  // The client area's picture, the paint box's rows and the panel as they are.
-  bool WriteSnapshot(const Text& png);
+  // The client area's picture, the paint box's rows and the panel as they are, as PNG through
+  // the CRT descriptor fd.
+  bool WriteSnapshot(int fd);
 
   HWND handle() const { return window_; }
   DeskForm& Form() { return form_; }

@@ -16,6 +16,7 @@
 #include "common/textfil.h"
 #include "common/version.h"
 #include "common/wide_text.h"
+#include "data/new_file.h"
 #include "data/output_file.h"
 #include "latapi/open.h"
 #include "ls_reg/environment.h"
@@ -96,7 +97,15 @@ int main(int argc, char** argv) {
       std::string why(lat::ProtectedOutput(snapshot.png, first));
       if (why.empty()) why = lat::ProtectedOutput(snapshot.png, window.Form().Database().FileName);
       if (why.empty()) why = lat::ToUtf8(lat::NotAnOutputFile(snapshot.png), true);
-      const bool written = why.empty() && window.WriteSnapshot(snapshot.png);
+      // Made beside the name and put in its place only whole.
+      bool written = false;
+      if (why.empty()) {
+        lat::NewFile file(snapshot.png, true);
+        file.ProtectFilesOf(first);
+        file.ProtectFilesOf(window.Form().Database().FileName);
+        written = file.Create() && window.WriteSnapshot(file.fd()) && file.Publish();
+        why = file.error();
+      }
       if (!written) {
         std::cerr << "latview: kan ikke skrive " << lat::ToUtf8(snapshot.png, true)
                   << (why.empty() ? "" : ": " + why) << "\n";

@@ -4,8 +4,9 @@
 
 #include <wincodec.h>
 
-#include "common/native_file.h"
-#include "common/wide_text.h"
+#include <ostream>
+
+#include "data/output_stream.h"
 
 namespace lat {
 namespace {
@@ -25,22 +26,16 @@ class Held {
   T* p_ = nullptr;
 };
 
-// *opened once the file has been made (emptied) for the picture.
-bool Encode(const std::wstring& path, int32_t width, int32_t height, const uint32_t* pixels,
-            int32_t stride, bool* opened) {
+// The picture encoded into stream, in memory.
+bool Encode(IStream* stream, int32_t width, int32_t height, const uint32_t* pixels,
+            int32_t stride) {
   Held<IWICImagingFactory> factory;
-  Held<IWICStream> stream;
   Held<IWICBitmapEncoder> encoder;
   Held<IWICBitmapFrameEncode> frame;
   if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                               IID_PPV_ARGS(factory.out()))) ||
-      FAILED(factory->CreateStream(stream.out())) ||
-      FAILED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE))) {
-    return false;
-  }
-  *opened = true;
-  if (FAILED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.out())) ||
-      FAILED(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache)) ||
+      FAILED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.out())) ||
+      FAILED(encoder->Initialize(stream, WICBitmapEncoderNoCache)) ||
       FAILED(encoder->CreateNewFrame(frame.out(), nullptr)) || FAILED(frame->Initialize(nullptr)) ||
       FAILED(frame->SetSize(width, height))) {
     return false;
@@ -53,20 +48,31 @@ bool Encode(const std::wstring& path, int32_t width, int32_t height, const uint3
          SUCCEEDED(encoder->Commit());
 }
 
+// The bytes of the memory stream, written whole through fd.
+bool WriteStream(IStream* stream, int fd) {
+  HGLOBAL memory = nullptr;
+  if (FAILED(GetHGlobalFromStream(stream, &memory))) return false;
+  STATSTG stat{};
+  if (FAILED(stream->Stat(&stat, STATFLAG_NONAME))) return false;
+  const auto* bytes = static_cast<const char*>(GlobalLock(memory));
+  if (bytes == nullptr) return false;
+  DescriptorOutput out(fd);
+  std::ostream sink(&out);
+  sink.write(bytes, static_cast<std::streamsize>(stat.cbSize.QuadPart));
+  sink.flush();
+  GlobalUnlock(memory);
+  return out.error() == 0;
+}
+
 }  // namespace
 
-bool WritePng(const Text& path, int32_t width, int32_t height, const uint32_t* pixels,
-              int32_t stride) {
+bool WritePng(int fd, int32_t width, int32_t height, const uint32_t* pixels, int32_t stride) {
   if (width <= 0 || height <= 0 || !pixels) return false;
-  // Made (or emptied) as a plain file first: a device, pipe or link at the name is refused.
-  std::FILE* file = nullptr;
-  if (OpenNativeFile(path, false, &file) != 0) return false;
-  CloseNativeFile(file);
-  bool opened = true;
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  const std::wstring wide = WideText(path);
-  const bool written = Encode(wide, width, height, pixels, stride, &opened);
-  if (!written && opened) DeleteFileW(wide.c_str());
+  IStream* stream = nullptr;
+  bool written = SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &stream));
+  written = written && Encode(stream, width, height, pixels, stride) && WriteStream(stream, fd);
+  if (stream != nullptr) stream->Release();
   if (SUCCEEDED(com)) CoUninitialize();
   return written;
 }

@@ -4,14 +4,12 @@
 
 #include <cstdint>
 
-#include "common/text.h"
-
 namespace lat {
 
-// Rows of 32-bit BGRX pixels, top first, `stride` bytes apart. False when the file could not
-// be written, or the name leads to a device, a pipe or a link; a file half written is removed.
-bool WritePng(const Text& path, int32_t width, int32_t height, const uint32_t* pixels,
-              int32_t stride);
+// Rows of 32-bit BGRX pixels, top first, `stride` bytes apart, as PNG through the CRT
+// descriptor fd (a file made for it, which stays open). False when it could not be written
+// whole.
+bool WritePng(int fd, int32_t width, int32_t height, const uint32_t* pixels, int32_t stride);
 
 }  // namespace lat
 

@@ -24,6 +24,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdint>
+#include <iostream>
 
 #include "common/text.h"
 
@@ -163,7 +164,7 @@ class ListPanel : public QWidget {
   std::function<void()> resized_;
 };
 
-TDeskForm::TDeskForm(QWidget* parent)
+TDeskForm::TDeskForm(QWidget* parent, bool interactive)
     : QWidget(parent),
       MenuBar(new QMenuBar(this)),
       Splitter(new QSplitter(Qt::Horizontal, this)),
@@ -179,6 +180,7 @@ TDeskForm::TDeskForm(QWidget* parent)
       StatusLine(new QLabel(this)),
       FindEdit(new QLineEdit(ListArea)),
       canvas_(&PaintBox1->Image(), ViewerFont(DeskForm::kDesignTextSize)),
+      interactive_(interactive),
       form_(*this),
       status_shown_(OnADisplay()),
       menu_shown_(status_shown_) {
@@ -395,6 +397,10 @@ void TDeskForm::SetBusy(bool busy) {
 }
 
 void TDeskForm::ShowMessage(std::string_view caption, std::string_view text) {
+  if (!interactive_) {
+    std::cerr << ToUtf8(caption, true) << ": " << ToUtf8(text, true) << "\n";
+    return;
+  }
   // Plain text: a name from the file is never taken for markup.
   QMessageBox box(QMessageBox::NoIcon, ShownLines(caption), ShownLines(text), QMessageBox::Ok,
                   this);

@@ -61,8 +61,9 @@ class PaintBox : public QWidget {
 
 class TDeskForm : public QWidget, private FormShell {
  public:
-  // Creates the components and runs FormCreate.
-  explicit TDeskForm(QWidget* parent = nullptr);
+  // Creates the components and runs FormCreate. A window that is not interactive (a
+  // snapshot) has no one to answer a message: its messages go to stderr, never to a box.
+  explicit TDeskForm(QWidget* parent = nullptr, bool interactive = true);
 
   QMenuBar* const MenuBar;
   QSplitter* const Splitter;
@@ -138,6 +139,7 @@ class TDeskForm : public QWidget, private FormShell {
   int MenuHeight() const;
 
   QtCanvas canvas_;
+  const bool interactive_;  // before form_: its FormCreate may have a message
   DeskForm form_;
   bool watching_window_ = false;
   bool status_shown_ = false;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "common/text.h"
+#include "data/new_file.h"
 #include "data/output_file.h"
 #include "viewer/window/deskunit.h"
 
@@ -35,6 +36,18 @@ void SendMouse(QWidget* target, QEvent::Type type, QPoint at) {
   QCoreApplication::sendEvent(target, &event);
 }
 
+// The picture as PNG through the descriptor, which stays open. False, with the reason in
+// *why, when it could not be written whole.
+bool WritePicture(const QPixmap& picture, int fd, std::string* why) {
+  QFile out;
+  if (out.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle) &&
+      picture.save(&out, "PNG") && out.flush() && out.error() == QFileDevice::NoError) {
+    return true;
+  }
+  *why = out.errorString().toStdString();
+  return false;
+}
+
 }  // namespace
 
 bool PlatformChosen(const std::vector<char*>& args) {
@@ -58,12 +71,19 @@ bool TakeSnapshot(TDeskForm& form, const SnapshotRequest& request, std::string* 
     SendMouse(form.PaintBox1, QEvent::MouseButtonRelease, at);
     QCoreApplication::processEvents();
   }
+  // The name stays the platform's bytes: the checks, the file and the message name the same.
   const Text png = FromPlatform(request.png);
   *refused = ProtectedOutput(png, first);
   if (refused->empty()) *refused = ProtectedOutput(png, form.Database().FileName);
   if (refused->empty()) *refused = ToUtf8(NotAnOutputFile(png), true);
-  const bool written =
-      refused->empty() && form.grab().save(QFile::decodeName(request.png.c_str()), "PNG");
+  bool written = false;
+  if (refused->empty()) {
+    NewFile file(PlatformName{request.png}, true);
+    file.ProtectFilesOf(first);
+    file.ProtectFilesOf(form.Database().FileName);
+    written = file.Create() && WritePicture(form.grab(), file.fd(), refused) && file.Publish();
+    if (refused->empty()) *refused = file.error();
+  }
   form.close();
   QCoreApplication::processEvents();
   return written;

@@ -18,7 +18,8 @@ bool PlatformChosen(const std::vector<char*>& args);
 // Shows the window, applies the clicks, writes the PNG and closes the window. True when the
 // PNG was written. A PNG name that is the database shown at the start or one a click led to,
 // the settings file or the log, or where a link, FIFO, folder or device stands, is not written:
-// false, with the reason (UTF-8) in *refused.
+// false, with the reason (UTF-8) in *refused. The picture is made beside the name (kept as the
+// platform's bytes) and put in its place only whole.
 bool TakeSnapshot(TDeskForm& form, const SnapshotRequest& request, std::string* refused);
 
 }  // namespace lat

@@ -231,6 +231,14 @@ INSTANTIATE_TEST_SUITE_P(
                             ": datablokken har lengde 8, under 16\n";
                    },
                    13},
+        DamageCase{"BlockShorterThanItsValues",
+                   [](const Shop& s, std::string& b) { Put32(b, Block(s, b, s.x1), 16 + 10); },
+                   [](const Shop& s) {
+                     return N(s.x1) + ": DataLink " + N(s.x1 + 256) +
+                            ": verdiene går forbi slutten av datablokken: den har 10 byte "
+                            "verdier, definisjonen 25\n";
+                   },
+                   13},
         DamageCase{"BlockRunsPastTheEnd",
                    [](const Shop& s, std::string& b) { Put32(b, Block(s, b, s.x2), s.size); },
                    [](const Shop& s) {

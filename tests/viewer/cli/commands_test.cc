@@ -1,6 +1,6 @@
-// The descriptions of the subcommands against what is written of them elsewhere: the usage lines,
-// lattisan's manual page, README's command list and the bash completion. A command or an option
-// missing in one of them, or one they name that lattisan does not have, fails here.
+// The descriptions of the subcommands against what is written or made of them elsewhere: the
+// usage lines, lattisan's manual page, README's command list and the bash completion. A command
+// or an option missing in one of them, or one they name that lattisan does not have, fails here.
 #include "viewer/cli/commands.h"
 
 #include <gmock/gmock.h>
@@ -11,6 +11,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+
+#include "viewer/cli/completion.h"
 
 namespace lat {
 namespace {
@@ -74,7 +76,7 @@ TEST(SubcommandsTest, UsageLineNamesTheCommandAndEveryOption) {
 TEST(SubcommandsTest, ManualPageReadmeAndCompletionNameEachCommandAndItsOptions) {
   const std::string man = Read("packaging/lattisan.1");
   const std::string readme = Read("README.md");
-  const std::string completion = Read("packaging/lattisan.bash-completion");
+  const std::string completion = BashCompletion();
 
   EXPECT_EQ(Matches(man, R"(\.B lattisan\n\.B (\w+)\n)"), Names());
   EXPECT_EQ(Matches(man, R"(\n\.TP\n\\fB(\w+)\\fR)"), Names());
@@ -105,6 +107,30 @@ TEST(SubcommandsTest, ManualPageReadmeAndCompletionNameEachCommandAndItsOptions)
       }
     }
   }
+}
+
+TEST(SubcommandsTest, CompletionOffersEachOptionsValues) {
+  const std::string completion = BashCompletion();
+  for (const Subcommand& command : Subcommands()) {
+    const CommandSpec& spec = *command.spec;
+    for (size_t i = 0; i < spec.values.size(); ++i) {
+      const std::string option(spec.options[i]);
+      const std::string answer = Between(completion, "\n    " + option + ")\n", ";;");
+      SCOPED_TRACE(option);
+      if (spec.values[i].file) {
+        EXPECT_THAT(answer, HasSubstr("_filedir"));
+      }
+      std::string words;
+      for (std::string_view word : spec.values[i].words) {
+        words += (words.empty() ? "" : " ") + std::string(word);
+      }
+      if (!words.empty()) {
+        EXPECT_EQ(Between(answer, "-W \"", "\""), words);
+      }
+    }
+  }
+  // The runtime environment's switches take a value that the next argument is, never FIL.
+  EXPECT_THAT(completion, HasSubstr("--user | -ip) ((i++)) ;;"));
 }
 
 TEST(SubcommandsTest, MainHelpHoldsEachUsageWithItsSummary) {

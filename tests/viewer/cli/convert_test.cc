@@ -261,6 +261,7 @@ class ShopTest : public ConvertTest {
                          .Integer(17 | 5 << 8 | 24 << 24)
                          .String("\x91\x9b\x86 \x8f", 11)  // æøå Å in code page 865
                          .String("hemmelig", 11));
+    first_vare_ = db.Datapointer.Current.Pos();
     testing::AddData(db, kDown, vare,
                      Values()
                          .Integer(-22)
@@ -312,6 +313,7 @@ class ShopTest : public ConvertTest {
   }
 
   int32_t odd_parent_ = 0, odd_ = 0;
+  int32_t first_vare_ = 0;
 };
 
 TEST_F(ShopTest, EveryListReadsBackAsExportGivesIt) {
@@ -392,6 +394,25 @@ TEST_F(ShopTest, ADamagedFileGivesWhatCanBeReadAndListsItsProblems) {
   Converted out(Out());
   EXPECT_EQ(out.Meta("problem"), problems);
   EXPECT_EQ(out.Meta("problems"), std::vector<std::string>{std::to_string(problems.size())});
+  ExpectEveryListAsExported("shop.pdb");
+}
+
+// A block that ends after the record's name: the values past it are NULL, as export has them,
+// and the record is one of the problems.
+TEST_F(ShopTest, ValuesPastTheEndOfTheirBlockAreNull) {
+  std::string& bytes = fs_.MutableContents("shop.pdb");
+  const auto* record = reinterpret_cast<const uint8_t*>(bytes.data()) + first_vare_;
+  const int32_t block = static_cast<int32_t>(DecodeFixed32(record + 40));
+  EncodeFixed32(reinterpret_cast<uint8_t*>(bytes.data()) + block, 16 + 4 + 31);
+  ASSERT_EQ(Convert("shop.pdb"), kExitDamaged);
+  const std::vector<std::string> problems = CheckLines("shop.pdb");
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("verdiene går forbi slutten av datablokken"), std::string::npos);
+  Converted out(Out());
+  EXPECT_EQ(out.Meta("problem"), problems);
+  const Json row = RecordFromSqlite(out, first_vare_);
+  EXPECT_EQ(row["Nr"], 1);
+  EXPECT_TRUE(row["Pris"].is_null() && row["Aktiv"].is_null() && row["Kode"] == "") << row;
   ExpectEveryListAsExported("shop.pdb");
 }
 

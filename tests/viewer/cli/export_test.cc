@@ -26,6 +26,7 @@
 #include "latapi/open.h"
 #include "ls_reg/settings.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/name_swapper.h"
 #include "tests/support/test_db.h"
 #include "tests/viewer/viewer_util.h"
 #include "viewer/cli/exit_status.h"
@@ -250,8 +251,8 @@ TEST_F(ExportTest, ToAFile) {
   EXPECT_EQ(written.str(), kCsv);
 
   EXPECT_EQ(Run({"shop.pdb", "--output", folder.File("no/such/folder.csv")}), kExitDamaged);
-  EXPECT_EQ(err_.str(),
-            "lattisan export: kan ikke skrive til " + folder.File("no/such/folder.csv") + "\n");
+  EXPECT_EQ(err_.str(), "lattisan export: kan ikke skrive til " +
+                            folder.File("no/such/folder.csv") + ": No such file or directory\n");
 }
 
 TEST_F(ExportTest, NeverOverTheDatabaseTheSettingsOrTheLog) {
@@ -309,6 +310,27 @@ TEST_F(ExportTest, NeverThroughALinkNorIntoAFifo) {
   }
   alarm(0);
   EXPECT_EQ(testing::ReadFile((at / "victim").string()), "kept\n");
+}
+
+// A local user renaming a link to a file of their own, a FIFO and a regular file over the
+// output's name while the export opens it: nothing is written through the link, nothing waits
+// on the FIFO, no temporary file is left.
+TEST_F(ExportTest, ANameSwappedUnderTheExportIsReplacedNeverWrittenThrough) {
+  testing::TempFolder folder;
+  const std::filesystem::path out = folder.path() / "out.csv";
+  testing::NameSwapper swapper(out);
+  alarm(60);
+  int written = 0;
+  for (int i = 0; i < 300; ++i) {
+    const int status = Run({"shop.pdb", "--output", out.string()});
+    ASSERT_TRUE(status == kExitOk || status == kExitDamaged) << err_.str();
+    written += status == kExitOk ? 1 : 0;
+  }
+  swapper.Stop();
+  alarm(0);
+  EXPECT_GT(written, 0);
+  EXPECT_EQ(swapper.VictimText(), testing::NameSwapper::kVictimText);
+  EXPECT_EQ(swapper.Strangers(), std::vector<std::string>{});
 }
 
 // A list whose records each have a definition of their own gives a CSV row a cell for every

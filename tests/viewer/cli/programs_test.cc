@@ -42,19 +42,7 @@ class CliProgramsTest : public testing::ProgramTest {
     termios raw{};
     cfmakeraw(&raw);
     if (openpty(&terminal, &side, nullptr, &raw, nullptr) != 0) return {};
-    const std::string program = Program("lattisan").string();
-    const std::string err = File("err.txt").string();
-    const pid_t child = fork();
-    if (child == 0) {
-      std::vector<char*> argv{const_cast<char*>(program.c_str())};
-      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-      argv.push_back(nullptr);
-      const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (chdir(folder_.path().c_str()) != 0 || dup2(side, 1) < 0 || dup2(err_fd, 2) < 0) _exit(99);
-      setenv("APPDATA", (folder_.path() / "appdata").c_str(), 1);
-      execv(program.c_str(), argv.data());
-      _exit(98);
-    }
+    const pid_t child = Start("lattisan", args, side);
     ::close(side);
     Outcome outcome;
     char buffer[4096];

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "latapi/coding.h"
 #include "latapi/database_file.h"
 #include "tests/support/test_db.h"
 #include "tests/viewer/viewer_util.h"
@@ -35,7 +36,7 @@ class ShowTest : public testing::CommandTest<ShowCommand> {
          Field("Pris", testing::kReal, 8, 9, 2), Field("Aktiv", testing::kYesNo, 1, 6),
          Field("Dato", testing::kDate, 8, 10)});
     db.Datapointer.Load(made[2]);
-    testing::AddData(
+    first_ = testing::AddData(
         db, kRight, vare,
         Values().Integer(1).String(W("Øl, lys"), 21).Real(24.5).YesNo(true).Date(2024, 5, 17));
     second_ = testing::AddData(db, kDown, vare,
@@ -50,6 +51,7 @@ class ShowTest : public testing::CommandTest<ShowCommand> {
     ASSERT_TRUE(testing::AttachNewDatabase(root, "root.pdb"));
   }
 
+  int32_t first_ = 0;
   int32_t second_ = 0;
 };
 
@@ -172,6 +174,53 @@ TEST_F(ShowTest, APositionMustBeTheStartOfAPointerRecord) {
     EXPECT_EQ(err_.str(), "lattisan show: POS " + std::string(pos) +
                               " er ikke en pekerpost i filen (" + size + " byte)\n");
   }
+}
+
+// A list that cannot be read from its first record to its last is shown as far as it goes, and
+// show ends as tree and export do.
+TEST_F(ShowTest, AListThatCannotBeReadWholeEndsWithExitOne) {
+  constexpr int32_t kUp = 8;
+  constexpr int32_t kDown = 12;
+  struct Damage {
+    const char* name;
+    bool second;     // of the second record, else of the first
+    int32_t link;    // its offset in the record
+    int32_t target;  // -1: the first record
+  };
+  const Damage damages[] = {{"ring", true, kDown, -1},
+                            {"down past the end", true, kDown, 1 << 30},
+                            {"down into a record", true, kDown, 300},
+                            {"up past the end", false, kUp, 1 << 30}};
+  const std::string whole = fs_.Contents("shop.pdb");
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.name);
+    std::string bytes = whole;
+    EncodeFixed32(
+        reinterpret_cast<uint8_t*>(bytes.data()) + (damage.second ? second_ : first_) + damage.link,
+        static_cast<uint32_t>(damage.target < 0 ? first_ : damage.target));
+    fs_.SetContents("shop.pdb", bytes);
+    EXPECT_EQ(Run({"shop.pdb", Dec(first_)}), kExitDamaged);
+    EXPECT_THAT(out_.str(), ::testing::HasSubstr("Øl, lys"));
+    EXPECT_EQ(err_.str(), "lattisan show: listen kunne ikke leses hel (se lattisan check)\n");
+  }
+  // Cut in the middle of the list: the first record's Down leads past the end.
+  fs_.SetContents("shop.pdb", whole.substr(0, static_cast<size_t>(second_) + 100));
+  EXPECT_EQ(Run({"shop.pdb", Dec(first_)}), kExitDamaged);
+  fs_.SetContents("shop.pdb", whole);
+  EXPECT_EQ(Run({"shop.pdb", Dec(first_)}), kExitOk) << err_.str();
+}
+
+// A block that ends after the name: the price, the yes or no and the date lie past it and the
+// row shows nothing there.
+TEST_F(ShowTest, ValuesPastTheEndOfTheirBlockShowAsNothing) {
+  std::string& bytes = fs_.MutableContents("shop.pdb");
+  const auto* record = reinterpret_cast<const uint8_t*>(bytes.data()) + first_;
+  EncodeFixed32(reinterpret_cast<uint8_t*>(bytes.data()) + DecodeFixed32(record + 40), 16 + 4 + 21);
+  EXPECT_EQ(Run({"shop.pdb", Dec(first_)}), kExitOk) << err_.str();
+  EXPECT_EQ(out_.str(),
+            "    Nr   Navn        Pris     Aktiv Dato\n"
+            "<*  1    Øl, lys\n"
+            "    22   Brød, grovt   -10.00 Nei   31.12.1999\n");
 }
 
 TEST_F(ShowTest, ALinkToAFileThatCannotBeOpenedShowsNothing) {

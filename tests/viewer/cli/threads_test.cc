@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,20 @@ TEST_F(ThreadsTest, OutputIsTheSameForAnyNumberOfThreads) {
   for (int threads : {2, 8}) EXPECT_EQ(Output<TreeCommand>(threads, {"big.pdb"}), tree);
 }
 
+// The system gives fewer formatting threads than asked for, or none: the same output.
+TEST_F(ThreadsTest, ThreadsTheSystemRefusesChangeNoOutput) {
+  const std::vector<Text> json = {"big.pdb", Dec(start_), "--format", "json"};
+  const std::string table = Output<ExportCommand>(1, json);
+  const std::string tree = Output<TreeCommand>(1, {"big.pdb"});
+  for (int allowed : {0, 1, 5}) {
+    LimitWorkThreads(allowed);
+    EXPECT_EQ(Output<ExportCommand>(8, json), table) << allowed;
+    LimitWorkThreads(allowed);
+    EXPECT_EQ(Output<TreeCommand>(8, {"big.pdb"}), tree) << allowed;
+  }
+  LimitWorkThreads(-1);
+}
+
 // Read through the engine (the file in memory) or copied from the map by the threads that
 // format: the same tables.
 // (JSON in two passes with a progress shown.)
@@ -229,6 +244,49 @@ TEST_F(ThreadsTest, CheckFindsTheSameProblemsInTheMapAsThroughTheEngine) {
   const testing::TempFolder folder;
   const Text file = OnDisk(folder);
   for (int threads : {1, 2, 3, 8}) EXPECT_EQ(check(threads, file), read) << threads;
+}
+
+// Every 101st record of Vare with a data block ending after its name: its price, its yes or no
+// and its date lie past the block and show as nothing, whether the values are read through the
+// engine or copied from the map by the threads that format.
+TEST_F(ThreadsTest, ValuesPastTheEndOfTheirBlockShowAsNothingOnEveryPath) {
+  std::string bytes = fs_->Contents("big.pdb");
+  auto get = [&](int32_t pos, size_t offset) {
+    return static_cast<int32_t>(
+        DecodeFixed32(reinterpret_cast<uint8_t*>(bytes.data()) + pos + offset));
+  };
+  std::set<int32_t> shortened;
+  int i = 0;
+  for (int32_t pos = get(start_, 12); pos != 0; pos = get(pos, 12)) {
+    if (get(pos, 52) != vare_ || ++i % 101 != 0) continue;
+    EncodeFixed32(reinterpret_cast<uint8_t*>(bytes.data()) + get(pos, 40), 16 + 4 + 31);
+    shortened.insert(pos);
+  }
+  ASSERT_GT(shortened.size(), 50u);
+  fs_->SetContents("big.pdb", bytes);
+  const std::vector<std::vector<Text>> commands = {{"big.pdb", Dec(start_), "--format", "json"},
+                                                   {"big.pdb", Dec(start_)}};
+  std::vector<std::string> read;
+  for (const std::vector<Text>& args : commands) read.push_back(Output<ExportCommand>(1, args));
+  const std::string tree = Output<TreeCommand>(1, {"big.pdb"});
+  size_t seen = 0;
+  for (const Json& row : Json::parse(read[0])) {
+    if (!shortened.contains(row["pos"].get<int32_t>())) continue;
+    ++seen;
+    EXPECT_TRUE(row["Nr"].is_number() && row["Navn"].is_string()) << row;
+    EXPECT_TRUE(row["Pris"].is_null() && row["Aktiv"].is_null() && row["Dato"].is_null()) << row;
+  }
+  EXPECT_EQ(seen, shortened.size());
+  const testing::TempFolder folder;
+  const Text file = OnDisk(folder);
+  for (int threads : {1, 8}) {
+    for (size_t k = 0; k < commands.size(); ++k) {
+      std::vector<Text> args = commands[k];
+      args[0] = file;
+      EXPECT_EQ(Output<ExportCommand>(threads, args), read[k]) << threads << " " << k;
+    }
+    EXPECT_EQ(Output<TreeCommand>(threads, {file}), tree) << threads;
+  }
 }
 
 #ifndef _WIN32

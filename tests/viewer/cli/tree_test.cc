@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <sstream>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -210,10 +211,10 @@ TEST_F(TreeOfManyDefinitionsTest, DefinitionsThatCannotBeLoadedAreLookedForOnce)
   EXPECT_LT(repeated, 2 * once) << "once " << once << ", " << kRepeats << " times " << repeated;
 }
 
-// A chain of sub-lists thousands deep prints lines of thousands of spaces each: the output of
-// the whole tree grows with the square of the depth, and is held a bounded piece at a time (a
-// file 300,000 deep took 24 GB before the system ended it).
-TEST_F(TreeOfManyDefinitionsTest, ADeepTreeIsWrittenInBoundedPieces) {
+// A chain of sub-lists thousands deep: from level 33 on, the lines are indented no further and
+// start with their level, so that the output grows with the depth, not with its square (a file
+// 600,000 deep took 56 GB), and it is written in bounded pieces.
+TEST_F(TreeOfManyDefinitionsTest, ADeepTreeIsIndentedAtMostSixtyFourColumns) {
   constexpr int kDepth = 3000;
   std::string outline = "Data\n";
   for (int i = 0; i < kDepth; ++i) outline += "  R" + std::to_string(i) + "\n";
@@ -233,8 +234,29 @@ TEST_F(TreeOfManyDefinitionsTest, ADeepTreeIsWrittenInBoundedPieces) {
   testing::LargestWrite sink;
   std::ostream out(&sink);
   EXPECT_EQ(TreeCommand({"deep.pdb"}, out, err_), kExitOk) << err_.str();
-  EXPECT_GT(sink.total, size_t{kDepth} * kDepth);  // the spaces of the lines alone
+  EXPECT_LT(sink.total, size_t{kDepth} * 100);
   EXPECT_LT(sink.largest, size_t{4} << 20);
+
+  ASSERT_EQ(Run({"deep.pdb"}), kExitOk);
+  std::vector<std::string> lines;
+  std::istringstream text(out_.str());
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), kDepth + 1u);
+  // R(n) stands at level n + 1.
+  const struct {
+    int level;
+    std::string indent;
+  } cases[] = {{0, ""},
+               {1, "  "},
+               {32, std::string(64, ' ')},
+               {33, "[33]" + std::string(60, ' ')},
+               {999, "[999]" + std::string(59, ' ')},
+               {kDepth, "[3000]" + std::string(58, ' ')}};
+  for (const auto& c : cases) {
+    const size_t i = static_cast<size_t>(c.level);
+    const std::string name = c.level == 0 ? "Data" : "R" + std::to_string(c.level - 1);
+    EXPECT_EQ(lines[i], c.indent + std::to_string(made[i]) + " 1 " + name) << c.level;
+  }
 }
 
 // On a file the system maps, the threads that format copy each record's values from the map

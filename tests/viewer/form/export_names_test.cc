@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "data/list_table.h"
 #include "latapi/file_system.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/name_swapper.h"
 #include "tests/viewer/form/form_fixture.h"
 #include "viewer/form/desk_form.h"
 
@@ -88,6 +90,38 @@ TEST_F(ExportNamesTest, NeverOverADatabaseALinkWasFollowedFrom) {
   EXPECT_TRUE(ReadBack(first) == bytes);
   form_.reset();
   fs_.Install();
+}
+
+// Another user renaming a link, a FIFO and a regular file over the name while the window's
+// export opens it: the link's file is never written, the window never waits on the FIFO.
+TEST_F(ExportNamesTest, ANameSwappedMeanwhileIsReplacedNeverWrittenThrough) {
+  MakeDatabase("/data/a.pdb", testing::DataList(40));
+  Start({"/data/a.pdb"});
+  const std::filesystem::path name = out_.path() / "out.csv";
+  testing::NameSwapper swapper(name);
+  alarm(60);
+  for (int i = 0; i < 200; ++i) {
+    shell_.chosen_files = {Text(name.string())};
+    form_->ExportList(ExportFormat::kCsv);
+  }
+  swapper.Stop();
+  alarm(0);
+  EXPECT_EQ(swapper.VictimText(), testing::NameSwapper::kVictimText);
+  EXPECT_EQ(swapper.Strangers(), std::vector<std::string>{});
+}
+
+// A stopped export leaves the file that stood at the name as it was, and nothing beside it.
+TEST_F(ExportNamesTest, AStoppedExportKeepsTheEarlierFile) {
+  MakeDatabase("/data/a.pdb", testing::DataList(600));
+  Start({"/data/a.pdb"});
+  const std::filesystem::path name = out_.path() / "a.csv";
+  std::ofstream(name, std::ios::binary) << "tidligere\r\n";
+  shell_.cancel_after = 1;
+  shell_.chosen_files = {Text(name.string())};
+  form_->ExportList(ExportFormat::kCsv);
+  EXPECT_EQ(shell_.status, W("Eksporten ble avbrutt"));
+  EXPECT_EQ(ReadBack(name), "tidligere\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out_.path()), {}), 1);
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "latapi/database_file.h"
 #include "latapi/record_builder.h"
 #include "tests/support/test_db.h"
@@ -15,6 +19,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 // "Data" holding two customers of the definition "Kunde" (a name cut to 5 characters and a
 // number), then a record named "Ærlig", then a sub-list.
@@ -154,6 +159,103 @@ TEST(HexDumpTest, OffsetsOfARecordClaimingTheLastPositions) {
             "7ffffff8  61 61 61 61 61 61 61 61 61 61 61 61 61 61 61 61 |aaaaaaaaaaaaaaaa|\n"
             "80000008  f8 ad 1b 80                                     |\xf8...|\n"  // ø
             "...\n");
+}
+
+// The user table's passwords are masked in the value, and in the bytes the hex dump shows.
+TEST(RecordDetailsTest, AMaskedValueIsMaskedInItsBytesToo) {
+  testing::MemoryDatabase m;
+  DatabaseFile& db = m.db;
+  testing::BuildTree(db, "Definitions\nData\n");
+  const int32_t users =
+      AddDefinition(db, "Database Bruker",
+                    {Field("Navn", kStringType, 8, 8), Field("Passord", kStringType, 16, 8)});
+  const int32_t record =
+      AddDataRecord(db, kDown, users, Values().String("ola", 8).String("Hemmelig12", 16));
+  db.Datapointer.Load(record);
+  const RecordDetails d = DescribeCurrentRecord(db);
+  ASSERT_EQ(d.fields.size(), 2u);
+  EXPECT_EQ(d.fields[1].value, "********");
+  const std::string dump = HexDumpText(d.data);
+  EXPECT_THAT(dump, Not(HasSubstr("Hemmelig")));
+  EXPECT_THAT(d.data.bytes, Not(HasSubstr("Hemmelig")));
+  // Bytes 16 to 23 the name, 24 to 39 the password.
+  const std::string second_line = dump.substr(dump.find('\n') + 1);
+  EXPECT_EQ(second_line.substr(8, 2 + 3 * 16 + 18),
+            "  03 6f 6c 61 00 00 00 00 ** ** ** ** ** ** ** ** |.ola....********|");
+  EXPECT_EQ(d.fields[1].offset, 24);
+  EXPECT_EQ(d.fields[1].length, 16);
+}
+
+// A value past the end of its record's data block is none of the record's: it shows as nothing.
+TEST(RecordDetailsTest, AValuePastTheEndOfTheBlockShowsAsNothing) {
+  testing::MemoryDatabase m;
+  DatabaseFile& db = m.db;
+  testing::BuildTree(db, "Definitions\nData\n");
+  const int32_t kunde = AddDefinition(
+      db, "Kunde", {Field("Nr", kIntegerType, 4, 6), Field("Navn", kStringType, 21, 5)});
+  const int32_t record =
+      AddDataRecord(db, kDown, kunde, Values().Integer(7).String("Kristiansand", 21));
+  m.Poke32(db.Datapointer.Current.DataLink(), 16 + 4);
+  db.Datapointer.Load(record);
+  const RecordDetails d = DescribeCurrentRecord(db);
+  ASSERT_EQ(d.fields.size(), 2u);
+  EXPECT_EQ(d.fields[0].value, "7");
+  EXPECT_EQ(d.fields[1].value, "");
+  EXPECT_EQ(d.fields[1].length, 0);
+  EXPECT_THAT(d.problems, ElementsAre(W("Verdiene går forbi slutten av datablokken")));
+}
+
+// Offsets are where the bytes were read, and bytes the file does not hold are marked, never
+// those of a record read before: a file that is no database, one too short for a record, and a
+// record the file's end cuts.
+TEST(RecordDetailsTest, BytesAreShownWhereTheyWereReadAndOnlyIfInTheFile) {
+  testing::MemoryDatabase m;
+  DatabaseFile& db = m.db;
+  const std::vector<int32_t> made = testing::BuildTree(db, "Data\nNeste\n");
+  const std::string whole = m.bytes();
+  std::string text(300, 'x');  // "xxxx" as its Pos
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int32_t load;      // -1: the root only, as the file was opened
+    int32_t position;  // of the dump
+    int32_t in_file;   // bytes of the record in the file
+  };
+  const Case cases[] = {
+      {"text", text, -1, 0, 256},
+      {"26 bytes", std::string(26, 'x'), -1, 0, 26},
+      {"cut record", whole.substr(0, static_cast<size_t>(made[1]) + 100), made[1], made[1], 100},
+      {"sound", whole, made[1], made[1], 256},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m.fs.SetContents(m.path, c.bytes);
+    DatabaseFile file;
+    ASSERT_TRUE(testing::AttachExistingDatabase(file, m.path));
+    if (c.load >= 0) {
+      file.Datapointer.Load(made[0]);
+      file.Datapointer.Load(c.load);
+    }
+    const RecordDetails d = DescribeCurrentRecord(file);
+    EXPECT_EQ(d.pointer.position, c.position);
+    EXPECT_TRUE(d.title.starts_with("Post " + Dec(c.position))) << d.title;
+    ASSERT_EQ(d.pointer.bytes.size(), 256u);
+    EXPECT_EQ(d.pointer.bytes.substr(0, static_cast<size_t>(c.in_file)),
+              c.bytes.substr(static_cast<size_t>(c.position), static_cast<size_t>(c.in_file)));
+    const std::string dump = HexDumpText(d.pointer);
+    const size_t missing = static_cast<size_t>(256 - c.in_file);
+    size_t marks = 0;
+    for (size_t at = dump.find("--"); at != std::string::npos; at = dump.find("--", at + 2))
+      ++marks;
+    EXPECT_EQ(marks, missing);
+    char first[12];
+    std::snprintf(first, sizeof first, "%08x  ", static_cast<unsigned>(c.position));
+    EXPECT_TRUE(dump.starts_with(first)) << dump.substr(0, 20);
+    for (const DetailField& field : d.record) {
+      const bool read = field.offset + field.length <= c.in_file;
+      EXPECT_EQ(field.value == W("(ikke i filen)"), !read) << field.name;
+    }
+  }
 }
 
 TEST_F(FormRecordsTest, CopyAndTooltipsGiveWholeValues) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <QImage>
 #include <cstdlib>
 #include <filesystem>
@@ -14,7 +15,9 @@
 #include "common/version.h"
 #include "latapi/database_file.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/name_swapper.h"
 #include "tests/support/test_db.h"
+#include "tests/viewer/window/desk_form_fixture.h"
 
 namespace lat {
 namespace {
@@ -164,6 +167,27 @@ TEST_F(SnapshotProgramTest, FailsWhenThePictureCannotBeWritten) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(settings), {}).rfind("[STANDARD]", 0), 0u);
 }
 
+// The name is the command line's bytes, checked and written as they are: one that is no UTF-8
+// is neither decoded into another name nor refused.
+TEST_F(SnapshotProgramTest, TheNameIsWrittenByItsBytes) {
+  ASSERT_EQ(RunLatview("--snapshot \"$(printf '\\376.png')\""), 0) << err_;
+  std::ifstream in(folder_.File("\xfe.png"), std::ios::binary);
+  const std::string png(std::istreambuf_iterator<char>(in), {});
+  EXPECT_FALSE(
+      QImage::fromData(reinterpret_cast<const uchar*>(png.data()), int(png.size())).isNull());
+  EXPECT_FALSE(std::filesystem::exists(folder_.File("\xef\xbf\xbd.png")));
+}
+
+// A database larger than positions reach is said to be so on stderr: a snapshot never waits
+// for someone to answer a box (124: timed out).
+TEST_F(SnapshotProgramTest, AMessageGoesToStderrNeverIntoABox) {
+  std::filesystem::copy_file(folder_.File("demo.pdb"), folder_.File("big.pdb"));
+  std::filesystem::resize_file(folder_.File("big.pdb"), (uintmax_t{1} << 31) + 256);  // a hole
+  EXPECT_EQ(RunLatview("--snapshot big.png", "big.pdb"), 0);
+  EXPECT_NE(err_.find("Databasen big.pdb er på 2147483904 byte"), std::string::npos) << err_;
+  EXPECT_FALSE(QImage(QString::fromStdString(folder_.File("big.png"))).isNull());
+}
+
 // The picture shows why; the exit status tells a script.
 TEST_F(SnapshotProgramTest, FailsWhenTheDatabaseCannotBeOpened) {
   EXPECT_EQ(RunLatview("--snapshot shot.png", "missing.pdb"), 1);
@@ -190,6 +214,30 @@ TEST_F(SnapshotProgramTest, HelpAndVersionOpenNoDatabase) {
   EXPECT_EQ(out_, std::string("latview ") + kVersion + "\n");
   EXPECT_FALSE(std::filesystem::exists(folder_.File("--help.PDB")));
   EXPECT_FALSE(std::filesystem::exists(folder_.File("appdata")));
+}
+
+// Another user renaming a link, a FIFO and a regular file over the picture's name while the
+// snapshot opens it: the link's file is never written, nothing waits on the FIFO.
+class SnapshotRaceTest : public testing::DeskFormFixture {};
+
+TEST_F(SnapshotRaceTest, ANameSwappedMeanwhileIsReplacedNeverWrittenThrough) {
+  MakeDatabase("/data/a.pdb", testing::DataList(3));
+  Start({"/data/a.pdb"});
+  testing::TempFolder folder;
+  SnapshotRequest request;
+  request.png = folder.File("shot.png");
+  testing::NameSwapper swapper(request.png);
+  alarm(120);
+  int written = 0;
+  for (int i = 0; i < 100; ++i) {
+    std::string refused;
+    written += TakeSnapshot(*form_, request, &refused) ? 1 : 0;
+  }
+  swapper.Stop();
+  alarm(0);
+  EXPECT_GT(written, 0);
+  EXPECT_EQ(swapper.VictimText(), testing::NameSwapper::kVictimText);
+  EXPECT_EQ(swapper.Strangers(), std::vector<std::string>{});
 }
 
 }  // namespace
