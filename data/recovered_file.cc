@@ -16,7 +16,6 @@
 #include "latapi/file_system.h"
 #include "latapi/record_codes.h"
 
-
 namespace lat {
 namespace {
 

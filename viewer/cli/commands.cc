@@ -275,9 +275,9 @@ const CommandSpec kBrowseCommand{.name = "browse",
                                  .takes_position = true};
 
 constexpr Subcommand kSubcommands[] = {
-    {&kShowCommand, &ShowCommand},     {&kTreeCommand, &TreeCommand},
-    {&kExportCommand, &ExportCommand}, {&kCheckCommand, &CheckCommand},
-    {&kInfoCommand, &InfoCommand},     {&kConvertCommand, &ConvertCommand, &kConvertBuilt},
+    {&kShowCommand, &ShowCommand},       {&kTreeCommand, &TreeCommand},
+    {&kExportCommand, &ExportCommand},   {&kCheckCommand, &CheckCommand},
+    {&kInfoCommand, &InfoCommand},       {&kConvertCommand, &ConvertCommand, &kConvertBuilt},
     {&kBrowseCommand, &BrowseCommand},  // in every help, which says where it is built
     {&kRecoverCommand, &RecoverCommand},
 };

@@ -220,9 +220,8 @@ void DeskForm::RecoverDatabase() {
     std::unique_ptr<FormProgress> progress = shell_.StartProgress(
         W("Gjenoppretter databasen ..."), 4 * (int64_t{db_.RecordLimit()} / 1024 + 1));
     const std::function<bool()> go_on = Steps(*progress);
-    stopped =
-        !recovery.Run(db_, {}, go_on) ||
-        (!WriteRecoveredFile(db_, recovery, file.fd(), go_on, &error) && error.empty());
+    stopped = !recovery.Run(db_, {}, go_on) ||
+              (!WriteRecoveredFile(db_, recovery, file.fd(), go_on, &error) && error.empty());
     if (!stopped && error.empty() && !file.Publish()) error = file.error();
   } else {
     error = file.error();
