@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <streambuf>
@@ -17,12 +18,14 @@
 #include "bench/baseline.h"
 #include "bench/fixtures.h"
 #include "common/text.h"
+#include "data/record_scan.h"
 #include "latapi/open.h"
 #include "latapi/scan.h"
 #include "viewer/cli/check.h"
 #include "viewer/cli/convert.h"
 #include "viewer/cli/exit_status.h"
 #include "viewer/cli/export.h"
+#include "viewer/cli/recover.h"
 #include "viewer/cli/tree.h"
 #include "viewer/list_index.h"
 
@@ -239,6 +242,47 @@ void ConvertEngine(benchmark::State& state) {
   Expect(state, status == kExitOk, "convert failed");
 }
 
+// The list recovered, into a SQLite file and into a new database, replacing the last run's.
+template <bool kPdb>
+void RecoverEngine(benchmark::State& state) {
+  if (!Ready(state, ListSession())) return;
+  NullBuffer discard;
+  std::ostream out(&discard);
+  const std::string target = FixtureFolder() + (kPdb ? "/recover.pdb" : "/recover.sqlite");
+  int status = kExitOk;
+  AllocationMeter meter(state);
+  for (auto _ : state) status = RecoverCommand({ListFile(), target, "--force"}, out, out);
+  Expect(state, status == kExitOk, "recover failed");
+}
+
+// recover's scan for every pointer record, on the engine's map of the list.
+void RecordScanEngine(benchmark::State& state) {
+  Session& s = ListSession();
+  if (!Ready(state, s)) return;
+  size_t found = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(found = ScanPointerRecords(s.db).size());
+  Expect(state, found > kListRecords, "the scan missed records");
+}
+
+// The bare search for the magic over the mapped file, every hit counted.
+void RecordScanBaseline(benchmark::State& state) {
+  if (!Ready(state, ListSession())) return;
+  const MappedView view(ListFile());
+  size_t hits = 0;
+  for (auto _ : state) {
+    hits = 0;
+    const uint8_t* at = view.base();
+    const uint8_t* end = view.base() + view.size();
+    while (const void* hit =
+               memmem(at, static_cast<size_t>(end - at), kStoredMagic, kStoredMagicSize)) {
+      ++hits;
+      at = static_cast<const uint8_t*>(hit) + 1;
+    }
+    benchmark::DoNotOptimize(hits);
+  }
+  Expect(state, hits > kListRecords, "the search missed records");
+}
+
 // The least a user could do by hand: the CSV export writes of the list (made once per fixture,
 // untimed),
 // taken into a new SQLite file by the sqlite3 shell's .import.
@@ -305,6 +349,18 @@ LAT_WORKLOAD(ConvertBaseline, "lattisan convert/baseline")
     ->ComputeStatistics("min", Fastest)
     ->ComputeStatistics("max", Slowest);
 LAT_WORKLOAD(ConvertEngine, "lattisan convert/engine")
+    ->ComputeStatistics("min", Fastest)
+    ->ComputeStatistics("max", Slowest);
+LAT_WORKLOAD(RecordScanBaseline, "recover scan/baseline")
+    ->ComputeStatistics("min", Fastest)
+    ->ComputeStatistics("max", Slowest);
+LAT_WORKLOAD(RecordScanEngine, "recover scan/engine")
+    ->ComputeStatistics("min", Fastest)
+    ->ComputeStatistics("max", Slowest);
+LAT_WORKLOAD(RecoverEngine<false>, "lattisan recover .sqlite/engine")
+    ->ComputeStatistics("min", Fastest)
+    ->ComputeStatistics("max", Slowest);
+LAT_WORKLOAD(RecoverEngine<true>, "lattisan recover .pdb/engine")
     ->ComputeStatistics("min", Fastest)
     ->ComputeStatistics("max", Slowest);
 

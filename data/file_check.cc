@@ -28,7 +28,83 @@ std::string Quoted(const Text& name) {
   return "«" + Shown(name) + "»";
 }
 
+// From the map where it can show the bytes; the engine's read tells what it cannot (a file
+// cut under the check).
+bool ReadAt(DatabaseFile& db, const ReadView& view, int32_t at, void* bytes, int32_t n) {
+  return view.Copy(at, bytes, n) || (db.SeekPos(at) >= 0 && db.ReadBytes(bytes, n) == 0);
+}
+
+std::string OutsideText(int64_t size) {
+  return "peker utenfor filen (" + std::to_string(size) + " byte)";
+}
+
 }  // namespace
+
+std::string HeaderProblem(DatabaseFile& db, int32_t link, int64_t size, const ReadView& view) {
+  uint8_t length[4];
+  if (link < 0 || int64_t{link} + 4 > size || !ReadAt(db, view, link, length, 4)) {
+    return OutsideText(size);
+  }
+  const uint32_t stored = DecodeFixed32(length);
+  if (stored != static_cast<uint32_t>(kHeaderRecordSize)) {
+    return "hodeposten har lengde " + std::to_string(stored) + ", ikke 264";
+  }
+  if (int64_t{link} + kHeaderRecordSize > size) return "hodeposten går forbi slutten av filen";
+  return {};
+}
+
+std::string BlockProblem(DatabaseFile& db, int32_t link, int64_t size, const ReadView& view) {
+  BlockHeader header;
+  if (link < 0 || int64_t{link} + kBlockHeaderSize > size ||
+      !ReadAt(db, view, link, header.data(), kBlockHeaderSize)) {
+    return OutsideText(size);
+  }
+  const uint32_t length = header.Length();
+  if (length < static_cast<uint32_t>(kBlockHeaderSize)) {
+    return "datablokken har lengde " + std::to_string(length) + ", under 16";
+  }
+  if (int64_t{link} + length > size) {
+    return "datablokken på " + std::to_string(length) + " byte går forbi slutten av filen";
+  }
+  return {};
+}
+
+std::vector<std::string> DefinitionProblems(DatabaseFile& db, int32_t link, const ReadView& view,
+                                            std::optional<Text>* parent) {
+  std::vector<std::string> problems;
+  DefinitionHeader header;
+  ReadAt(db, view, link, header.data(), kBlockHeaderSize);
+  const int64_t count = header.FieldCount();
+  const int64_t expected = kBlockHeaderSize + kFieldDefinitionSize * count;
+  if (header.Length() != expected) {
+    problems.push_back("definisjonen har Length " + std::to_string(header.Length()) + ", men " +
+                       std::to_string(count) + " felt gir " + std::to_string(expected));
+    return problems;
+  }
+  int64_t bytes = 0;
+  int64_t references = 0;
+  FieldDefinition first;
+  FieldDefinition entry;
+  for (int64_t i = 0; i < count; ++i) {
+    ReadAt(db, view, static_cast<int32_t>(PayloadPos(link) + kFieldDefinitionSize * i),
+           entry.data(), kFieldDefinitionSize);
+    if (i == 0) first = entry;
+    bytes += entry.StorageLength();
+    if (entry.FieldType() == kParentReferenceType) ++references;
+  }
+  if (header.ValueLength() != bytes) {
+    problems.push_back("definisjonen har ValueLength " + std::to_string(header.ValueLength()) +
+                       ", men feltene har " + std::to_string(bytes) + " byte");
+  }
+  if (header.Inherits() != (references > 0 ? 1 : 0)) {
+    problems.push_back("definisjonen har Inherits " + std::to_string(header.Inherits()) + ", men " +
+                       std::to_string(references) + " foreldrereferanser");
+  } else if (references > 0 && first.FieldType() != kParentReferenceType) {
+    problems.push_back("definisjonen arver, men første felt er ingen foreldrereferanse");
+  }
+  if (count > 0 && first.FieldType() == kParentReferenceType) *parent = first.FieldName();
+  return problems;
+}
 
 class FileCheck::Impl {
  public:
@@ -94,7 +170,7 @@ class FileCheck::Impl {
     report_(line + text);
   }
 
-  std::string Outside() const { return "peker utenfor filen (" + std::to_string(size_) + " byte)"; }
+  std::string Outside() const { return OutsideText(size_); }
 
   // A pointer link the walk does not follow: its target must be a pointer record.
   bool CheckPointerLink(int32_t pos, std::string_view name, int32_t value) {
@@ -179,79 +255,33 @@ class FileCheck::Impl {
 
   // From the map where it can show the bytes; the engine's read tells what it cannot (a file
   // cut under the check).
-  bool Read(int32_t at, void* bytes, int32_t n) {
-    return view_.Copy(at, bytes, n) || (db_.SeekPos(at) >= 0 && db_.ReadBytes(bytes, n) == 0);
-  }
+  bool Read(int32_t at, void* bytes, int32_t n) { return ReadAt(db_, view_, at, bytes, n); }
 
   void CheckHeader(int32_t pos, std::string_view name, int32_t link) {
-    uint8_t length[4];
-    if (link < 0 || int64_t{link} + 4 > size_ || !Read(link, length, 4)) {
-      return Report(pos, name, link, Outside());
-    }
-    const uint32_t stored = DecodeFixed32(length);
-    if (stored != static_cast<uint32_t>(kHeaderRecordSize)) {
-      Report(pos, name, link, "hodeposten har lengde " + std::to_string(stored) + ", ikke 264");
-    } else if (int64_t{link} + kHeaderRecordSize > size_) {
-      Report(pos, name, link, "hodeposten går forbi slutten av filen");
+    if (const std::string why = HeaderProblem(db_, link, size_, view_); !why.empty()) {
+      Report(pos, name, link, why);
     }
   }
 
   // A block that lies whole inside the file; *values then the bytes of values it holds.
   bool CheckBlock(int32_t pos, std::string_view name, int32_t link, int64_t* values = nullptr) {
+    if (const std::string why = BlockProblem(db_, link, size_, view_); !why.empty()) {
+      Report(pos, name, link, why);
+      return false;
+    }
     BlockHeader header;
-    if (link < 0 || int64_t{link} + kBlockHeaderSize > size_ ||
-        !Read(link, header.data(), kBlockHeaderSize)) {
-      Report(pos, name, link, Outside());
-      return false;
-    }
-    const uint32_t length = header.Length();
-    if (length < static_cast<uint32_t>(kBlockHeaderSize)) {
-      Report(pos, name, link, "datablokken har lengde " + std::to_string(length) + ", under 16");
-      return false;
-    }
-    if (int64_t{link} + length > size_) {
-      Report(pos, name, link,
-             "datablokken på " + std::to_string(length) + " byte går forbi slutten av filen");
-      return false;
-    }
-    if (values != nullptr) *values = ValuesInBlock(length);
+    Read(link, header.data(), kBlockHeaderSize);
+    if (values != nullptr) *values = ValuesInBlock(header.Length());
     return true;
   }
 
   // The counts of a definition block, which lies whole inside the file.
   void CheckDefinition(const PointerRecord& r) {
-    DefinitionHeader header;
-    Read(r.DataLink(), header.data(), kBlockHeaderSize);
-    const int64_t count = header.FieldCount();
-    const int64_t expected = kBlockHeaderSize + kFieldDefinitionSize * count;
-    auto report = [&](const std::string& text) { Report(r.Pos(), "DataLink", r.DataLink(), text); };
-    if (header.Length() != expected) {
-      return report("definisjonen har Length " + std::to_string(header.Length()) + ", men " +
-                    std::to_string(count) + " felt gir " + std::to_string(expected));
+    std::optional<Text> parent;
+    for (const std::string& text : DefinitionProblems(db_, r.DataLink(), view_, &parent)) {
+      Report(r.Pos(), "DataLink", r.DataLink(), text);
     }
-    int64_t bytes = 0;
-    int64_t references = 0;
-    FieldDefinition first;
-    FieldDefinition entry;
-    for (int64_t i = 0; i < count; ++i) {
-      Read(static_cast<int32_t>(PayloadPos(r.DataLink()) + kFieldDefinitionSize * i), entry.data(),
-           kFieldDefinitionSize);
-      if (i == 0) first = entry;
-      bytes += entry.StorageLength();
-      if (entry.FieldType() == kParentReferenceType) ++references;
-    }
-    if (header.ValueLength() != bytes) {
-      report("definisjonen har ValueLength " + std::to_string(header.ValueLength()) +
-             ", men feltene har " + std::to_string(bytes) + " byte");
-    }
-    if (header.Inherits() != (references > 0 ? 1 : 0)) {
-      report("definisjonen har Inherits " + std::to_string(header.Inherits()) + ", men " +
-             std::to_string(references) + " foreldrereferanser");
-    } else if (references > 0 && first.FieldType() != kParentReferenceType) {
-      report("definisjonen arver, men første felt er ingen foreldrereferanse");
-    }
-    if (count > 0 && first.FieldType() == kParentReferenceType)
-      CheckParent(r.Pos(), first.FieldName());
+    if (parent) CheckParent(r.Pos(), *parent);
   }
 
   void CheckParent(int32_t pos, const Text& parent) {
@@ -362,6 +392,13 @@ int64_t FileCheck::problems() const {
 }
 int64_t FileCheck::visited() const {
   return impl_->visited();
+}
+
+std::string UnreachedSummary(int64_t unreached) {
+  if (unreached == 0) return {};
+  return std::to_string(unreached) +
+         (unreached == 1 ? " pekerpost nås ikke" : " pekerposter nås ikke") +
+         " gjennom lenkene fra roten; lattisan recover FIL UT henter dem fram.";
 }
 
 std::string CheckSummary(int64_t visited, int64_t problems) {

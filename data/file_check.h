@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "data/tree_walk.h"
 
@@ -45,6 +47,20 @@ class FileCheck {
   class Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Why the header record (or data block) a link names cannot be read whole, in check's words;
+// empty when it can. size: the file's (AppendPos).
+std::string HeaderProblem(DatabaseFile& db, int32_t link, int64_t size, const ReadView& view);
+std::string BlockProblem(DatabaseFile& db, int32_t link, int64_t size, const ReadView& view);
+
+// What does not add up in the definition block at link, which lies whole inside the file, one
+// text each; *parent is the name its first entry refers to when that is a parent reference.
+std::vector<std::string> DefinitionProblems(DatabaseFile& db, int32_t link, const ReadView& view,
+                                            std::optional<Text>* parent);
+
+// The line check ends with when the file holds pointer records no link reaches: how many, and
+// that recover finds them. Empty for none.
+std::string UnreachedSummary(int64_t unreached);
 
 // "Sjekket N poster: ingen problemer funnet." or "...: M problemer funnet.", UTF-8.
 std::string CheckSummary(int64_t visited, int64_t problems);

@@ -35,6 +35,25 @@ bool PositionSet::Insert(int32_t pos) {
   return true;
 }
 
+ListPlace ListPlaces::Of(const Arrival& arrival) {
+  const auto level = static_cast<size_t>(arrival.level);
+  if (places_.size() <= level) places_.resize(level + 1);
+  ListPlace& place = places_[level];
+  if (arrival.via == kRight) {
+    place = {arrival.from, 1};
+  } else if (arrival.from == 0) {
+    place = {0, 1};  // the first of the top-level list, below the root
+  } else {
+    ++place.ord;
+  }
+  return place;
+}
+
+bool PositionSet::Contains(int32_t pos) const {
+  const auto slot = static_cast<size_t>(pos / kPointerRecordSize);
+  return pos >= 0 && slot / 64 < bits_.size() && (bits_[slot / 64] >> (slot % 64) & 1) != 0;
+}
+
 TreeWalk::TreeWalk(DatabaseFile& db, int32_t start, int32_t max_level)
     : db_(db), size_(db.AppendPos()), view_(db.View()), max_level_(max_level), seen_(size_) {
   // The root is read as the engine reads it, whole pointer record or not.

@@ -36,6 +36,23 @@ Target ExamineTarget(DatabaseFile& db, int32_t pos, int64_t file_size,
 Target ExamineTarget(DatabaseFile& db, int32_t pos, int64_t file_size, const ReadView& view,
                      PointerRecord* record);
 
+// A record's parent and place in its list as the walk tells them: a record below another stands
+// in the same list, one place further; the first of a sub-list has place 1 under the record it
+// hangs from, and the top-level list has parent 0.
+struct ListPlace {
+  int32_t parent = 0;
+  int64_t ord = 0;
+};
+
+// The places of the records of one walk, given their arrivals in the walk's order.
+class ListPlaces {
+ public:
+  ListPlace Of(const Arrival& arrival);
+
+ private:
+  std::vector<ListPlace> places_;  // by level, of the record reached last there
+};
+
 // A Down or Right link the walk did not follow.
 struct RefusedLink {
   int32_t from;
@@ -51,6 +68,7 @@ class PositionSet {
   explicit PositionSet(int64_t file_size);
   // False when pos was in the set already (or lies outside the file).
   bool Insert(int32_t pos);
+  bool Contains(int32_t pos) const;
 
  private:
   std::vector<uint64_t> bits_;

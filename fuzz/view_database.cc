@@ -5,6 +5,8 @@
 #include <string>
 
 #include "common/textfil.h"
+#include "data/recovered_file.h"
+#include "data/recovery.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/process_folder.h"
 #include "latapi/database_file.h"
@@ -13,6 +15,7 @@
 #include "tests/support/memory_file_system.h"
 #include "viewer/cli/check.h"
 #include "viewer/cli/convert.h"
+#include "viewer/cli/exit_status.h"
 #include "viewer/cli/export.h"
 #include "viewer/cli/info.h"
 #include "viewer/cli/tree.h"
@@ -111,6 +114,33 @@ void RunCommand(const uint8_t* control) {
   }
 }
 
+// What recover makes of the file, written in memory: a new database that check finds sound.
+void Recover(testing::MemoryFileSystem& fs) {
+  std::string written;
+  {
+    DatabaseFile db;
+    Open(db, kViewedName, OpenPolicy::kViewOnly);
+    if (!db.IsOpen()) return;
+    Recovery recovery;
+    recovery.Run(db);
+    std::string error;
+    const bool ok = WriteRecoveredFile(
+        db, recovery,
+        [&](const void* bytes, size_t n) {
+          written.append(static_cast<const char*>(bytes), n);
+          return true;
+        },
+        {}, &error);
+    Check(ok, "recover writes its new file");
+    Close(db);
+  }
+  const Text name = "recovered.pdb";
+  fs.SetContents(name, written);
+  std::ostringstream out, err;
+  Check(CheckCommand({name}, out, err) == kExitOk, "what recover writes passes check");
+  fs.Remove(name);
+}
+
 }  // namespace
 
 void ViewDatabase(const uint8_t* control, const std::string& bytes) {
@@ -131,6 +161,7 @@ void ViewDatabase(const uint8_t* control, const std::string& bytes) {
   Check(fs.writes() == 0, "viewing writes nothing");
   Check(fs.Contents(kViewedName) == bytes, "viewing leaves the file byte-identical");
   Check(!fs.created, "viewing creates no file");
+  Recover(fs);
   ResetLogForTesting();
 }
 

@@ -23,7 +23,8 @@ extern const char kViewedName[];
 // Puts bytes in an installed in-memory file system as kViewedName, opens it with every write
 // refused, lays it out and paints it, clicks through it, presses keys, scrolls, goes back along
 // a followed link, searches, describes the selected record as the details pane does, finds
-// through the tree, then runs one of tree, check, info, export and convert on it. Aborts the run
+// through the tree, then runs one of tree, check, info, export and convert on it, and last
+// recovers it into a new database in memory, which check must find sound. Aborts the run
 // when a write reached the file system, a file was created, the bytes changed, a saved cursor
 // position was not taken back or a paint was left running.
 void ViewDatabase(const uint8_t* control, const std::string& bytes);

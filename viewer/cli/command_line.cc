@@ -5,6 +5,7 @@
 #include <exception>
 #include <new>
 
+#include "data/new_file.h"
 #include "data/tree_walk.h"
 #include "latapi/database_file.h"
 #include "latapi/file_system.h"
@@ -179,6 +180,23 @@ int HandleCommandLine(const CommandSpec& spec, const std::vector<Text>& args, Co
   if (!line->help) return -1;
   out << "Bruk: " << spec.usage << "\n\n" << spec.help;
   return kExitOk;
+}
+
+int RefusedOutput(const CommandSpec& spec, const CommandLine& line, DatabaseFile& db,
+                  std::ostream& err) {
+  if (const std::string_view refused = ProtectedOutput(line.output, db.FileName);
+      !refused.empty()) {
+    return UsageError(spec, refused, err);
+  }
+  if (const std::string why = NotReplaceable(line.output); !why.empty()) {
+    err << "lattisan " << spec.name << ": kan ikke skrive " << Shown(line.output) << ": " << why
+        << "\n";
+    return kExitDamaged;
+  }
+  if (line.flags.count("--force") == 0 && PathTaken(line.output)) {
+    return UsageError(spec, "UT finnes fra før (--force erstatter den)", err);
+  }
+  return -1;
 }
 
 bool OpenForReading(DatabaseFile& db, const Text& file, std::ostream& err) {

@@ -89,6 +89,11 @@ int RunGuarded(std::string_view name, const std::function<int()>& run, std::ostr
 
 // "lattisan NAME: message" and the usage line on err; kExitUsage.
 int UsageError(const CommandSpec& spec, std::string_view message, std::ostream& err);
+// Whether the command may write its output file line.output, reading db: -1 when it may, else
+// its exit status, the reason written to err. Never the database itself, the settings or the
+// log, nothing but a regular file, and one that exists only with --force.
+int RefusedOutput(const CommandSpec& spec, const CommandLine& line, DatabaseFile& db,
+                  std::ostream& err);
 
 // A whole number, all of text.
 bool ParseNumber(std::string_view text, int32_t* value);

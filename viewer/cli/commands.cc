@@ -5,6 +5,7 @@
 #include "viewer/cli/convert.h"
 #include "viewer/cli/export.h"
 #include "viewer/cli/info.h"
+#include "viewer/cli/recover.h"
 #include "viewer/cli/show.h"
 #include "viewer/cli/tree.h"
 #include "viewer/keys.h"
@@ -199,6 +200,49 @@ Avslutningskode: 0 vellykket, 1 databasen kan ikke åpnes, er ingen database
 problemene står i meta) eller UT kan ikke skrives, 2 feil bruk.
 )help";
 
+// lattisan recover
+constexpr std::string_view kRecoverFlags[] = {"--force"};
+constexpr std::string_view kRecoverSummary =
+    R"(Finner hver post som er i behold i en skadet fil, også de ingen lenke når lenger,
+og skriver dem til UT: en SQLite-fil som convert skriver den (UT.sqlite) eller en
+ny, hel database (UT.pdb).
+)";
+constexpr std::string_view kRecoverHelp =
+    R"help(Leser hele filen én gang og finner hver pekerpost som står der, med Length 256,
+kjennetegnet på plass og Pos lik sin egen posisjon, også de ingen lenke når fra
+roten lenger. Hodeposter og datablokker tas med der postene peker på dem og de
+består kontrollene til check. Postene settes sammen igjen:
+
+  - en post som nås gjennom lenkene fra roten, står der den står;
+  - en liste er en kjede av poster der Up og Down peker på hverandre; den henger
+    under posten som har Right til den første posten, eller som den første
+    postens Left peker på;
+  - to biter av én liste som en tapt post har delt, settes sammen der den ene
+    biten peker med Down på den samme tapte posisjonen som den andre med Up;
+  - en bit uten kjent plass står under "Gjenfunnet" (i .pdb) eller med parent
+    NULL (i SQLite), i rekkefølgen den står i filen.
+
+UT som ender på .sqlite får de samme tabellene og kolonnene som convert skriver
+(se lattisan convert --help), og records har i tillegg kolonnen found: 'link' for
+en post som nås fra roten slik convert når den, 'scan' for en post bare letingen
+fant. ord nummererer postene i hver liste, også på tvers av sammensatte biter.
+meta har i tillegg found_link, found_scan, unplaced (antall biter uten kjent
+plass) og unplaced_piece (én rad per bit).
+
+UT som ender på .pdb blir en ny database, skrevet slik programmet skriver en
+database, som visningsprogrammet og alle kommandoene leser uten problemer.
+
+FIL leses bare. Filen skrives først under et midlertidig navn ved siden av UT og
+får navnet UT først når den er ferdig. UT som finnes fra før, skrives ikke over
+uten --force; databasen selv, innstillingsfilen, loggen og det som ikke er en
+vanlig fil, skrives aldri over.
+
+  --force   erstatter UT om den finnes, med de tillatelsene den hadde.
+
+Avslutningskode: 0 vellykket, 1 databasen kan ikke åpnes eller UT kan ikke
+skrives, 2 feil bruk.
+)help";
+
 // lattisan browse
 constexpr std::string_view kBrowseSummary =
     R"(Viser listen i hele terminalen med visningsprogrammets taster: piltastene, Page Up
@@ -265,6 +309,12 @@ const CommandSpec kConvertCommand{.name = "convert",
                                   .help = kConvertHelp,
                                   .flags = kConvertFlags,
                                   .takes_output = true};
+const CommandSpec kRecoverCommand{.name = "recover",
+                                  .usage = "lattisan recover FIL UT [--force]",
+                                  .summary = kRecoverSummary,
+                                  .help = kRecoverHelp,
+                                  .flags = kRecoverFlags,
+                                  .takes_output = true};
 
 const CommandSpec kBrowseCommand{.name = "browse",
                                  .usage = "lattisan browse FIL [POS]",
@@ -272,10 +322,11 @@ const CommandSpec kBrowseCommand{.name = "browse",
                                  .takes_position = true};
 
 constexpr Subcommand kSubcommands[] = {
-    {&kShowCommand, &ShowCommand},     {&kTreeCommand, &TreeCommand},
-    {&kExportCommand, &ExportCommand}, {&kCheckCommand, &CheckCommand},
-    {&kInfoCommand, &InfoCommand},     {&kConvertCommand, &ConvertCommand, &kConvertBuilt},
+    {&kShowCommand, &ShowCommand},       {&kTreeCommand, &TreeCommand},
+    {&kExportCommand, &ExportCommand},   {&kCheckCommand, &CheckCommand},
+    {&kInfoCommand, &InfoCommand},       {&kConvertCommand, &ConvertCommand, &kConvertBuilt},
     {&kBrowseCommand, &BrowseCommand},  // in every help, which says where it is built
+    {&kRecoverCommand, &RecoverCommand},
 };
 
 std::span<const Subcommand> Subcommands() {

@@ -22,6 +22,7 @@ extern const CommandSpec kCheckCommand;
 extern const CommandSpec kInfoCommand;
 extern const CommandSpec kConvertCommand;
 extern const CommandSpec kBrowseCommand;
+extern const CommandSpec kRecoverCommand;
 
 using RunCommand = int (*)(const std::vector<Text>& args, std::ostream& out, std::ostream& err);
 

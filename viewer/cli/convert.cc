@@ -22,6 +22,7 @@
 #include "data/file_check.h"
 #include "data/new_file.h"
 #include "data/progress.h"
+#include "data/recovery.h"
 #include "data/sql_file.h"
 #include "data/tree_walk.h"
 #include "latapi/coding.h"
@@ -286,19 +287,31 @@ class Converter {
     for (std::string_view name : kFixedTables) table_names_.Take(name);
   }
 
-  void Run(const Text& source) {
+  // recovery: the records to write, in place of those the walk from the root reaches; `records`
+  // then has a column `found`, and problems are the check's along the recovery's walk.
+  void Run(const Text& source, const Recovery* recovery = nullptr,
+           std::vector<std::string> problems = {}) {
+    recovery_ = recovery;
     sql_.Run(kPragmas);
     sql_.Run("BEGIN");
     sql_.Run(kSchema);
-    records_rows_ = std::make_unique<RowBatch>(
-        sql_,
+    std::string records =
         "records (pos, parent, ord, kind, kind_name, name, definition, caption, created, "
-        "modified)",
-        10);
+        "modified";
+    if (recovery_ != nullptr) {
+      sql_.Run("ALTER TABLE records ADD COLUMN found TEXT NOT NULL DEFAULT 'link'");
+      records += ", found";
+      problems_ = std::move(problems);
+    }
+    records_rows_ = std::make_unique<RowBatch>(sql_, records + ")", recovery_ != nullptr ? 11 : 10);
     insert_link_ = sql_.Prepare(
         "INSERT INTO links (pos, file, mode, target, search, automatic) "
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-    Walk();
+    if (recovery_ != nullptr) {
+      VisitRecovered();
+    } else {
+      Walk();
+    }
     records_rows_->Flush();
     for (auto& [pos, d] : definitions_of_) {
       if (d.rows) d.rows->Flush();
@@ -316,11 +329,6 @@ class Converter {
   size_t tables() const { return tables_; }
 
  private:
-  struct Place {
-    int32_t parent = 0;
-    int64_t ord = 0;
-  };
-
   void Walk() {
     FileCheck check(db_, [this](const std::string& line) { problems_.push_back(line); });
     if (check.Start()) {
@@ -328,33 +336,34 @@ class Converter {
       walk.OnRefused([&](const RefusedLink& link) { check.Refused(link); });
       while (walk.Next() && sql_.ok()) {
         progress_.Tick();
-        Visit(walk.record(), walk.arrival());
+        Visit(walk.record(), places_.Of(walk.arrival()));
         check.Visit(walk.record(), walk.arrival());  // moves the cursor
       }
     }
     check.Finish();
   }
 
-  // The record's parent and place, from where the walk came: a record below another stands in
-  // the same list, one place further.
-  Place PlaceOf(const Arrival& arrival) {
-    const auto level = static_cast<size_t>(arrival.level);
-    if (places_.size() <= level) places_.resize(level + 1);
-    Place& place = places_[level];
-    if (arrival.via == kRight) {
-      place = {arrival.from, 1};
-    } else if (arrival.from == 0) {
-      place = {0, 1};  // the first of the top-level list, below the root
-    } else {
-      ++place.ord;
+  // Each record of the recovery where it gives it; one only the scan found as it may be read
+  // whole.
+  void VisitRecovered() {
+    const ReadView view = db_.View();
+    for (const RecoveredRecord& found : recovery_->records()) {
+      if (!sql_.ok()) break;
+      progress_.Tick();
+      PointerRecord& r = db_.Datapointer.Current;
+      if (found.by_link) {
+        ExamineTarget(db_, found.pos, size_, view, &r);
+      } else {
+        RecoveredImage(db_, size_, view, found.pos, &r);
+      }
+      const PointerRecord record = r;
+      Visit(record, {recovery_->ParentPos(found), found.ord}, found.by_link ? "link" : "scan");
     }
-    return place;
   }
 
-  // The cursor is on r.
-  void Visit(const PointerRecord& r, const Arrival& arrival) {
+  // The cursor is on r. found: the column of a recovery's records.
+  void Visit(const PointerRecord& r, const ListPlace& place, const char* found = nullptr) {
     ++records_;
-    const Place place = PlaceOf(arrival);
     RowBatch& row = *records_rows_;
     row.Integer(0, r.Pos());
     PutLink(row, 1, place.parent);
@@ -381,6 +390,7 @@ class Converter {
     }
     created_.Put(row, 8, r.Created());
     modified_.Put(row, 9, r.Modified());
+    if (found != nullptr) row.Text(10, found);
     row.EndRow();
     if (r.ContentKind() == kLinkKind) WriteLink(r);
     if (r.ContentKind() == kDefinitionKind) definition_records_.push_back(r.Pos());
@@ -655,6 +665,12 @@ class Converter {
     row("converted", UtcNow());
     for (const Text& line : VersionLines(db_)) row("version", ToUtf8(line));
     row("records", std::to_string(records_));
+    if (recovery_ != nullptr) {
+      row("found_link", std::to_string(recovery_->linked()));
+      row("found_scan", std::to_string(recovery_->scanned()));
+      row("unplaced", std::to_string(recovery_->unplaced().size()));
+      for (const std::string& line : recovery_->unplaced()) row("unplaced_piece", line);
+    }
     row("problems", std::to_string(problems_.size()));
     for (const std::string& line : problems_) row("problem", line);
   }
@@ -668,7 +684,8 @@ class Converter {
   std::vector<int32_t> definition_records_;
   UniqueNames table_names_{true};
   size_t tables_ = 0;
-  std::vector<Place> places_;  // by level, of the record reached last there
+  ListPlaces places_;
+  const Recovery* recovery_ = nullptr;
   std::vector<std::string> problems_;
   int64_t records_ = 0;
   std::unique_ptr<RowBatch> records_rows_;
@@ -687,6 +704,20 @@ class Converter {
 
 const bool kConvertBuilt = true;
 
+bool WriteRecoveredSqlite(DatabaseFile& db, const Text& source, const Recovery& recovery,
+                          std::vector<std::string> problems, const std::string& temporary,
+                          ProgressLine& progress, std::string* error, size_t* tables) {
+  SqlFile sql;
+  if (sql.Open(temporary)) {
+    Converter converter(db, sql, progress);
+    converter.Run(source, &recovery, std::move(problems));
+    *tables = converter.tables();
+  }
+  if (sql.Close()) return true;
+  *error = sql.error();
+  return false;
+}
+
 int ConvertCommand(const std::vector<Text>& args, std::ostream& out, std::ostream& err) {
   CommandLine line;
   if (int status = HandleCommandLine(kConvertCommand, args, &line, out, err); status >= 0) {
@@ -696,16 +727,8 @@ int ConvertCommand(const std::vector<Text>& args, std::ostream& out, std::ostrea
   PasswordsShown() = line.flags.count("--passwords") != 0;
   DatabaseFile db;
   if (!OpenForReading(db, line.file, err)) return kExitCannotOpen;
-  if (const std::string_view refused = ProtectedOutput(line.output, db.FileName);
-      !refused.empty()) {
-    return UsageError(kConvertCommand, refused, err);
-  }
-  if (const std::string why = NotReplaceable(line.output); !why.empty()) {
-    err << "lattisan convert: kan ikke skrive " << Shown(line.output) << ": " << why << "\n";
-    return kExitDamaged;
-  }
-  if (!force && PathTaken(line.output)) {
-    return UsageError(kConvertCommand, "UT finnes fra før (--force erstatter den)", err);
+  if (const int refused = RefusedOutput(kConvertCommand, line, db, err); refused >= 0) {
+    return refused;
   }
   if (!HoldsDatabase(db, kConvertCommand, err)) return kExitDamaged;
   NewFile file(line.output, force);

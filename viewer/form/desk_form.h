@@ -84,6 +84,10 @@ class DeskForm {
   void ExportList(ExportFormat format);
   // The whole file read as lattisan check reads it; the outcome in a message.
   void CheckDatabase();
+  // Every record the file still holds, also what no link reaches, into a new database the user
+  // names (as lattisan recover writes it), with a progress that can stop it; the new file is
+  // offered to be opened.
+  void RecoverDatabase();
 
   // The Edit menu. The selected row as tab-separated UTF-8, each value whole; the value under
   // the mouse.
@@ -141,6 +145,8 @@ class DeskForm {
     int32_t position_;
   };
 
+  // Whether an output the user chose may be written; the reason shown when it may not.
+  bool MayWrite(const Text& caption, const Text& chosen);
   Canvas& canvas() { return shell_.PaintCanvas(); }
   // The paint box white and empty, with no rows laid out, for a text of the form's own.
   Canvas& ClearedPaintBox();

@@ -9,6 +9,8 @@
 #include "data/new_file.h"
 #include "data/output_file.h"
 #include "data/output_stream.h"
+#include "data/recovered_file.h"
+#include "data/recovery.h"
 #include "data/tree_walk.h"
 #include "data/workbook.h"
 #include "latapi/open.h"
@@ -35,6 +37,11 @@ Text StemOf(const Text& file) {
 // What the subcommands write for a terminal (UTF-8) as a text of the system.
 Text FromCommand(std::string_view utf8) {
   return W(utf8);
+}
+
+// The go-on of a task that reports no count of its own: every call one step.
+std::function<bool()> Steps(FormProgress& progress) {
+  return [&progress, done = int64_t{0}]() mutable { return progress.Advance(++done); };
 }
 
 }  // namespace
@@ -88,6 +95,23 @@ void DeskForm::DropFiles(const std::vector<Text>& files) {
   if (!files.empty()) OpenDatabase(files.front());
 }
 
+bool DeskForm::MayWrite(const Text& caption, const Text& chosen) {
+  // Neither the database shown nor one a link was followed from.
+  std::string_view refused = ProtectedOutput(chosen, db_.FileName);
+  for (const LinkOrigin& origin : history_.origins()) {
+    if (refused.empty()) refused = ProtectedOutput(chosen, origin.file);
+  }
+  if (!refused.empty()) {
+    shell_.ShowMessage(caption, FromCommand(refused));
+    return false;
+  }
+  if (const Text why = NotAnOutputFile(chosen); !why.empty()) {
+    shell_.ShowMessage(caption, W("Kan ikke skrive til ") + chosen + ": " + why);
+    return false;
+  }
+  return true;
+}
+
 void DeskForm::ExportList(ExportFormat format) {
   if (task_running_ || !db_.IsOpen()) return;
   const Text caption = W("Eksporter listen");
@@ -98,19 +122,7 @@ void DeskForm::ExportList(ExportFormat format) {
       shell_.AskForNewFile(caption, StemOf(db_.FileName) + "." + Text(extension), extension);
   if (!chosen) return;
   message_.clear();
-  // Neither the database shown nor one a link was followed from.
-  std::string_view refused = ProtectedOutput(*chosen, db_.FileName);
-  for (const LinkOrigin& origin : history_.origins()) {
-    if (refused.empty()) refused = ProtectedOutput(*chosen, origin.file);
-  }
-  if (!refused.empty()) {
-    shell_.ShowMessage(caption, FromCommand(refused));
-    return;
-  }
-  if (const Text why = NotAnOutputFile(*chosen); !why.empty()) {
-    shell_.ShowMessage(caption, W("Kan ikke skrive til ") + *chosen + ": " + why);
-    return;
-  }
+  if (!MayWrite(caption, *chosen)) return;
   // Written beside the name and put in its place only whole: a stopped or failed export
   // leaves the file that was there as it was.
   NewFile file(*chosen, true);
@@ -195,6 +207,46 @@ void DeskForm::CheckDatabase() {
             W(" til (se lattisan check)");
   }
   shell_.ShowMessage(W("Sjekk databasen"), text);
+  Shown();
+}
+
+void DeskForm::RecoverDatabase() {
+  if (task_running_ || !db_.IsOpen()) return;
+  const Text caption = W("Gjenopprett databasen");
+  const std::optional<Text> chosen =
+      shell_.AskForNewFile(caption, StemOf(db_.FileName) + W("-gjenopprettet.pdb"), "pdb");
+  if (!chosen) return;
+  message_.clear();
+  if (!MayWrite(caption, *chosen)) return;
+  NewFile file(*chosen, true);  // the dialog asked before an existing file is replaced
+  file.ProtectFilesOf(db_.FileName);
+  for (const LinkOrigin& origin : history_.origins()) file.ProtectFilesOf(origin.file);
+  std::string error;
+  Recovery recovery;
+  bool stopped = false;
+  if (file.Create()) {
+    Task task(*this);
+    std::unique_ptr<FormProgress> progress = shell_.StartProgress(
+        W("Gjenoppretter databasen ..."), 4 * (int64_t{db_.RecordLimit()} / 1024 + 1));
+    const std::function<bool()> go_on = Steps(*progress);
+    stopped = !recovery.Run(db_, {}, go_on) ||
+              (!WriteRecoveredFile(db_, recovery, file.fd(), go_on, &error) && error.empty());
+    if (!stopped && error.empty() && !file.Publish()) error = file.error();
+  } else {
+    error = file.error();
+  }
+  if (stopped) {
+    message_ = W("Gjenopprettingen ble avbrutt");
+  } else if (!error.empty()) {
+    shell_.ShowMessage(caption, W("Kan ikke skrive til ") + *chosen + ": " + FromCommand(error));
+  } else if (shell_.Confirm(caption, W("Gjenopprettet ") +
+                                         Dec(static_cast<int64_t>(recovery.records().size())) +
+                                         W(" poster til ") + *chosen + ", " +
+                                         Dec(recovery.scanned()) +
+                                         W(" av dem funnet ved å lete i filen.\n\nÅpne den nå?"))) {
+    OpenDatabase(*chosen);
+    return;
+  }
   Shown();
 }
 

@@ -11,8 +11,8 @@
 //   PaintBox1Wheel; the bar moved by the user: ScrollBar1Change; a tooltip asked for: ToolTipAt;
 // - keys: PressViewKey for the list's keys, GoBack for Alt+Left; the menus' entries and their
 //   shortcuts call FileOpen, OpenRecent (RecentFiles fills the menu), ExportList,
-//   CheckDatabase, CopyRow, CopyValue, Find / FindNext / FindPrevious, SetDetailsShown, ZoomIn /
-//   ZoomOut / ZoomReset, ShowKeys, ShowAbout; files dropped: DropFiles;
+//   CheckDatabase, RecoverDatabase, CopyRow, CopyValue, Find / FindNext / FindPrevious,
+//   SetDetailsShown, ZoomIn / ZoomOut / ZoomReset, ShowKeys, ShowAbout; files dropped: DropFiles;
 // - Invalidate: show the image again, nothing more. A progress (StartProgress) keeps the event
 //   loop turning while the form runs a task; the form drops events that come meanwhile.
 #ifndef LAT_VIEWER_FORM_FORM_SHELL_H_
@@ -69,6 +69,12 @@ class FormShell {
   virtual void SetBusy(bool busy) = 0;
   // A modal box with OK.
   virtual void ShowMessage(std::string_view caption, std::string_view text) = 0;
+  // A modal box with Yes and No; true for Yes. A shell that cannot ask shows the text and
+  // answers No.
+  virtual bool Confirm(std::string_view caption, std::string_view text) {
+    ShowMessage(caption, text);
+    return false;
+  }
   virtual void SetClipboardText(std::string_view utf8) = 0;
   // A database file chosen by the user; nothing when cancelled.
   virtual std::optional<Text> AskForDatabase() = 0;

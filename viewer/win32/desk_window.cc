@@ -29,6 +29,7 @@ enum Command : int {
   kExportCsv,
   kExportJson,
   kCheckDatabase,
+  kRecoverDatabase,
   kQuit,
   kCopyRow,
   kCopyValue,
@@ -316,6 +317,7 @@ void DeskWindow::CreateMenus() {
   AppendMenuW(file, MF_STRING, kExportCsv, L"Eksporter listen som &CSV...");
   AppendMenuW(file, MF_STRING, kExportJson, L"Eksporter listen som &JSON...");
   AppendMenuW(file, MF_STRING, kCheckDatabase, L"Sj&ekk databasen...");
+  AppendMenuW(file, MF_STRING, kRecoverDatabase, L"&Gjenopprett til...");
   AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(file, MF_STRING, kQuit, L"A&vslutt\tCtrl+Q");
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&Fil");
@@ -385,6 +387,8 @@ void DeskWindow::OnCommand(int id) {
       return form_.ExportList(ExportFormat::kJson);
     case kCheckDatabase:
       return form_.CheckDatabase();
+    case kRecoverDatabase:
+      return form_.RecoverDatabase();
     case kQuit:
       SendMessageW(window_, WM_CLOSE, 0, 0);  // as the close box does
       return;
@@ -768,6 +772,15 @@ void DeskWindow::ShowMessage(std::string_view caption, std::string_view text) {
     return;
   }
   MessageBoxW(window_, ShownLines(text).c_str(), ShownLines(caption).c_str(), MB_OK);
+}
+
+bool DeskWindow::Confirm(std::string_view caption, std::string_view text) {
+  if (!interactive_) {  // no one to answer
+    std::cerr << ToUtf8(caption, true) << ": " << ToUtf8(text, true) << "\n";
+    return false;
+  }
+  return MessageBoxW(window_, ShownLines(text).c_str(), ShownLines(caption).c_str(),
+                     MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void DeskWindow::SetClipboardText(std::string_view utf8) {

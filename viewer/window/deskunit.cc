@@ -290,6 +290,8 @@ void TDeskForm::CreateMenus() {
   }
   AddAction(file, "checkDatabase", QStringLiteral("Sj&ekk databasen..."), {},
             [this] { form_.CheckDatabase(); });
+  AddAction(file, "recoverDatabase", QStringLiteral("&Gjenopprett til..."), {},
+            [this] { form_.RecoverDatabase(); });
   file->addSeparator();
   AddAction(file, "quit", QStringLiteral("A&vslutt"), {QKeySequence(Qt::CTRL | Qt::Key_Q)},
             [this] { close(); });
@@ -413,6 +415,14 @@ void TDeskForm::ShowMessage(std::string_view caption, std::string_view text) {
                   this);
   box.setTextFormat(Qt::PlainText);
   box.exec();
+}
+
+bool TDeskForm::Confirm(std::string_view caption, std::string_view text) {
+  QMessageBox box(QMessageBox::Question, ShownLines(caption), ShownLines(text),
+                  QMessageBox::Yes | QMessageBox::No, this);
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(QMessageBox::Yes);
+  return box.exec() == QMessageBox::Yes;
 }
 
 void TDeskForm::SetClipboardText(std::string_view utf8) {

@@ -113,6 +113,7 @@ class TDeskForm : public QWidget, private FormShell {
   void SetCaption(std::string_view caption, std::string_view application_title) override;
   void SetBusy(bool busy) override;
   void ShowMessage(std::string_view caption, std::string_view text) override;
+  bool Confirm(std::string_view caption, std::string_view text) override;
   void SetClipboardText(std::string_view utf8) override;
   std::optional<Text> AskForDatabase() override;
   std::optional<Text> AskForNewFile(std::string_view caption, std::string_view suggested,

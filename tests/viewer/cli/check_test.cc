@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "data/file_check.h"
 #include "latapi/coding.h"
 #include "latapi/database_file.h"
 #include "latapi/skeleton.h"
@@ -95,6 +96,7 @@ struct DamageCase {
   std::function<void(const Shop&, std::string&)> damage;
   std::function<std::string(const Shop&)> report;  // the problem lines
   int visited;
+  int unreached = 0;  // pointer records no link reaches any more
 };
 
 class CheckDamageTest : public CheckTest, public ::testing::WithParamInterface<DamageCase> {};
@@ -105,8 +107,10 @@ TEST_P(CheckDamageTest, ReportsTheProblemWithItsPosition) {
   EXPECT_EQ(Run({"shop.pdb"}), kExitDamaged);
   const std::string report = GetParam().report(shop_);
   const size_t problems = static_cast<size_t>(std::count(report.begin(), report.end(), '\n'));
-  EXPECT_EQ(out_.str(), report + "Sjekket " + N(GetParam().visited) + " poster: " + N(problems) +
-                            (problems == 1 ? " problem" : " problemer") + " funnet.\n");
+  EXPECT_EQ(out_.str(),
+            report + "Sjekket " + N(GetParam().visited) + " poster: " + N(problems) +
+                (problems == 1 ? " problem" : " problemer") + " funnet.\n" +
+                (GetParam().unreached == 0 ? "" : UnreachedSummary(GetParam().unreached) + "\n"));
   EXPECT_EQ(err_.str(), "");
   EXPECT_EQ(fs_.Contents("shop.pdb"), damaged);
 }
@@ -126,14 +130,14 @@ INSTANTIATE_TEST_SUITE_P(
               return N(s.tom) + ": Down " + N(s.size + 1000) + ": peker utenfor filen (" +
                      N(s.size) + " byte)\n";
             },
-            12},
+            12, 1},
         DamageCase{"NegativeRight",
                    [](const Shop& s, std::string& b) { Put32(b, s.varer + at::kRight, -256); },
                    [](const Shop& s) {
                      return N(s.varer) + ": Right -256: peker utenfor filen (" + N(s.size) +
                             " byte)\n";
                    },
-                   11},
+                   11, 2},
         DamageCase{"DownIntoAHeaderRecord",
                    [](const Shop& s, std::string& b) {
                      Put32(b, s.tom + at::kDown, s.Get(b, s.tom, at::kHeaderLink));
@@ -142,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                      return N(s.tom) + ": Down " + N(s.tom + 256) +
                             ": peker ikke på en pekerpost\n";
                    },
-                   12},
+                   12, 1},
         DamageCase{"UpDoesNotPointBack",
                    [](const Shop& s, std::string& b) { Put32(b, s.lenke + at::kUp, s.varer); },
                    [](const Shop& s) {

@@ -30,6 +30,7 @@
 #include "viewer/cli/check.h"
 #include "viewer/cli/exit_status.h"
 #include "viewer/cli/export.h"
+#include "viewer/cli/recover.h"
 
 namespace lat {
 namespace {
@@ -655,6 +656,114 @@ TEST_F(ConvertTest, AFileLargerThanPositionsReachKeepsItsRealSizeInMeta) {
   EXPECT_EQ(out.Meta("size"), std::vector<std::string>{std::to_string(kSize)});
   EXPECT_EQ(out.Meta("records"), std::vector<std::string>{"50"});
   fs_.Install();
+}
+
+// recover writes convert's file: the same rows for what the links reach, and what only the scan
+// finds with its values.
+class RecoverTest : public ShopTest {
+ protected:
+  int Recover(const std::vector<Text>& args) {
+    out_.str("");
+    err_.str("");
+    return RecoverCommand(args, out_, err_);
+  }
+
+  // Every row of every table but meta, by table, the column found left out.
+  static std::map<std::string, std::vector<Json>> Tables(Converted& file) {
+    std::map<std::string, std::vector<Json>> tables;
+    for (const Json& table : file.Rows("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                       "name <> 'meta'")) {
+      const std::string name = table[0];
+      std::string columns;
+      for (const std::string& column : file.Columns(name)) {
+        if (column == "found") continue;
+        columns += (columns.empty() ? "" : ", ") + Quote(column);
+      }
+      tables[name] = file.Rows("SELECT " + columns + " FROM " + Quote(name) + " ORDER BY 1, 2");
+    }
+    return tables;
+  }
+};
+
+TEST_F(RecoverTest, AnUndamagedFileGivesConvertsRowsAllReachedByLink) {
+  ASSERT_EQ(Convert("shop.pdb"), kExitOk) << err_.str();
+  ASSERT_EQ(Recover({"shop.pdb", Out("rec.sqlite")}), kExitOk) << err_.str();
+  Converted converted(Out());
+  Converted recovered(Out("rec.sqlite"));
+  EXPECT_EQ(Tables(recovered), Tables(converted));
+  EXPECT_EQ(recovered.Rows("SELECT DISTINCT found FROM records"), std::vector<Json>{{"link"}});
+  EXPECT_EQ(recovered.Meta("found_scan"), std::vector<std::string>{"0"});
+  EXPECT_EQ(recovered.Meta("records"), converted.Meta("records"));
+}
+
+TEST_F(RecoverTest, WhatOnlyTheScanFindsKeepsItsValuesAndItsPlace) {
+  ASSERT_EQ(Convert("shop.pdb"), kExitOk) << err_.str();
+  Converted original(Out());
+  std::map<std::string, std::vector<Json>> expected = Tables(original);
+  // The second record below "Merknad" zeroed, and the head link of "Definitions" cut: the
+  // third record and every definition are reached by no link.
+  std::string& bytes = fs_.MutableContents("shop.pdb");
+  const std::vector<Json> merknad = original.Rows(
+      "SELECT pos FROM records WHERE parent = (SELECT pos FROM records WHERE name = 'Data') "
+      "ORDER BY ord");
+  ASSERT_EQ(merknad.size(), 4u);
+  const int64_t zeroed = merknad[2][0];
+  bytes.replace(static_cast<size_t>(zeroed), kPointerRecordSize, kPointerRecordSize, '\0');
+  const int64_t definitions =
+      original.Rows("SELECT pos FROM records WHERE name = 'Definitions'")[0][0];
+  for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(definitions) + 20 + i] = '\0';
+
+  ASSERT_EQ(Recover({"shop.pdb", Out("rec.sqlite")}), kExitOk) << err_.str();
+  Converted recovered(Out("rec.sqlite"));
+  // Every value row of the original but the zeroed record's.
+  for (const Json& table : original.Rows("SELECT \"table\" FROM definitions WHERE \"table\" IS "
+                                         "NOT NULL")) {
+    std::vector<Json> rows;
+    for (const Json& row : expected[table[0]]) {
+      if (row[0] != zeroed) rows.push_back(row);
+    }
+    EXPECT_EQ(Tables(recovered)[table[0]], rows) << table[0];
+  }
+  // The record after the lost one follows the one before it; the definitions hang where they
+  // did.
+  EXPECT_EQ(
+      recovered.Rows("SELECT pos, ord, found FROM records WHERE parent = (SELECT pos FROM "
+                     "records WHERE name = 'Data') ORDER BY ord"),
+      (std::vector<Json>{
+          {merknad[0][0], 1, "link"}, {merknad[1][0], 2, "link"}, {merknad[3][0], 3, "scan"}}));
+  EXPECT_EQ(recovered.Rows("SELECT count(*) FROM records WHERE found = 'scan' AND parent = ?1",
+                           {definitions})[0][0],
+            original.Rows("SELECT count(*) FROM records WHERE parent = ?1", {definitions})[0][0]);
+  EXPECT_EQ(recovered.Meta("unplaced"), std::vector<std::string>{"0"});
+}
+
+TEST_F(RecoverTest, RefusedOutputsWriteNothing) {
+  fs_.SetContents("zeros.pdb", std::string(4096, '\0'));
+  std::ofstream(Out("taken.pdb")) << "x";
+  const std::string usage = "Bruk: lattisan recover FIL UT [--force]\n";
+  const testing::ErrorCase cases[] = {
+      {"NeitherSqliteNorPdb",
+       {"shop.pdb", Out("ut.txt")},
+       kExitUsage,
+       "lattisan recover: UT må ende på .sqlite eller .pdb\n"},
+      {"ExistingWithoutForce",
+       {"shop.pdb", Out("taken.pdb")},
+       kExitUsage,
+       "lattisan recover: UT finnes fra før (--force erstatter den)\n"},
+      {"NoRecordAtAll",
+       {"zeros.pdb", Out("ut.pdb")},
+       kExitDamaged,
+       "lattisan recover: filen er ingen database: den holder ingen pekerpost\n"},
+  };
+  for (const testing::ErrorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Recover(c.args), c.status);
+    EXPECT_EQ(out_.str(), "");
+    EXPECT_EQ(err_.str(), c.message + std::string(c.status == kExitUsage ? usage : ""));
+  }
+  EXPECT_EQ(
+      std::vector<std::filesystem::path>(std::filesystem::directory_iterator(folder_.path()), {}),
+      std::vector<std::filesystem::path>{Out("taken.pdb")});
 }
 
 }  // namespace

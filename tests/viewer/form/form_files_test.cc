@@ -1,5 +1,5 @@
 // Opening other databases from the window, the recent files, and the long tasks over the file:
-// export and check, each with a progress that can stop it.
+// export, check and recover, each with a progress that can stop it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <filesystem>
@@ -247,6 +247,40 @@ TEST_F(FormFilesTest, CheckSaysWhatLattisanCheckSays) {
   ASSERT_EQ(shell_.messages.size(), 2u);
   EXPECT_THAT(shell_.messages[1], HasSubstr("1 problem funnet."));
   EXPECT_THAT(shell_.messages[1], HasSubstr("\n" + Dec(pos[2]) + ": DataLink"));
+}
+
+TEST_F(FormFilesTest, RecoverWritesANewDatabaseAndOffersToOpenIt) {
+  auto pos = MakeDatabase("/data/a.pdb", DataList(40));
+  {
+    std::string& bytes = fs_.MutableContents("/data/a.pdb");
+    bytes.replace(static_cast<size_t>(pos[20]), kPointerRecordSize, kPointerRecordSize, '\0');
+  }
+  Start({"/data/a.pdb"});
+  const std::string stopped = out_.File("stopped.pdb");
+  shell_.chosen_files = {Text(stopped)};
+  shell_.cancel_after = 1;
+  form_->RecoverDatabase();
+  EXPECT_EQ(shell_.status, W("Gjenopprettingen ble avbrutt"));
+  EXPECT_TRUE(std::filesystem::is_empty(out_.path()));
+  EXPECT_EQ(shell_.suggested_names.back(), "a-gjenopprettet.pdb");
+
+  shell_.cancel_after = -1;
+  const std::string path = out_.File("a-ny.pdb");
+  shell_.chosen_files = {Text(path)};
+  shell_.answers = {true};
+  shell_.before_answer = [&] { fs_.SetContents(Text(path), ReadBack(path)); };
+  form_->RecoverDatabase();
+  ASSERT_EQ(shell_.messages.size(), 1u);
+  EXPECT_THAT(shell_.messages[0], HasSubstr(W("Gjenopprettet 40 poster til ") + path));
+  EXPECT_EQ(form_->Database().FileName, path);
+  EXPECT_EQ(View().RowCount, 39);  // every record but the lost one, in its list again
+  form_->CheckDatabase();
+  EXPECT_THAT(shell_.messages.back(), HasSubstr("ingen problemer funnet."));
+
+  shell_.chosen_files = {Text("/data/a.pdb")};  // never over the database shown
+  form_->RecoverDatabase();
+  EXPECT_EQ(shell_.messages.size(), 3u);
+  EXPECT_FALSE(form_->TaskRunning());
 }
 
 }  // namespace

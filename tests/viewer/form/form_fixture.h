@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,14 @@ class FakeShell : public FormShell {
   void ShowMessage(std::string_view caption, std::string_view text) override {
     messages.push_back(Text(caption) + ": " + Text(text));
   }
+  // Answered from answers (No when empty), after before_answer has run.
+  bool Confirm(std::string_view caption, std::string_view text) override {
+    messages.push_back(Text(caption) + ": " + Text(text));
+    if (before_answer) before_answer();
+    const bool yes = !answers.empty() && answers.front();
+    if (!answers.empty()) answers.pop_front();
+    return yes;
+  }
   void SetClipboardText(std::string_view utf8) override { clipboard = utf8; }
   std::optional<Text> AskForDatabase() override { return Next(chosen_files); }
   std::optional<Text> AskForNewFile(std::string_view, std::string_view suggested,
@@ -65,6 +74,8 @@ class FakeShell : public FormShell {
   std::vector<Text> messages;
   std::string clipboard;
   std::deque<std::optional<Text>> chosen_files;  // the answers of the file dialogs
+  std::deque<bool> answers;                      // of the questions
+  std::function<void()> before_answer;
   std::vector<Text> suggested_names;
   // The progress shown: its label and every value, and after how many steps to stop (-1 never).
   std::vector<Text> progress_labels;

@@ -13,4 +13,10 @@ int ConvertCommand(const std::vector<Text>&, std::ostream&, std::ostream& err) {
   return kExitUsage;
 }
 
+bool WriteRecoveredSqlite(DatabaseFile&, const Text&, const Recovery&, std::vector<std::string>,
+                          const std::string&, ProgressLine&, std::string* error, size_t*) {
+  *error = "denne utgaven av programmet er laget uten SQLite";
+  return false;
+}
+
 }  // namespace lat
