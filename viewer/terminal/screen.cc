@@ -81,12 +81,15 @@ void InstallHandlers() {
   Handle(SIGTSTP, OnStop);
   Handle(SIGCONT, OnContinue);
   Handle(SIGWINCH, OnResize);
+  // A file-size limit that a file written from the menu meets is a failed write to report,
+  // not an end that leaves the terminal in the program's modes.
+  ::signal(SIGXFSZ, SIG_IGN);
 }
 
 void RemoveHandlers() {
   for (int signal : kQuitSignals) ::signal(signal, SIG_DFL);
   for (int signal : kFatalSignals) ::signal(signal, SIG_DFL);
-  for (int signal : {SIGTSTP, SIGCONT, SIGWINCH}) ::signal(signal, SIG_DFL);
+  for (int signal : {SIGTSTP, SIGCONT, SIGWINCH, SIGXFSZ}) ::signal(signal, SIG_DFL);
 }
 
 // A capability's string, empty when the terminal has none.
