@@ -410,13 +410,14 @@ TEST_F(BrowseTest, ExportPastTheFileSizeLimitFailsInAMessage) {
     return ::testing::PrintToString(s).find("mislyktes") != std::string::npos;
   });
   EXPECT_THAT(::testing::PrintToString(screen), HasSubstr("Skrivingen til demo.csv mislyktes"));
-  session.Keys("q q");
-  EXPECT_EQ(session.Status(), "0");
-  EXPECT_TRUE(session.ModesGivenBack());
+  // Gone while the message shows, not only once the program ends.
   for (const auto& entry : std::filesystem::directory_iterator(files_->dir())) {
     EXPECT_NE(entry.path().filename().string().rfind(".lattisan-", 0), 0u) << entry.path();
   }
   EXPECT_FALSE(std::filesystem::exists(files_->dir() / "demo.csv"));
+  session.Keys("q q");
+  EXPECT_EQ(session.Status(), "0");
+  EXPECT_TRUE(session.ModesGivenBack());
 }
 
 // However the program ends, the terminal is as it was: the same modes, the normal screen, the
