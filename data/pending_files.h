@@ -1,12 +1,13 @@
 // The temporary files of the process that a signal ending it removes first (Ctrl+C, a terminal
 // that closes, kill, a file-size limit), so that an interrupted run leaves nothing behind. The
-// handler only reads the slots: a slot's name is written before the slot is marked used, so
-// that it never reads half a name.
+// handler only reads the slots, and may run on another thread (a signal goes to any thread; the
+// console's handler has a thread of its own): a slot is claimed before its name is written and
+// marked ready, with release order, only after, so that the handler never reads half a name.
 #ifndef LAT_DATA_PENDING_FILES_H_
 #define LAT_DATA_PENDING_FILES_H_
 
 #include <algorithm>
-#include <csignal>
+#include <atomic>
 #include <cstddef>
 #include <iterator>
 #include <string_view>
@@ -22,31 +23,34 @@ class PendingFiles {
     if (path.size() >= kLength) return -1;
     for (int slot = 0; slot < static_cast<int>(std::size(slots_)); ++slot) {
       Slot& s = slots_[slot];
-      if (s.used != 0) continue;
+      int free = kFree;
+      if (!s.state.compare_exchange_strong(free, kClaimed, std::memory_order_acquire)) continue;
       std::copy(path.begin(), path.end(), s.path);
       s.path[path.size()] = Char{};
-      s.used = 1;
+      s.state.store(kReady, std::memory_order_release);
       return slot;
     }
     return -1;
   }
   void Drop(int& slot) {
-    if (slot >= 0) slots_[slot].used = 0;
+    if (slot >= 0) slots_[slot].state.store(kFree, std::memory_order_release);
     slot = -1;
   }
   // From a signal handler: remove(name) for each name held.
   template <typename Remove>
   void RemoveAll(Remove remove) {
     for (Slot& s : slots_) {
-      if (s.used != 0) remove(s.path);
+      if (s.state.load(std::memory_order_acquire) == kReady) remove(s.path);
     }
   }
 
  private:
+  enum : int { kFree, kClaimed, kReady };
   struct Slot {
     Char path[kLength];
-    volatile std::sig_atomic_t used;
+    std::atomic<int> state;
   };
+  static_assert(std::atomic<int>::is_always_lock_free, "a handler may not take a lock");
   Slot slots_[4] = {};
 };
 

@@ -50,6 +50,11 @@ Text Trimmed(std::string_view path) {
 
 }  // namespace
 
+std::optional<Text> RealFolder(std::string_view path) {
+  std::optional<Text> real = RealPath(path);
+  return real && FolderExists(*real) ? real : std::nullopt;
+}
+
 std::optional<Text> RealPathToBe(std::string_view path) {
   Text head = Trimmed(path);
   std::vector<Text> missing;  // the innermost first

@@ -73,11 +73,6 @@ std::optional<Text> RealPath(std::string_view path) {
   return FromPlatform(resolved);
 }
 
-std::optional<Text> RealFolder(std::string_view path) {
-  std::optional<Text> real = RealPath(path);
-  return real && FolderExists(*real) ? real : std::nullopt;
-}
-
 bool IsLink(std::string_view path) {
   struct stat st {};
   return ::lstat(ToPlatform(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);

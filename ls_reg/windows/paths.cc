@@ -157,11 +157,6 @@ std::optional<Text> RealPath(std::string_view path) {
   return FromWide(real);
 }
 
-std::optional<Text> RealFolder(std::string_view path) {
-  std::optional<Text> real = RealPath(path);
-  return real && FolderExists(*real) ? real : std::nullopt;
-}
-
 bool IsLink(std::string_view path) {
   DWORD attributes = Attributes(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);

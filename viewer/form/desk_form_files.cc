@@ -123,18 +123,18 @@ void DeskForm::ExportList(ExportFormat format) {
   if (!chosen) return;
   message_.clear();
   if (!MayWrite(caption, *chosen)) return;
-  // Written beside the name and put in its place only whole: a stopped or failed export
-  // leaves the file that was there as it was.
-  NewFile file(*chosen, true);
-  file.ProtectFilesOf(db_.FileName);
-  for (const LinkOrigin& origin : history_.origins()) file.ProtectFilesOf(origin.file);
-  if (!file.Create()) {
-    shell_.ShowMessage(caption, W("Kan ikke skrive til ") + *chosen + ": " + W(file.error()));
-    return;
-  }
   TableEnd end;
   std::string failure;  // UTF-8
   {
+    // Written beside the name and put in its place only whole: a stopped or failed export
+    // leaves the file that was there as it was, and no temporary file while its message shows.
+    NewFile file(*chosen, true);
+    file.ProtectFilesOf(db_.FileName);
+    for (const LinkOrigin& origin : history_.origins()) file.ProtectFilesOf(origin.file);
+    if (!file.Create()) {
+      shell_.ShowMessage(caption, W("Kan ikke skrive til ") + *chosen + ": " + W(file.error()));
+      return;
+    }
     Task task(*this);
     std::unique_ptr<FormProgress> progress =
         shell_.StartProgress(W("Eksporterer listen ..."), 2 * int64_t{view_.RowCount});

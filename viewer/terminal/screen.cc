@@ -2,6 +2,7 @@
 
 #define NCURSES_NOMACROS
 #include <curses.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <clocale>
 #include <cstdlib>
@@ -30,6 +32,9 @@ volatile sig_atomic_t quit_signal = 0;
 volatile sig_atomic_t stop_asked = 0;
 volatile sig_atomic_t continued = 0;
 volatile sig_atomic_t resized = 0;
+// A byte from each handler, so that a signal between the loop's look at the flags and its
+// wait for input ends that wait too.
+int wake_pipe[2] = {-1, -1};
 
 // What a crash writes to give the terminal back: it cannot call curses.
 char restore_bytes[256];
@@ -44,17 +49,47 @@ constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQU
 // A read that finds nothing this many times over, on input said to be ready, is a terminal gone.
 constexpr int kIdleReadsOfHangUp = 64;
 
+void Wake() {
+  if (wake_pipe[1] < 0) return;
+  const int saved = errno;
+  ssize_t ignored = write(wake_pipe[1], "", 1);  // a full pipe is a wake already waiting
+  (void)ignored;
+  errno = saved;
+}
+
 void OnQuit(int signal) {
   quit_signal = signal;
+  Wake();
 }
 void OnStop(int) {
   stop_asked = 1;
+  Wake();
 }
 void OnContinue(int) {
   continued = 1;
+  Wake();
 }
 void OnResize(int) {
   resized = 1;
+  Wake();
+}
+
+void OpenWakePipe() {
+  if (wake_pipe[0] >= 0 || pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) == 0) return;
+  wake_pipe[0] = wake_pipe[1] = -1;  // without it a wait ends at the next input only
+}
+
+void CloseWakePipe() {
+  for (int& fd : wake_pipe) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+}
+
+void DrainWakePipe() {
+  char bytes[64];
+  while (wake_pipe[0] >= 0 && read(wake_pipe[0], bytes, sizeof bytes) > 0) {
+  }
 }
 
 void OnCrash(int signal) {
@@ -76,17 +111,22 @@ void Handle(int signal, void (*handler)(int)) {
 }
 
 void InstallHandlers() {
+  OpenWakePipe();
   for (int signal : kQuitSignals) Handle(signal, OnQuit);
   for (int signal : kFatalSignals) Handle(signal, OnCrash);
   Handle(SIGTSTP, OnStop);
   Handle(SIGCONT, OnContinue);
   Handle(SIGWINCH, OnResize);
+  // A file-size limit that a file written from the menu meets is a failed write to report,
+  // not an end that leaves the terminal in the program's modes.
+  ::signal(SIGXFSZ, SIG_IGN);
 }
 
 void RemoveHandlers() {
   for (int signal : kQuitSignals) ::signal(signal, SIG_DFL);
   for (int signal : kFatalSignals) ::signal(signal, SIG_DFL);
-  for (int signal : {SIGTSTP, SIGCONT, SIGWINCH}) ::signal(signal, SIG_DFL);
+  for (int signal : {SIGTSTP, SIGCONT, SIGWINCH, SIGXFSZ}) ::signal(signal, SIG_DFL);
+  CloseWakePipe();
 }
 
 // A capability's string, empty when the terminal has none.
@@ -350,11 +390,15 @@ Input Screen::Next(int timeout_ms) {
       return input;
     }
     if (timeout_ms == 0) return input;
-    pollfd ready{STDIN_FILENO, POLLIN, 0};
-    const int n = poll(&ready, 1, timeout_ms);
+    pollfd ready[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+    const int n = poll(ready, wake_pipe[0] >= 0 ? 2 : 1, timeout_ms);
     if (n == 0) return input;
     if (n < 0) continue;  // a signal: seen at the top
-    if ((ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 ||
+    if (ready[1].revents != 0) {
+      DrainWakePipe();
+      continue;  // a signal: seen at the top
+    }
+    if ((ready[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 ||
         ++idle_reads_ > kIdleReadsOfHangUp) {
       quit_signal = SIGHUP;  // the terminal is gone
     }

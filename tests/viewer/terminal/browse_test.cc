@@ -395,6 +395,31 @@ TEST_F(BrowseTest, ExportsTheListAsTheExportCommandDoesAndChecksTheFile) {
   EXPECT_THAT(::testing::PrintToString(screen), HasSubstr("Sjekk databasen"));
 }
 
+// A file-size limit met by an export from the menu is a failed write in a message, the shell
+// going on and nothing left in the folder; the terminal is not left in the program's modes.
+TEST_F(BrowseTest, ExportPastTheFileSizeLimitFailsInAMessage) {
+  Session session(files_->dir(), "demo.pdb");
+  std::filesystem::remove(files_->dir() / "demo.csv");
+  ExpectSameRows(session, Show("demo.pdb"));
+  const std::string limit = "prlimit --pid " + std::to_string(session.Pid()) + " --fsize=16";
+  ASSERT_EQ(std::system(limit.c_str()), 0);
+  session.Keys("Down Right m c");
+  session.WaitFor([](const Lines& s) { return s.back().find("demo.csv") != std::string::npos; });
+  session.Keys("Enter");
+  const Lines screen = session.WaitFor([](const Lines& s) {
+    return ::testing::PrintToString(s).find("mislyktes") != std::string::npos;
+  });
+  EXPECT_THAT(::testing::PrintToString(screen), HasSubstr("Skrivingen til demo.csv mislyktes"));
+  // Gone while the message shows, not only once the program ends.
+  for (const auto& entry : std::filesystem::directory_iterator(files_->dir())) {
+    EXPECT_NE(entry.path().filename().string().rfind(".lattisan-", 0), 0u) << entry.path();
+  }
+  EXPECT_FALSE(std::filesystem::exists(files_->dir() / "demo.csv"));
+  session.Keys("q q");
+  EXPECT_EQ(session.Status(), "0");
+  EXPECT_TRUE(session.ModesGivenBack());
+}
+
 // However the program ends, the terminal is as it was: the same modes, the normal screen, the
 // cursor shown, no keypad or mouse mode left on.
 struct EndCase {
