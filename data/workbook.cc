@@ -2,9 +2,12 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "common/native_file.h"
 #include "data/export_values.h"
@@ -65,7 +68,9 @@ class Sheet : public CellTable {
     if (definition_column_) head.emplace_back(kDefinitionKey);
     head.insert(head.end(), names.begin(), names.end());
     if (head.size() > kMaxColumns) return Fail("tabellen har flere kolonner enn et regneark");
+    widths_.assign(head.size(), 0);
     for (size_t i = 0; i < head.size(); ++i) {
+      Fit(Column(i), head[i]);
       if (!Check(worksheet_write_string(sheet_, 0, Column(i), head[i].c_str(), bold_))) {
         return false;
       }
@@ -79,16 +84,27 @@ class Sheet : public CellTable {
     if (++row_ >= kMaxRows) return Fail("listen har flere poster enn et regneark har rader");
     size_t column = 0;
     const auto row = static_cast<lxw_row_t>(row_);
-    if (pos_column_ &&
-        !Check(worksheet_write_number(sheet_, row, Column(column++), pos, nullptr))) {
-      return false;
+    if (pos_column_) {
+      if (!Check(worksheet_write_number(sheet_, row, Column(column), pos, nullptr))) return false;
+      Fit(Column(column++), std::to_string(pos));
     }
     if (definition_column_) {
       text_.assign(definition);
-      if (!WriteText(row, Column(column++), text_)) return false;
+      if (!WriteText(row, Column(column), text_)) return false;
+      Fit(Column(column++), text_);
     }
     for (size_t i = 0; i < cells.size(); ++i) {
       if (!WriteCell(row, Column(column + i), cells[i], types[i])) return false;
+    }
+    return true;
+  }
+
+  // Each column as wide as its head and the longest value of the first rows, within bounds: a
+  // date or a name is then read without widening its column by hand.
+  bool Finish() {
+    for (size_t i = 0; i < widths_.size(); ++i) {
+      const double width = std::clamp(widths_[i] + 2.0, 8.0, 60.0);
+      if (!Check(worksheet_set_column(sheet_, Column(i), Column(i), width, nullptr))) return false;
     }
     return true;
   }
@@ -102,12 +118,14 @@ class Sheet : public CellTable {
     switch (cell.kind) {
       case CellKind::kTrue:
       case CellKind::kFalse:
+        Fit(column, "FALSE");
         return Check(
             worksheet_write_boolean(sheet_, row, column, cell.kind == CellKind::kTrue, nullptr));
       case CellKind::kNumber: {
         // A number the sheet's double cannot hold (an 8-byte integer past 2^53, an extended
         // real) stays whole as its text.
         const double number = std::strtod(cell.text.c_str(), nullptr);
+        Fit(column, cell.text);
         if (ShortestReal(number) == cell.text || IsWholeText(number, cell.text)) {
           return Check(worksheet_write_number(sheet_, row, column, number, nullptr));
         }
@@ -119,6 +137,7 @@ class Sheet : public CellTable {
         bool has_time = false;
         if ((kind == JsonKind::kDateTime || kind == JsonKind::kPackedDate) &&
             ParseIso(cell.text, &date, &has_time)) {
+          Fit(column, cell.text);
           lxw_format* format = !has_time                               ? date_
                                : cell.text.find('.') != cell.text.npos ? fraction_
                                                                        : date_time_;
@@ -142,7 +161,17 @@ class Sheet : public CellTable {
 
   bool WriteText(lxw_row_t row, lxw_col_t column, const std::string& text) {
     if (text.empty()) return true;
+    Fit(column, text);
     return Check(worksheet_write_string(sheet_, row, column, text.c_str(), nullptr));
+  }
+
+  // Widens the column to the text's characters, for the first kMeasuredRows rows.
+  void Fit(lxw_col_t column, std::string_view utf8) {
+    if (row_ > kMeasuredRows || column >= widths_.size()) return;
+    const auto characters = static_cast<double>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+      return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+    widths_[column] = std::max(widths_[column], characters);
   }
 
   bool Check(lxw_error status) {
@@ -159,7 +188,9 @@ class Sheet : public CellTable {
   lxw_format* date_;
   lxw_format* date_time_;
   lxw_format* fraction_;
-  int64_t row_ = 0;  // the last row written; the head is row 0
+  static constexpr int64_t kMeasuredRows = 1000;
+  int64_t row_ = 0;             // the last row written; the head is row 0
+  std::vector<double> widths_;  // in characters
   bool pos_column_ = true;
   bool definition_column_ = false;
   std::string text_;
@@ -213,6 +244,9 @@ TableEnd WriteWorkbook(DatabaseFile& db, int32_t pos, const TableStyle& style, c
   lxw_worksheet* worksheet = workbook_add_worksheet(book, name.c_str());
   Sheet sheet(book, worksheet);
   TableEnd end = WriteCellTable(db, pos, style, sheet, tick, unknown_column);
+  if (end != TableEnd::kSinkFailed && end != TableEnd::kUnknownColumn && !sheet.Finish()) {
+    end = TableEnd::kSinkFailed;
+  }
   if (end == TableEnd::kSinkFailed) *error = sheet.error();
   // The workbook is put together, and its file written, only now.
   if (const lxw_error closed = workbook_close(book); closed != LXW_NO_ERROR) {
