@@ -32,7 +32,7 @@ int CheckCommand(const std::vector<Text>& args, std::ostream& out, std::ostream&
   {
     // The check reads every record and block of the file: its pages are entered on other
     // cores while the walk runs.
-    PagesAhead pages(db.View(), std::min(FormatThreads() - 1, kPagesThreads));
+    PagesAhead pages(db.View(), std::min(FormatThreads(), kPagesThreads));
     ProgressLine progress("lattisan check", out);
     FileCheck check(db, [&](const std::string& line) {
       progress.BeforeOutput();
