@@ -22,6 +22,7 @@
 #include "viewer/cli/convert.h"
 #include "viewer/cli/exit_status.h"
 #include "viewer/cli/export.h"
+#include "viewer/cli/show.h"
 #include "viewer/cli/tree.h"
 #include "viewer/list_index.h"
 
@@ -181,6 +182,20 @@ void ExportEngine(benchmark::State& state) {
   Expect(state, status == kExitOk, "the command failed");
 }
 
+// show of the list, every row printed; with End pressed first, the selection on its last row.
+template <bool end>
+void ShowEngine(benchmark::State& state) {
+  if (!Ready(state, ListSession())) return;
+  NullBuffer discard;
+  std::ostream out(&discard);
+  const std::vector<Text> args =
+      end ? std::vector<Text>{ListFile(), "--key", "End"} : std::vector<Text>{ListFile()};
+  int status = ShowCommand(args, out, out);
+  AllocationMeter meter(state);
+  for (auto _ : state) status = ShowCommand(args, out, out);
+  Expect(state, status == kExitOk, "the command failed");
+}
+
 // The least a command over the whole list pays: the file mapped afresh, the list walked, the
 // map dropped.
 void MapAndWalkBaseline(benchmark::State& state) {
@@ -253,6 +268,8 @@ LAT_WORKLOAD(CommandEngine<TreeCommand>, "lattisan tree/engine");
 LAT_WORKLOAD(CommandEngine<CheckCommand>, "lattisan check/engine");
 LAT_WORKLOAD(ExportEngine<false>, "lattisan export/engine");
 LAT_WORKLOAD(ExportEngine<true>, "lattisan export --format json/engine");
+LAT_WORKLOAD(ShowEngine<false>, "lattisan show/engine");
+LAT_WORKLOAD(ShowEngine<true>, "lattisan show --key End/engine");
 LAT_WORKLOAD(MapAndWalkBaseline, "map and walk 1m/baseline");
 // With the range of the repetitions beside the median: a run of seconds that starts a program
 // and writes a file of its own varies more than the loops above.
