@@ -28,9 +28,16 @@
 #include <tuple>
 #include <vector>
 
+#include "bench/figures.h"
+
 extern char** environ;
 
 namespace {
+
+using lat::bench::Format;
+using lat::bench::LoadAverage;
+using lat::bench::Median;
+using lat::bench::Spread;
 
 struct Pinning {
   const char* label;
@@ -78,35 +85,6 @@ bool Pin(const std::vector<int>& cpus, const cpu_set_t& all) {
     for (int cpu : cpus) CPU_SET(cpu, &set);
   }
   return sched_setaffinity(0, sizeof set, &set) == 0;
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-std::string Format(const char* format, double a) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, a);
-  return text;
-}
-
-std::string Spread(const std::vector<double>& v, const char* format) {
-  if (v.empty()) return "-";
-  const auto [low, high] = std::minmax_element(v.begin(), v.end());
-  return Format(format, Median(v)) + " (" + Format(format, *low) + "-" + Format(format, *high) +
-         ")";
-}
-
-double LoadAverage() {
-  double load = -1;
-  if (FILE* file = std::fopen("/proc/loadavg", "r")) {
-    if (std::fscanf(file, "%lf", &load) != 1) load = -1;
-    std::fclose(file);
-  }
-  return load;
 }
 
 struct Options {

@@ -168,32 +168,30 @@ void CommandEngine(benchmark::State& state) {
   Expect(state, status == kExitOk, "the command failed");
 }
 
-// export, CSV and JSON, of the list.
-template <bool json>
-void ExportEngine(benchmark::State& state) {
+// A subcommand on the list file with the options after it, its output thrown away.
+void OnList(benchmark::State& state,
+            int (*command)(const std::vector<Text>&, std::ostream&, std::ostream&),
+            std::vector<Text> args) {
   if (!Ready(state, ListSession())) return;
   NullBuffer discard;
   std::ostream out(&discard);
-  const std::vector<Text> args =
-      json ? std::vector<Text>{ListFile(), "--format", "json"} : std::vector<Text>{ListFile()};
-  int status = ExportCommand(args, out, out);
+  args.insert(args.begin(), ListFile());
+  int status = command(args, out, out);
   AllocationMeter meter(state);
-  for (auto _ : state) status = ExportCommand(args, out, out);
+  for (auto _ : state) status = command(args, out, out);
   Expect(state, status == kExitOk, "the command failed");
+}
+
+// export, CSV and JSON, of the list.
+template <bool json>
+void ExportEngine(benchmark::State& state) {
+  OnList(state, ExportCommand, json ? std::vector<Text>{"--format", "json"} : std::vector<Text>{});
 }
 
 // show of the list, every row printed; with End pressed first, the selection on its last row.
 template <bool end>
 void ShowEngine(benchmark::State& state) {
-  if (!Ready(state, ListSession())) return;
-  NullBuffer discard;
-  std::ostream out(&discard);
-  const std::vector<Text> args =
-      end ? std::vector<Text>{ListFile(), "--key", "End"} : std::vector<Text>{ListFile()};
-  int status = ShowCommand(args, out, out);
-  AllocationMeter meter(state);
-  for (auto _ : state) status = ShowCommand(args, out, out);
-  Expect(state, status == kExitOk, "the command failed");
+  OnList(state, ShowCommand, end ? std::vector<Text>{"--key", "End"} : std::vector<Text>{});
 }
 
 // The least a command over the whole list pays: the file mapped afresh, the list walked, the
