@@ -108,21 +108,26 @@ class OrderedWork {
         if (claimed_ == made_) return;
         index = claimed_++;
       }
-      Slot& slot = slots_[index % slots_.size()];
-      // An exception left on a worker would end the process: the caller's thread gets it.
-      std::exception_ptr failure;
-      try {
-        format_(*slot.chunk);
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      {
-        std::lock_guard lock(mutex_);
-        slot.formatted = true;
-        slot.failure = failure;
-      }
-      formatted_.notify_one();
+      FormatClaimed(index);
     }
+  }
+
+  // Formats the chunk claimed as `index`, on whichever thread claimed it.
+  void FormatClaimed(size_t index) {
+    Slot& slot = slots_[index % slots_.size()];
+    // An exception left on a worker would end the process: the caller's thread gets it.
+    std::exception_ptr failure;
+    try {
+      format_(*slot.chunk);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    {
+      std::lock_guard lock(mutex_);
+      slot.formatted = true;
+      slot.failure = failure;
+    }
+    formatted_.notify_one();
   }
 
   // Writes the oldest chunk not written; without wait, false when it is not formatted yet.
@@ -131,9 +136,19 @@ class OrderedWork {
     std::exception_ptr failure;
     {
       std::unique_lock lock(mutex_);
-      if (wait) {
-        formatted_.wait(lock, [&] { return slot.formatted; });
-      } else if (!slot.formatted) {
+      // Rather than wait, the caller formats a chunk no worker took yet: with few workers
+      // (two CPUs, one worker) its own CPU would otherwise idle while they catch up.
+      while (wait && !slot.formatted) {
+        if (claimed_ < made_) {
+          const size_t index = claimed_++;
+          lock.unlock();
+          FormatClaimed(index);
+          lock.lock();
+          continue;
+        }
+        formatted_.wait(lock, [&] { return slot.formatted || claimed_ < made_; });
+      }
+      if (!slot.formatted) {
         return false;
       }
       slot.formatted = false;
