@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/figures.h"
 #include "bench/fixtures.h"
 
 namespace lat::bench {
@@ -26,13 +27,6 @@ struct Figure {
   double min_ms = 0;
   double max_ms = 0;
 };
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 // Keeps the time of every repetition of each benchmark; prints only the aggregates.
 class TableReporter : public benchmark::ConsoleReporter {
@@ -70,19 +64,6 @@ class TableReporter : public benchmark::ConsoleReporter {
  private:
   std::map<std::string, Figure> figures_;
 };
-
-std::string Format(const char* format, double a) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, a);
-  return text;
-}
-
-// "m (a-b)": a median and the range of the values it is the median of.
-std::string Spread(const std::vector<double>& v, const char* format) {
-  if (v.empty()) return "-";
-  return Format(format, Median(v)) + " (" + Format(format, *std::min_element(v.begin(), v.end())) +
-         "-" + Format(format, *std::max_element(v.begin(), v.end())) + ")";
-}
 
 // A row of the table: the engine's benchmark and the baseline it is set beside, each by its
 // full name, and what that baseline is.
@@ -135,6 +116,9 @@ constexpr Row kRows[] = {
      "lattisan convert of the same file"},
     {"lattisan recover .pdb 1m", "lattisan recover .pdb/engine", "lattisan convert/engine",
      "lattisan convert of the same file"},
+    {"lattisan show 1m", "lattisan show/engine", "map and walk 1m/baseline", kMapWalk},
+    {"lattisan show --key End 1m", "lattisan show --key End/engine", "map and walk 1m/baseline",
+     kMapWalk},
     {"first layout max", "first layout max/engine", "up walk max/baseline", kUpWalk},
     {"back to a list laid out max", "back to a list laid out max/engine", "rows shown max/baseline",
      kRowsShown},
@@ -199,15 +183,6 @@ std::string Table(const std::map<std::string, Figure>& figures) {
              " (median and range over the repetitions, each run beside the other).\n";
   }
   return table;
-}
-
-double LoadAverage() {
-  double load = -1;
-  if (FILE* file = std::fopen("/proc/loadavg", "r")) {
-    if (std::fscanf(file, "%lf", &load) != 1) load = -1;
-    std::fclose(file);
-  }
-  return load;
 }
 
 // Takes this program's own flags out of argv, leaving the benchmark library's.

@@ -26,6 +26,7 @@
 #include "viewer/cli/exit_status.h"
 #include "viewer/cli/export.h"
 #include "viewer/cli/recover.h"
+#include "viewer/cli/show.h"
 #include "viewer/cli/tree.h"
 #include "viewer/list_index.h"
 
@@ -171,24 +172,17 @@ void CommandEngine(benchmark::State& state) {
   Expect(state, status == kExitOk, "the command failed");
 }
 
-// export of the list in each format: CSV, JSON and JSON Lines to a sink that keeps nothing,
-// the workbook to a file in the fixture folder (a workbook is a file).
-enum class Format { kCsv, kJson, kJsonLines, kXlsx };
-
-template <Format format>
-void ExportEngine(benchmark::State& state) {
+// A subcommand on the list file with the options after it, its output thrown away.
+void OnList(benchmark::State& state,
+            int (*command)(const std::vector<Text>&, std::ostream&, std::ostream&),
+            std::vector<Text> args) {
   if (!Ready(state, ListSession())) return;
   NullBuffer discard;
   std::ostream out(&discard);
-  std::vector<Text> args = {ListFile()};
-  if (format == Format::kJson) args.insert(args.end(), {"--format", "json"});
-  if (format == Format::kJsonLines) args.insert(args.end(), {"--format", "jsonl"});
-  if (format == Format::kXlsx) {
-    args.insert(args.end(), {"--format", "xlsx", "--output", FixtureFolder() + "/export.xlsx"});
-  }
-  int status = ExportCommand(args, out, out);
+  args.insert(args.begin(), ListFile());
+  int status = command(args, out, out);
   AllocationMeter meter(state);
-  for (auto _ : state) status = ExportCommand(args, out, out);
+  for (auto _ : state) status = command(args, out, out);
   Expect(state, status == kExitOk, "the command failed");
 }
 
@@ -218,6 +212,26 @@ void XlsxBaseline(benchmark::State& state) {
                        Z_DEFAULT_COMPRESSION);
   }
   Expect(state, status == Z_OK, "compress2 failed");
+}
+
+// export of the list in each format: CSV, JSON and JSON Lines to a sink that keeps nothing,
+// the workbook to a file in the fixture folder (a workbook is a file).
+enum class Format { kCsv, kJson, kJsonLines, kXlsx };
+
+template <Format format>
+void ExportEngine(benchmark::State& state) {
+  std::vector<Text> args;
+  if (format == Format::kJson) args = {"--format", "json"};
+  if (format == Format::kJsonLines) args = {"--format", "jsonl"};
+  if (format == Format::kXlsx)
+    args = {"--format", "xlsx", "--output", FixtureFolder() + "/export.xlsx"};
+  OnList(state, ExportCommand, args);
+}
+
+// show of the list, every row printed; with End pressed first, the selection on its last row.
+template <bool end>
+void ShowEngine(benchmark::State& state) {
+  OnList(state, ShowCommand, end ? std::vector<Text>{"--key", "End"} : std::vector<Text>{});
 }
 
 // The least a command over the whole list pays: the file mapped afresh, the list walked, the
@@ -336,6 +350,8 @@ LAT_WORKLOAD(ExportEngine<Format::kJson>, "lattisan export --format json/engine"
 LAT_WORKLOAD(ExportEngine<Format::kJsonLines>, "lattisan export --format jsonl/engine");
 LAT_WORKLOAD(ExportEngine<Format::kXlsx>, "lattisan export --format xlsx/engine");
 LAT_WORKLOAD(XlsxBaseline, "the sheet's text through zlib/baseline");
+LAT_WORKLOAD(ShowEngine<false>, "lattisan show/engine");
+LAT_WORKLOAD(ShowEngine<true>, "lattisan show --key End/engine");
 LAT_WORKLOAD(MapAndWalkBaseline, "map and walk 1m/baseline");
 // With the range of the repetitions beside the median: a run of seconds that starts a program
 // and writes a file of its own varies more than the loops above.

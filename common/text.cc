@@ -176,8 +176,22 @@ std::string ToPlatform(std::string_view cp1252) {
 std::string ToUtf8(std::string_view cp1252, bool for_terminal) {
   std::string out;
   out.reserve(cp1252.size());
-  for (char ch : cp1252) {
-    auto b = static_cast<unsigned char>(ch);
+  AppendToUtf8(cp1252, for_terminal, &out);
+  return out;
+}
+
+void AppendToUtf8(std::string_view cp1252, bool for_terminal, std::string* to) {
+  std::string& out = *to;
+  // Runs of bytes that are the same in UTF-8 are copied whole: most text is one such run.
+  const auto same = [for_terminal](unsigned char b) {
+    return b < 0x80 && (!for_terminal || (b >= 0x20 && b != 0x7F));
+  };
+  for (size_t i = 0; i < cp1252.size(); ++i) {
+    const size_t start = i;
+    while (i < cp1252.size() && same(static_cast<unsigned char>(cp1252[i]))) ++i;
+    out.append(cp1252.data() + start, i - start);
+    if (i == cp1252.size()) break;
+    auto b = static_cast<unsigned char>(cp1252[i]);
     if (b >= 0x80 && b < 0xA0) {
       char32_t c = kHigh[b - 0x80];
       if (c == 0) {
@@ -195,7 +209,6 @@ std::string ToUtf8(std::string_view cp1252, bool for_terminal) {
       AppendUtf8(out, b);
     }
   }
-  return out;
 }
 
 Text UpperCase(std::string_view cp1252) {

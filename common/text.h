@@ -23,6 +23,8 @@ Text W(std::string_view utf8);
 // undefined bytes (0x81 0x8D 0x8F 0x90 0x9D) come out as '?'; otherwise the undefined bytes
 // map to the C1 controls of the same number, so that nothing is lost.
 std::string ToUtf8(std::string_view cp1252, bool for_terminal = false);
+// The same appended to *out: a caller printing many lines keeps one buffer for all of them.
+void AppendToUtf8(std::string_view cp1252, bool for_terminal, std::string* out);
 
 // The system's text of a text of the platform (UTF-8: the command line, the environment,
 // account and host names, file names and paths). A character Windows-1252 cannot hold, and a

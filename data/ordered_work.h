@@ -5,6 +5,7 @@
 #ifndef LAT_DATA_ORDERED_WORK_H_
 #define LAT_DATA_ORDERED_WORK_H_
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -19,9 +20,18 @@
 
 namespace lat {
 
-// The threads the data commands format on: the processor's cores unless set otherwise.
+// The CPUs this process may run on: its affinity, which taskset or a job object may have made
+// smaller than the machine. At least 1.
+int UsableCpus();
+// The threads that pay beside a walk's own on `cpus` CPUs: one for each CPU the walk leaves,
+// at most 8 (more only wait for the walk that feeds them), none on one CPU, where the walk's
+// thread formats what it walks.
+int HelperThreads(int cpus);
+// The threads the data commands format (or enter pages) on beside the walk's:
+// HelperThreads(UsableCpus()) unless set otherwise.
 int FormatThreads();
-// 0: the processor's cores again. Tests compare the output of 1 and of several.
+// The threads a command runs on, the walk's included (1: the walk's thread does everything);
+// 0: from the CPUs again. Tests compare the output of 1 and of several.
 void SetFormatThreads(int threads);
 
 // A thread running body; throws std::system_error, as std::thread does, when the system gives
@@ -35,11 +45,11 @@ class OrderedWork {
  public:
   using Step = std::function<void(Chunk&)>;
 
-  // format runs on any thread and must touch nothing but its chunk; write runs on the caller's
-  // thread, chunk by chunk in order. With threads <= 1 both run at Submit.
+  // format runs on `threads` workers and must touch nothing but its chunk; write runs on the
+  // caller's thread, chunk by chunk in order. With threads < 1 both run at Submit.
   OrderedWork(int threads, Step format, Step write)
       : format_(std::move(format)), write_(std::move(write)) {
-    const int workers = threads > 1 ? threads : 0;
+    const int workers = std::max(threads, 0);
     // Enough chunks in flight that no worker waits for the walk while the writer is behind.
     slots_.resize(workers > 0 ? 3 * static_cast<size_t>(workers) : 1);
     for (Slot& slot : slots_) slot.chunk = std::make_unique<Chunk>();
@@ -112,21 +122,26 @@ class OrderedWork {
         if (claimed_ == made_) return;
         index = claimed_++;
       }
-      Slot& slot = slots_[index % slots_.size()];
-      // An exception left on a worker would end the process: the caller's thread gets it.
-      std::exception_ptr failure;
-      try {
-        format_(*slot.chunk);
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      {
-        std::lock_guard lock(mutex_);
-        slot.formatted = true;
-        slot.failure = failure;
-      }
-      formatted_.notify_one();
+      FormatClaimed(index);
     }
+  }
+
+  // Formats the chunk claimed as `index`, on whichever thread claimed it.
+  void FormatClaimed(size_t index) {
+    Slot& slot = slots_[index % slots_.size()];
+    // An exception left on a worker would end the process: the caller's thread gets it.
+    std::exception_ptr failure;
+    try {
+      format_(*slot.chunk);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    {
+      std::lock_guard lock(mutex_);
+      slot.formatted = true;
+      slot.failure = failure;
+    }
+    formatted_.notify_one();
   }
 
   // Writes the oldest chunk not written; without wait, false when it is not formatted yet.
@@ -135,9 +150,19 @@ class OrderedWork {
     std::exception_ptr failure;
     {
       std::unique_lock lock(mutex_);
-      if (wait) {
-        formatted_.wait(lock, [&] { return slot.formatted; });
-      } else if (!slot.formatted) {
+      // Rather than wait, the caller formats a chunk no worker took yet: with few workers
+      // (two CPUs, one worker) its own CPU would otherwise idle while they catch up.
+      while (wait && !slot.formatted) {
+        if (claimed_ < made_) {
+          const size_t index = claimed_++;
+          lock.unlock();
+          FormatClaimed(index);
+          lock.lock();
+          continue;
+        }
+        formatted_.wait(lock, [&] { return slot.formatted || claimed_ < made_; });
+      }
+      if (!slot.formatted) {
         return false;
       }
       slot.formatted = false;

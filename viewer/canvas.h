@@ -41,6 +41,9 @@ class Canvas {
   virtual void SetBrushColor(Color c) = 0;
   virtual void SetFontColor(Color c) = 0;
   virtual void SetBold(bool bold) = 0;
+  // False while texts drawn would be thrown away: the painter then neither formats them nor
+  // reads what they are made of.
+  virtual bool DrawsText() { return true; }
 };
 
 }  // namespace lat

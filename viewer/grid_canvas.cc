@@ -29,12 +29,17 @@ int32_t GridCanvas::TextHeight(std::string_view) {
 }
 
 void GridCanvas::TextOut(int32_t x, int32_t y, std::string_view text) {
-  if (y < 0 || y >= LineCount()) return;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const int64_t column = static_cast<int64_t>(x) + static_cast<int64_t>(i);
-    if (column >= width_) break;
-    if (char* cell = Cell(static_cast<int32_t>(column), y)) *cell = text[i];
-  }
+  if (y < 0 || y >= LineCount() || text.empty()) return;
+  // Cells left of the grid are clipped, as are those past its width.
+  const int64_t skipped = std::max<int64_t>(-int64_t{x}, 0);
+  if (skipped >= static_cast<int64_t>(text.size())) return;
+  const int64_t left = int64_t{x} + skipped;
+  const int64_t right = std::min<int64_t>(int64_t{x} + static_cast<int64_t>(text.size()), width_);
+  if (left >= right) return;
+  std::string& line = lines_[static_cast<size_t>(y)];
+  if (line.size() < static_cast<size_t>(right)) line.resize(static_cast<size_t>(right), ' ');
+  text.substr(static_cast<size_t>(skipped), static_cast<size_t>(right - left))
+      .copy(line.data() + left, static_cast<size_t>(right - left));
 }
 
 // Blank cells past the end of a line need not be stored: lines are shown without them.
@@ -56,6 +61,10 @@ void GridCanvas::Ellipse(int32_t x1, int32_t y1, int32_t, int32_t) {
 
 void GridCanvas::SetLineCount(int32_t lines) {
   lines_.resize(static_cast<size_t>(std::max(lines, 0)));
+}
+
+void GridCanvas::Clear() {
+  for (std::string& line : lines_) line.clear();
 }
 
 std::string_view GridCanvas::Line(int32_t y) const {

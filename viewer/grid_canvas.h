@@ -35,6 +35,8 @@ class GridCanvas : public Canvas {
   int32_t LineCount() const { return static_cast<int32_t>(lines_.size()); }
   // Keeps the lines that stay; new lines are blank.
   void SetLineCount(int32_t lines);
+  // Every line blank again, their room kept for the next texts.
+  void Clear();
   // Line y without its trailing blanks, as Windows-1252 bytes.
   std::string_view Line(int32_t y) const;
 

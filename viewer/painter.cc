@@ -7,10 +7,12 @@
 #include "common/text.h"
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
+#include "latapi/number_text.h"
 #include "latapi/position_stack.h"
 #include "latapi/read_view.h"
 #include "latapi/record_codes.h"
 #include "latapi/records.h"
+#include "latapi/value_walk.h"
 #include "latapi/values.h"
 #include "viewer/list_index.h"
 
@@ -63,6 +65,7 @@ void DrawColumn(Canvas& canvas, ViewState& view, int32_t y, const FieldDefinitio
 void DrawCaption(DatabaseFile& db, ViewState& view, Canvas& canvas) {
   const PointerRecord& record = db.Datapointer.Current;
   const bool sub_list_header = record.ContentKind() == kHeaderKind && record.Right() > 0;
+  if (!canvas.DrawsText()) return;
   const Text caption = record.Pos() == 0 ? Text(kRootCaption) : RecordCaption(db);
   if (sub_list_header) canvas.SetFontColor(kNavy);
   canvas.SetBold(true);
@@ -76,8 +79,12 @@ int32_t DrawValues(DatabaseFile& db, ViewState& view, Canvas& canvas) {
   LoadShownDefinition(db, view);
   if (!db.DefinitionBuffer.DefinitionsLoaded) return -1;
   if (db.SeekPos(PayloadPos(db.Datapointer.Current.DataLink())) < 0) return kRowUnreadable;
+  if (!canvas.DrawsText()) return 1;
   WalkShownValues(db, [&](const FieldDefinition& entry, const ValueLayout::Value& value) {
-    DrawColumn(canvas, view, view.PenY, entry, FormatShownValue(entry, value, FormatStyle::kRow));
+    char text[kMaxValueText];
+    bool taken = false;
+    const char* end = WriteValueText(value.type, entry, HeldValue().data(), text, &taken);
+    DrawColumn(canvas, view, view.PenY, entry, std::string_view(text, end));
   });
   return 1;
 }

@@ -33,7 +33,7 @@ void RunChunks(int threads, int failing, std::vector<int>* written) {
 TEST(OrderedWorkTest, AFailureOnAWorkerReachesTheCallerAfterTheChunksBeforeIt) {
   std::vector<int> all;
   for (int i = 0; i < 20; ++i) all.push_back(10 * i);
-  for (int threads : {1, 4}) {
+  for (int threads : {0, 1, 4}) {
     SCOPED_TRACE(threads);
     std::vector<int> written;
     RunChunks(threads, -1, &written);
@@ -85,6 +85,28 @@ TEST(OrderedWorkTest, AProcessLimitLeavesTheWorkToTheCallersThread) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 #endif
+
+// The walk keeps a CPU of its own; a helper on a CPU the walk needs only takes its turns.
+TEST(OrderedWorkTest, HelpersAreTheCpusLeftAfterTheWalk) {
+  const struct {
+    int cpus;
+    int helpers;
+  } kCases[] = {{-1, 0}, {0, 0}, {1, 0}, {2, 1}, {3, 2}, {9, 8}, {15, 8}, {256, 8}};
+  for (const auto& c : kCases) EXPECT_EQ(HelperThreads(c.cpus), c.helpers) << c.cpus;
+}
+
+TEST(OrderedWorkTest, ThreadsSetCountTheWalksOwn) {
+  const struct {
+    int set;
+    int helpers;
+  } kCases[] = {{1, 0}, {2, 1}, {8, 7}, {0, HelperThreads(UsableCpus())}};
+  for (const auto& c : kCases) {
+    SetFormatThreads(c.set);
+    EXPECT_EQ(FormatThreads(), c.helpers) << c.set;
+  }
+  SetFormatThreads(0);
+  EXPECT_GE(UsableCpus(), 1);
+}
 
 }  // namespace
 }  // namespace lat

@@ -33,8 +33,9 @@ int CheckCommand(const std::vector<Text>& args, std::ostream& out, std::ostream&
   int64_t unreached = 0;
   {
     // The check reads every record and block of the file: its pages are entered on other
-    // cores while the walk runs.
-    PagesAhead pages(db.View(), std::min(FormatThreads() - 1, kPagesThreads));
+    // cores while the walk runs. One helper even on one CPU: the system enters a piece of
+    // pages at a time for less than the walk's faults one page at a time cost.
+    PagesAhead pages(db.View(), std::clamp(FormatThreads(), 1, kPagesThreads));
     ProgressLine progress("lattisan check", out);
     FileCheck check(db, [&](const std::string& line) {
       progress.BeforeOutput();

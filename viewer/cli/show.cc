@@ -153,13 +153,16 @@ void ListGrid::LayOut(DatabaseFile& db, ViewState& view) {
 void PrintList(DatabaseFile& db, ViewState& view, const ListGrid& list, std::ostream& out) {
   if (!db.IsOpen()) return;
   GridCanvas grid(2);
+  std::string text;  // one line's UTF-8, its room kept from line to line
   int32_t printed = 0;
   auto print = [&](int32_t line) {
     const int32_t at = line == 0 ? 0 : 1;
     list.DrawStrokes(line, grid, at);
-    out << ToUtf8(grid.Line(at), true) << '\n';
-    grid.SetLineCount(0);
-    grid.SetLineCount(2);
+    text.clear();
+    AppendToUtf8(grid.Line(at), true, &text);
+    text += '\n';
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    grid.Clear();
     view.PenY = view.RowHeight;
     printed = line + 1;
   };

@@ -58,6 +58,8 @@ class ListGrid : public Canvas {
   void SetBrushColor(Color c) override { brush_ = c; }
   void SetFontColor(Color) override {}
   void SetBold(bool) override {}
+  // A paint's texts are printed from a paint of their own.
+  bool DrawsText() override { return !PaintingNow(); }
 
   // Lays out the list that holds the cursor's record with every row in the grid. A database
   // that is not open leaves the grid without lines.

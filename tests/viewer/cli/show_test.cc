@@ -329,6 +329,17 @@ TEST(GridCanvasTest, CellsOfTextsFillsAndDiscs) {
   grid.FillRect({3, 0, 6, 1});
   EXPECT_EQ(grid.Line(0), "  a   efghij");
   EXPECT_EQ(grid.ClipRect(), (Rect{0, 0, 12, 3}));
+  // Blank again, then texts far off either side, and one over another.
+  grid.Clear();
+  for (int32_t y = 0; y < 3; ++y) EXPECT_EQ(grid.Line(y), "") << y;
+  grid.TextOut(INT32_MIN, 0, "lost");
+  grid.TextOut(12, 0, "lost");
+  grid.TextOut(INT32_MAX, 0, "lost");
+  grid.TextOut(-3, 1, "abc");
+  grid.TextOut(5, 1, "vwxyz");
+  grid.TextOut(4, 1, "12");
+  EXPECT_EQ(grid.Line(0), "");
+  EXPECT_EQ(grid.Line(1), "    12wxyz");
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <fstream>
 #include <optional>
 #include <set>
+#include <streambuf>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "common/text.h"
@@ -25,6 +27,12 @@
 #include "viewer/cli/exit_status.h"
 #include "viewer/cli/export.h"
 #include "viewer/cli/tree.h"
+
+#ifndef _WIN32
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace lat {
 namespace {
@@ -290,6 +298,77 @@ TEST_F(ThreadsTest, ValuesPastTheEndOfTheirBlockShowAsNothingOnEveryPath) {
 }
 
 #ifndef _WIN32
+// The threads of this process, from /proc/self/task.
+int TasksNow() {
+  std::error_code error;
+  int tasks = 0;
+  for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end;
+       it.increment(error)) {
+    ++tasks;
+  }
+  return tasks;
+}
+
+// Output thrown away, the most threads the process had at any write kept: a command's workers
+// live while it writes.
+class TaskCountingBuffer : public std::streambuf {
+ public:
+  int most() const { return most_; }
+
+ protected:
+  std::streamsize xsputn(const char*, std::streamsize n) override {
+    most_ = std::max(most_, TasksNow());
+    return n;
+  }
+  int_type overflow(int_type c) override {
+    most_ = std::max(most_, TasksNow());
+    return traits_type::not_eof(c);
+  }
+
+ private:
+  int most_ = 0;
+};
+
+// Under an affinity of one CPU the walk's thread formats everything; of two, one thread helps.
+// Each run is a child of its own, pinned as taskset would pin it.
+TEST_F(ThreadsTest, ThreadsFollowTheCpusTheProcessMayRunOn) {
+  cpu_set_t allowed;
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  if (TasksNow() != 1) GTEST_SKIP() << "no /proc/self/task, or threads running already";
+  const testing::TempFolder folder;
+  const Text file = OnDisk(folder);
+  const std::vector<std::vector<Text>> kCommands = {
+      {"tree", file}, {"export", file}, {"export", file, "--format", "json"}};
+  for (const std::vector<Text>& args : kCommands) {
+    for (const int cpus : {1, 2}) {
+      if (CPU_COUNT(&allowed) < cpus) continue;
+      SCOPED_TRACE(args[0] + (args.size() > 2 ? " json" : "") + " on " + Dec(cpus));
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        cpu_set_t pinned;
+        CPU_ZERO(&pinned);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cpus; ++cpu) {
+          if (CPU_ISSET(cpu, &allowed)) CPU_SET(cpu, &pinned), ++taken;
+        }
+        if (sched_setaffinity(0, sizeof pinned, &pinned) != 0) _exit(100);
+        SetFormatThreads(0);
+        TaskCountingBuffer buffer;
+        std::ostream out(&buffer);
+        std::ostringstream err;
+        const std::vector<Text> rest(args.begin() + 1, args.end());
+        const int status =
+            args[0] == "tree" ? TreeCommand(rest, out, err) : ExportCommand(rest, out, err);
+        _exit(status != kExitOk ? 101 : buffer.most() - 1);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), cpus - 1);  // the threads beside the walk's
+    }
+  }
+}
+
 // Another process cuts the file while its table is written (the system keeps a mapped file from
 // being cut on Windows): the table ends with the last whole row that could be read, and says so.
 TEST_F(ThreadsTest, AFileCutWhileItsTableIsWrittenEndsTheTable) {
