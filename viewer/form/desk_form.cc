@@ -258,10 +258,7 @@ void DeskForm::FindAgain(FindDirection direction) {
   } else if (!result.found) {
     message_ = W("Fant ikke «") + find_text_ + W("»");
   } else {
-    db_.Datapointer.Load(*result.found);
-    LayoutRows(db_, view_, canvas());
-    PaintRows(db_, view_, canvas());
-    fixscrollbar();
+    ShowRecord(*result.found);
     if (result.wrapped) {
       message_ = direction == FindDirection::kNext ? W("Søket fortsatte fra begynnelsen")
                                                    : W("Søket fortsatte fra slutten");
@@ -287,8 +284,53 @@ Text DeskForm::StatusText() const {
   if (StartedEmpty()) return NotOpenedText();
   if (!db_.IsOpen()) return W("Fil ") + db_.FileName + W(" (ikke åpnet)");
   const PointerRecord& record = db_.Datapointer.Current;
-  return W("Posisjon ") + Dec(record.Pos()) + W("   Innhold ") +
-         ContentKindName(record.ContentKind()) + W("   Fil ") + db_.FileName;
+  Text text = W("Posisjon ") + Dec(record.Pos()) + W("   Innhold ") +
+              ContentKindName(record.ContentKind()) + W("   Fil ") + db_.FileName;
+  if (view_.RowCount > 0) {
+    text += W("   rad ") + GroupedCount(int64_t{view_.SelectedRow} + 1) + W(" av ") +
+            GroupedCount(view_.RowCount);
+  }
+  return text;
+}
+
+// Made again only when another list or file is shown: the walk up the lists above is the
+// length of those lists.
+void DeskForm::FitBreadcrumb() {
+  const int32_t list = db_.IsOpen() ? view_.FirstRecord : -1;
+  if (list == crumb_list_ && db_.FileName == crumb_file_ && history_.size() == crumb_links_) {
+    return;
+  }
+  crumb_list_ = list;
+  crumb_file_ = db_.FileName;
+  crumb_links_ = history_.size();
+  crumb_names_.clear();
+  crumb_records_.clear();
+  if (!db_.IsOpen()) return shell_.SetBreadcrumb(crumb_names_);
+  const std::vector<ListStep> path = ListPathOf(db_, list);
+  if (history_.size() > 0) {
+    const size_t slash = db_.FileName.find_last_of("/\\");
+    crumb_names_.push_back(slash == Text::npos ? db_.FileName : db_.FileName.substr(slash + 1));
+    crumb_records_.push_back(path.empty() ? -1 : path.front().record);
+  }
+  for (size_t i = 0; i < path.size(); ++i) {
+    crumb_names_.push_back(path[i].name);
+    crumb_records_.push_back(i + 1 < path.size() ? path[i + 1].record : -1);
+  }
+  shell_.SetBreadcrumb(crumb_names_);
+}
+
+void DeskForm::GoToCrumb(size_t index) {
+  if (task_running_ || !db_.IsOpen() || index >= crumb_records_.size()) return;
+  message_.clear();
+  if (crumb_records_[index] >= 0) ShowRecord(crumb_records_[index]);
+  Shown();
+}
+
+void DeskForm::ShowRecord(int32_t pos) {
+  db_.Datapointer.Load(pos);
+  LayoutRows(db_, view_, canvas());
+  PaintRows(db_, view_, canvas());
+  fixscrollbar();
 }
 
 // Once for each database shown, the first or one a link led to.
@@ -338,6 +380,7 @@ void DeskForm::ShowStartPage() {
 void DeskForm::Shown() {
   shell_.Invalidate();
   shell_.SetStatusText(StatusText());
+  FitBreadcrumb();
   TellIfTooLarge();
   if (!details_shown_) return;
   details_ = RecordDetails{};

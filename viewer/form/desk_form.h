@@ -13,6 +13,7 @@
 #include "data/list_table.h"
 #include "latapi/database_file.h"
 #include "viewer/form/form_shell.h"
+#include "viewer/form/list_path.h"
 #include "viewer/form/record_details.h"
 #include "viewer/form/record_find.h"
 #include "viewer/form/row_cells.h"
@@ -115,7 +116,13 @@ class DeskForm {
   // cell, in lines parted by "\n"; empty elsewhere.
   Text ToolTipAt(int32_t x, int32_t y);
 
-  // The current record's position, content kind and file, or the answer to a find or a back.
+  // The names of the lists from the top of the tree down to the shown one, the file's name
+  // first when a link led to it; a click on one shows that list with the way down selected.
+  const std::vector<Text>& Breadcrumb() const { return crumb_names_; }
+  void GoToCrumb(size_t index);
+
+  // The current record's position, content kind, file and row, or the answer to a find or a
+  // back.
   Text StatusText() const;
   const ScrollBarState& ScrollBar() const { return bar_; }
   // True while an export, a check or a find runs: other events wait or are dropped.
@@ -145,8 +152,11 @@ class DeskForm {
   void ShowOpenFailure();
   // The empty window of a start without a database: what to do, and the recent files.
   void ShowStartPage();
-  // After any event: the paint box, the status line and the details shown again.
+  // After any event: the paint box, the status line, the breadcrumb and the details shown again.
   void Shown();
+  void FitBreadcrumb();
+  // The list that holds the record at pos, laid out with it selected.
+  void ShowRecord(int32_t pos);
   // A database larger than positions reach is said to be so in a message.
   void TellIfTooLarge();
   void FindAgain(FindDirection direction);
@@ -186,6 +196,13 @@ class DeskForm {
   int32_t mouse_y_ = -1;
   int32_t marked_entry_ = -1;  // the field whose bytes the details pane marks
   bool started_empty_ = false;
+  // The breadcrumb: its names, the record each selects (-1: the list shown), and the list and
+  // file it was made for.
+  std::vector<Text> crumb_names_;
+  std::vector<int32_t> crumb_records_;
+  int32_t crumb_list_ = -1;
+  Text crumb_file_;
+  size_t crumb_links_ = 0;
   // The recent files the empty window shows, and the first line each takes, in its pixels.
   std::vector<Text> start_files_;
   int32_t start_line_height_ = 0;

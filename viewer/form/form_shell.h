@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "common/text.h"
 #include "viewer/canvas.h"
@@ -63,6 +64,9 @@ class FormShell {
   // Fits the bar, without raising its change event.
   virtual void SetScrollBar(const ScrollBarState& state) = 0;
   virtual void SetStatusText(std::string_view text) = 0;
+  // The names above the header, each one clickable (DeskForm::GoToCrumb); empty: none. A shell
+  // without the line may leave it.
+  virtual void SetBreadcrumb(const std::vector<Text>& /*names*/) {}
   // The window's caption and the name of the program in the task bar.
   virtual void SetCaption(std::string_view caption, std::string_view application_title) = 0;
   // The hourglass over the whole screen, or the default cursor again.

@@ -177,6 +177,7 @@ TDeskForm::TDeskForm(QWidget* parent)
       ScrollBar1(new ScrollBar(Qt::Vertical, skrollpanel)),
       Details(new DetailsPane(Splitter)),
       StatusLine(new QLabel(this)),
+      Crumbs(new QLabel(this)),
       FindEdit(new QLineEdit(ListArea)),
       canvas_(&PaintBox1->Image(), ViewerFont(DeskForm::kDesignTextSize)),
       form_(*this),
@@ -189,7 +190,7 @@ TDeskForm::TDeskForm(QWidget* parent)
   MenuBar->setVisible(menu_shown_);
   MenuBar->setFont(QApplication::font());
   setGeometry(kFormLeft, kFormTop, kClientWidth,
-              MenuHeight() + kClientHeight + (status_shown_ ? kStatusHeight : 0));
+              TopHeight() + kClientHeight + (status_shown_ ? kStatusHeight : 0));
   setFocusPolicy(Qt::StrongFocus);
   ScrollBar1->setFocusPolicy(Qt::NoFocus);  // the arrow keys move the selection
   Splitter->setChildrenCollapsible(false);
@@ -202,6 +203,13 @@ TDeskForm::TDeskForm(QWidget* parent)
   StatusLine->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   StatusLine->setIndent(4);
   StatusLine->setTextFormat(Qt::PlainText);
+  Crumbs->setVisible(menu_shown_);
+  Crumbs->setIndent(4);
+  Crumbs->setTextFormat(Qt::RichText);
+  Crumbs->setFont(QApplication::font());
+  Crumbs->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+  connect(Crumbs, &QLabel::linkActivated, this,
+          [this](const QString& link) { form_.GoToCrumb(link.toULongLong()); });
   FindEdit->setPlaceholderText(QStringLiteral("Finn navn eller verdi"));
   FindEdit->hide();
   FindEdit->installEventFilter(this);
@@ -225,11 +233,16 @@ int TDeskForm::MenuHeight() const {
   return menu_shown_ ? MenuBar->sizeHint().height() : 0;
 }
 
+int TDeskForm::TopHeight() const {
+  return MenuHeight() + (menu_shown_ ? kCrumbHeight : 0);
+}
+
 void TDeskForm::AlignComponents() {
-  const int top = MenuHeight();
+  const int top = TopHeight();
   const int bottom = status_shown_ ? kStatusHeight : 0;
   const int area_height = std::max(0, height() - top - bottom);
-  MenuBar->setGeometry(0, 0, width(), top);
+  MenuBar->setGeometry(0, 0, width(), MenuHeight());
+  Crumbs->setGeometry(0, MenuHeight(), width(), top - MenuHeight());
   Splitter->setGeometry(0, top, width(), area_height);
   StatusLine->setGeometry(0, top + area_height, width(), kStatusHeight);
   AlignList();
@@ -377,6 +390,21 @@ void TDeskForm::SetScrollBar(const ScrollBarState& state) {
 
 void TDeskForm::SetStatusText(std::string_view text) {
   StatusLine->setText(ShownLines(text));
+}
+
+// Every name but the last is a link to its list; the last is the list shown.
+void TDeskForm::SetBreadcrumb(const std::vector<Text>& names) {
+  QString line;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const QString name = ShownLines(names[i]).toHtmlEscaped();
+    if (i > 0) line += QStringLiteral(" \u203A ");
+    if (i + 1 < names.size()) {
+      line += QStringLiteral("<a href=\"%1\">%2</a>").arg(i).arg(name);
+    } else {
+      line += QStringLiteral("<b>%1</b>").arg(name);
+    }
+  }
+  Crumbs->setText(line);
 }
 
 void TDeskForm::SetCaption(std::string_view caption, std::string_view application_title) {

@@ -34,6 +34,8 @@ constexpr int kScrollBarWidth = 16;  // wider than its panel, which clips it
 constexpr int kScrollBarHeight = 433;
 // Below the design-time client area, so that the paint box keeps its size.
 constexpr int kStatusHeight = 18;
+// The breadcrumb line between the menu bar and the rows, shown with the menu bar.
+constexpr int kCrumbHeight = 18;
 // The window grows by the details pane, so that the list keeps its width.
 constexpr int kDetailsWidth = 420;
 constexpr int kWheelNotch = DeskForm::kWheelNotch;
@@ -73,6 +75,8 @@ class TDeskForm : public QWidget, private FormShell {
   DetailsPane* const Details;
   // The current record's position, content kind and file, or the answer to a find or a back.
   QLabel* const StatusLine;
+  // The names of the lists down to the shown one, each a link.
+  QLabel* const Crumbs;
   // The text to find, shown over the foot of the paint box by Ctrl+F.
   QLineEdit* const FindEdit;
   QMenu* RecentMenu = nullptr;
@@ -109,6 +113,7 @@ class TDeskForm : public QWidget, private FormShell {
   void Invalidate() override;
   void SetScrollBar(const ScrollBarState& state) override;
   void SetStatusText(std::string_view text) override;
+  void SetBreadcrumb(const std::vector<Text>& names) override;
   void SetCaption(std::string_view caption, std::string_view application_title) override;
   void SetBusy(bool busy) override;
   void ShowMessage(std::string_view caption, std::string_view text) override;
@@ -135,6 +140,8 @@ class TDeskForm : public QWidget, private FormShell {
   bool FindEditKeyDown(int key);
   void CloseFind();
   int MenuHeight() const;
+  // The menu bar and the breadcrumb line above the rows.
+  int TopHeight() const;
 
   QtCanvas canvas_;
   DeskForm form_;

@@ -27,8 +27,8 @@ TEST_F(DeskFormTest, FirstScreenNamesTheFileAndFitsTheBarToTheList) {
   EXPECT_EQ(CursorPos(), pos[1]);
   EXPECT_EQ(View().VisibleRows, 35);
   EXPECT_EQ(shell_.bar, (ScrollBarState{0, 15, 35, true}));
-  EXPECT_EQ(shell_.status,
-            W("Posisjon ") + Dec(pos[1]) + W("   Innhold Overskrift (1)   Fil long.pdb"));
+  EXPECT_EQ(shell_.status, W("Posisjon ") + Dec(pos[1]) +
+                               W("   Innhold Overskrift (1)   Fil long.pdb   rad 1 av 50"));
   EXPECT_EQ(shell_.busy_depth, 0);
   EXPECT_GT(shell_.invalidated, 0);
 }
@@ -106,8 +106,8 @@ TEST_F(DeskFormTest, StatusLineNamesTheContentKind) {
   MakeLink("t.pdb", pos[2], "other.pdb", 256);
   Start({"t.pdb"});
   form_->PressViewKey(ViewKey::kDown);
-  EXPECT_EQ(shell_.status,
-            W("Posisjon ") + Dec(pos[2]) + W("   Innhold Lenke til database (640)   Fil t.pdb"));
+  EXPECT_EQ(shell_.status, W("Posisjon ") + Dec(pos[2]) +
+                               W("   Innhold Lenke til database (640)   Fil t.pdb   rad 2 av 2"));
   EXPECT_EQ(ContentKindName(4100), W("Ekstern leverandør (4100)"));
   EXPECT_EQ(ContentKindName(7), W("Ukjent (7)"));
 }
@@ -221,7 +221,7 @@ TEST_F(DeskFormTest, FindAndBackSayWhenThereIsNothingToShow) {
   EXPECT_EQ(shell_.status, W("Ingen lenke å gå tilbake fra"));
   form_->PressViewKey(ViewKey::kUp);  // the next step shows the record again
   EXPECT_EQ(shell_.status,
-            W("Posisjon ") + Dec(pos[1]) + W("   Innhold Overskrift (1)   Fil t.pdb"));
+            W("Posisjon ") + Dec(pos[1]) + W("   Innhold Overskrift (1)   Fil t.pdb   rad 1 av 2"));
 }
 
 }  // namespace

@@ -1,0 +1,91 @@
+// Where the window says the user is and how it takes them elsewhere: the names of the lists
+// down to the shown one, the row among the list's rows.
+#include <gtest/gtest.h>
+
+#include "tests/support/test_db.h"
+#include "tests/viewer/form/form_fixture.h"
+
+namespace lat {
+namespace {
+
+using testing::DataList;
+
+class FormPlacesTest : public testing::FormTest {};
+
+constexpr std::string_view kTree =
+    "Data\n"
+    "  Varer\n"
+    "    Verktøy\n"
+    "      Hammer\n"
+    "      Sag\n"
+    "    Mat\n"
+    "  Kunder\n";
+
+std::vector<Text> Names(std::initializer_list<const char*> names) {
+  std::vector<Text> texts;
+  for (const char* name : names) texts.push_back(W(name));
+  return texts;
+}
+
+TEST_F(FormPlacesTest, BreadcrumbNamesTheListsDownToTheShownOneAndGoesBackUp) {
+  auto pos = MakeDatabase("t.pdb", W(kTree));
+  Start({"t.pdb"});
+  EXPECT_EQ(shell_.crumbs, Names({"Data"}));
+  form_->PressViewKey(ViewKey::kRight);  // into Varer
+  form_->PressViewKey(ViewKey::kRight);  // into Verktøy
+  EXPECT_EQ(CursorPos(), pos[3]);
+  EXPECT_EQ(shell_.crumbs, Names({"Data", "Varer", "Verktøy"}));
+  EXPECT_EQ(form_->Breadcrumb(), shell_.crumbs);
+
+  struct Case {
+    size_t crumb;
+    int32_t selected;  // the record selected after the click, as outline index
+    std::initializer_list<const char*> crumbs;
+  };
+  const Case cases[] = {
+      {2, 3, {"Data", "Varer", "Verktøy"}},  // the shown list: nothing moves
+      {1, 2, {"Data", "Varer"}},             // Varer's list, Verktøy selected
+      {0, 1, {"Data"}},                      // Data's list, Varer selected
+      {5, 1, {"Data"}},                      // past the names: nothing
+  };
+  for (const Case& c : cases) {
+    form_->GoToCrumb(c.crumb);
+    EXPECT_EQ(CursorPos(), pos[c.selected]) << c.crumb;
+    EXPECT_EQ(shell_.crumbs, Names(c.crumbs)) << c.crumb;
+  }
+}
+
+// A followed link puts the linked file's name first; back, the names are the first file's.
+TEST_F(FormPlacesTest, BreadcrumbOfALinkedFileStartsWithItsName) {
+  auto pos = MakeDatabase("far/t.pdb", "Data\n  L\n");
+  auto other = MakeDatabase("far/other.pdb", "Data\n  Varer\n    X\n    Y\n");
+  MakeLink("far/t.pdb", pos[1], "other.pdb", other[2]);
+  Start({"far/t.pdb"});
+  form_->paintbox1MouseDown(kSecondZone, RowY(1));
+  ASSERT_EQ(CursorPos(), other[2]);
+  EXPECT_EQ(shell_.crumbs, Names({"other.pdb", "Data", "Varer"}));
+  form_->GoToCrumb(0);  // the file's top: the list of Data
+  EXPECT_EQ(CursorPos(), other[0]);
+  EXPECT_EQ(shell_.crumbs, Names({"other.pdb"}));
+  form_->GoBack();
+  EXPECT_EQ(shell_.crumbs, Names({"Data"}));
+}
+
+TEST_F(FormPlacesTest, StatusLineCountsTheRowAmongTheListsRows) {
+  MakeDatabase("long.pdb", DataList(1234));
+  Start({"long.pdb"});
+  EXPECT_TRUE(shell_.status.ends_with(W("   rad 1 av 1 234"))) << shell_.status;
+  form_->PressViewKey(ViewKey::kEnd);
+  EXPECT_TRUE(shell_.status.ends_with(W("   rad 1 234 av 1 234"))) << shell_.status;
+  form_->PressViewKey(ViewKey::kUp);
+  EXPECT_TRUE(shell_.status.ends_with(W("   rad 1 233 av 1 234"))) << shell_.status;
+}
+
+TEST(GroupedCountTest, PartsThousands) {
+  const std::pair<int64_t, const char*> cases[] = {
+      {0, "0"}, {999, "999"}, {1000, "1 000"}, {123456, "123 456"}, {1000000, "1 000 000"}};
+  for (const auto& [count, text] : cases) EXPECT_EQ(GroupedCount(count), text) << count;
+}
+
+}  // namespace
+}  // namespace lat
