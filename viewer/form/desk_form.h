@@ -12,6 +12,7 @@
 #include "common/text.h"
 #include "data/list_table.h"
 #include "latapi/database_file.h"
+#include "viewer/form/column_widths.h"
 #include "viewer/form/form_shell.h"
 #include "viewer/form/list_path.h"
 #include "viewer/form/record_details.h"
@@ -68,6 +69,18 @@ class DeskForm {
   void paintbox1MouseDown(int32_t x, int32_t y);
   // Scrolls like the scroll bar, three rows a notch; the selection stays.
   void PaintBox1Wheel(int32_t angle_delta);
+
+  // The columns. A press on the right edge of a header cell starts a drag that gives the column
+  // the width the mouse reaches, kept for the definition when the button is let go; a double
+  // click there fits the column to its longest value among the rows shown. The column bar
+  // scrolls the columns past the left edge, one a step.
+  bool OnColumnEdge(int32_t x, int32_t y);
+  bool DraggingColumn() const { return drag_entry_ >= 0; }
+  void PaintBox1MouseDrag(int32_t x, int32_t y);
+  void PaintBox1MouseUp();
+  void PaintBox1DoubleClick(int32_t x, int32_t y);
+  void ColumnBarChange(int32_t first_column);
+  const ScrollBarState& ColumnBar() const { return column_bar_; }
 
   void PressViewKey(ViewKey key);
   // To the file and record the latest followed link was followed from.
@@ -166,6 +179,16 @@ class DeskForm {
   bool CellAt(int32_t x, int32_t y, RowCell* cell, bool* header);
   void MarkFieldUnderMouse();
 
+  // The entry of the header cell whose right edge is at x on the header row, its definition
+  // noted as the one whose widths a drag changes; -1 elsewhere.
+  int32_t ColumnEdgeAt(int32_t x, int32_t y, RowCell* cell);
+  // The column bar fitted to the header's columns, and the columns scrolled back when fewer
+  // are past the edge than before.
+  void FitColumnBar();
+  // The width in characters that shows the longest of the entry's texts in the rows shown.
+  int32_t FittingWidth(const RowCell& header);
+  void SetColumnWidth(int32_t entry, int32_t width);
+
   // Whether the last vis was made for the paint box, scroll position and record of now.
   bool StillLaidOut();
 
@@ -182,6 +205,12 @@ class DeskForm {
   DatabaseFile db_;
   ViewState view_;
   ScrollBarState bar_;
+  ScrollBarState column_bar_{0, 0, 1, false};
+  SavedColumnWidths widths_;
+  int32_t drag_entry_ = -1;  // the column whose edge is dragged
+  int32_t drag_left_ = 0;    // its left edge
+  Text drag_definition_;     // the definition of the header it is in
+  bool drag_moved_ = false;
   Text message_;  // shown in the status line until the next click, key, find or back
   LinkHistory history_;
   int32_t wheel_remainder_ = 0;  // of a wheel that turns in parts of a notch

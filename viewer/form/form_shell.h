@@ -64,6 +64,9 @@ class FormShell {
   // Fits the bar, without raising its change event.
   virtual void SetScrollBar(const ScrollBarState& state) = 0;
   virtual void SetStatusText(std::string_view text) = 0;
+  // The bar under the rows that scrolls the columns sideways, a column a step; shown only while
+  // enabled. A shell without it may leave it.
+  virtual void SetColumnBar(const ScrollBarState& /*state*/) {}
   // The names above the header, each one clickable (DeskForm::GoToCrumb); empty: none. A shell
   // without the line may leave it.
   virtual void SetBreadcrumb(const std::vector<Text>& /*names*/) {}

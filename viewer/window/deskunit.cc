@@ -18,6 +18,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTimer>
 #include <QToolTip>
 #include <QUrl>
 #include <QWheelEvent>
@@ -175,6 +176,7 @@ TDeskForm::TDeskForm(QWidget* parent)
       PaintBox1(new PaintBox(ListArea)),
       skrollpanel(new QWidget(ListArea)),
       ScrollBar1(new ScrollBar(Qt::Vertical, skrollpanel)),
+      ColumnBar(new QScrollBar(Qt::Horizontal, ListArea)),
       Details(new DetailsPane(Splitter)),
       StatusLine(new QLabel(this)),
       Crumbs(new QLabel(this)),
@@ -193,6 +195,8 @@ TDeskForm::TDeskForm(QWidget* parent)
               TopHeight() + kClientHeight + (status_shown_ ? kStatusHeight : 0));
   setFocusPolicy(Qt::StrongFocus);
   ScrollBar1->setFocusPolicy(Qt::NoFocus);  // the arrow keys move the selection
+  ColumnBar->setFocusPolicy(Qt::NoFocus);
+  ColumnBar->hide();
   Splitter->setChildrenCollapsible(false);
   Splitter->addWidget(ListArea);
   Splitter->addWidget(Details);
@@ -226,6 +230,8 @@ TDeskForm::TDeskForm(QWidget* parent)
   connect(PaintBox1, &QWidget::customContextMenuRequested, this, &TDeskForm::ShowCellMenu);
   connect(ScrollBar1, &QScrollBar::valueChanged, this,
           [this](int value) { form_.ScrollBar1Change(value); });
+  connect(ColumnBar, &QScrollBar::valueChanged, this,
+          [this](int value) { form_.ColumnBarChange(value); });
   form_.FormCreate();
 }
 
@@ -250,7 +256,9 @@ void TDeskForm::AlignComponents() {
 
 void TDeskForm::AlignList() {
   const int box_width = ListArea->width() > kPanelWidth ? ListArea->width() - kPanelWidth : 0;
-  const int box_height = ListArea->height();
+  const int bar = ColumnBar->isVisible() ? kColumnBarHeight : 0;
+  const int box_height = std::max(ListArea->height() - bar, 0);
+  ColumnBar->setGeometry(0, box_height, box_width, bar);
   skrollpanel->setGeometry(box_width, 0, kPanelWidth, box_height);
   ScrollBar1->setGeometry(0, 0, kScrollBarWidth, box_height);
   PaintBox1->setGeometry(0, 0, box_width, box_height);
@@ -390,6 +398,22 @@ void TDeskForm::SetScrollBar(const ScrollBarState& state) {
 
 void TDeskForm::SetStatusText(std::string_view text) {
   StatusLine->setText(ShownLines(text));
+}
+
+// Shown and hidden with its state: the paint box gives up its foot to it, and lays out again.
+void TDeskForm::SetColumnBar(const ScrollBarState& state) {
+  {
+    const QSignalBlocker quiet(ColumnBar);
+    ColumnBar->setMaximum(state.maximum);
+    ColumnBar->setPageStep(state.large_change);
+    ColumnBar->setValue(state.position);
+  }
+  if (ColumnBar->isVisibleTo(ListArea) == state.enabled) return;
+  ColumnBar->setVisible(state.enabled);
+  QTimer::singleShot(0, this, [this] {
+    AlignList();
+    form_.FormResize();
+  });
 }
 
 // Every name but the last is a link to its list; the last is the list shown.
@@ -557,8 +581,20 @@ bool TDeskForm::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   if (watched == PaintBox1 && event->type() == QEvent::MouseMove) {
-    const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint at = mouse->position().toPoint();
+    if (mouse->buttons() & Qt::LeftButton) form_.PaintBox1MouseDrag(at.x(), at.y());
     form_.PaintBox1MouseMove(at.x(), at.y());
+    const bool edge = form_.DraggingColumn() || form_.OnColumnEdge(at.x(), at.y());
+    PaintBox1->setCursor(edge ? Qt::SplitHCursor : Qt::ArrowCursor);
+  }
+  if (watched == PaintBox1 && event->type() == QEvent::MouseButtonRelease) {
+    form_.PaintBox1MouseUp();
+  }
+  if (watched == PaintBox1 && event->type() == QEvent::MouseButtonDblClick) {
+    const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+    form_.PaintBox1DoubleClick(at.x(), at.y());
+    return true;
   }
   if (watched == PaintBox1 && event->type() == QEvent::ToolTip) {
     const auto* help = static_cast<QHelpEvent*>(event);

@@ -36,6 +36,7 @@ constexpr int kScrollBarHeight = 433;
 constexpr int kStatusHeight = 18;
 // The breadcrumb line between the menu bar and the rows, shown with the menu bar.
 constexpr int kCrumbHeight = 18;
+constexpr int kColumnBarHeight = 16;
 // The window grows by the details pane, so that the list keeps its width.
 constexpr int kDetailsWidth = 420;
 constexpr int kWheelNotch = DeskForm::kWheelNotch;
@@ -72,6 +73,9 @@ class TDeskForm : public QWidget, private FormShell {
   PaintBox* const PaintBox1;
   QWidget* const skrollpanel;
   QScrollBar* const ScrollBar1;
+  // Under the rows while the columns are wider than the paint box: scrolls them a column a
+  // step.
+  QScrollBar* const ColumnBar;
   DetailsPane* const Details;
   // The current record's position, content kind and file, or the answer to a find or a back.
   QLabel* const StatusLine;
@@ -114,6 +118,7 @@ class TDeskForm : public QWidget, private FormShell {
   void SetScrollBar(const ScrollBarState& state) override;
   void SetStatusText(std::string_view text) override;
   void SetBreadcrumb(const std::vector<Text>& names) override;
+  void SetColumnBar(const ScrollBarState& state) override;
   void SetCaption(std::string_view caption, std::string_view application_title) override;
   void SetBusy(bool busy) override;
   void ShowMessage(std::string_view caption, std::string_view text) override;

@@ -3,11 +3,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #include "latapi/database_file.h"
 #include "latapi/record_builder.h"
+#include "ls_reg/settings.h"
 #include "tests/support/test_db.h"
 #include "tests/viewer/form/form_fixture.h"
 #include "viewer/form/desk_form.h"
+#include "viewer/form/recent_files.h"
 #include "viewer/form/record_details.h"
 
 namespace lat {
@@ -227,6 +232,78 @@ TEST_F(FormRecordsTest, FindThatFindsNothingLeavesTheView) {
   EXPECT_EQ(CursorPos(), second_);
   EXPECT_EQ(View().SelectedRow, 1);
   EXPECT_FALSE(form_->TaskRunning());
+}
+
+// The x of the header's texts as painted since the canvas was cleared last: name -> x.
+std::map<std::string, int32_t> HeaderTexts(const RecordingCanvas& canvas) {
+  std::map<std::string, int32_t> texts;
+  for (const TextCall& call : canvas.Texts()) {
+    if (call.y == 0) texts[call.text] = call.x;
+  }
+  return texts;
+}
+
+Text KeptWidths() {
+  SelectSection(kRecentSection);
+  const Text widths = IniReadString("Kolonner Kunde");
+  ResetSection();
+  return widths;
+}
+
+// Navn is 5 characters (x 28 to 63), Nr 6 (63 to 105), at 7 pixels a character.
+TEST_F(FormRecordsTest, AHeaderEdgeDraggedOrDoubleClickedWidensTheColumnForTheNextRunToo) {
+  Start({"k.pdb"});
+  form_->paintbox1MouseDown(64, 5);  // within reach of Navn's right edge: no row is selected
+  EXPECT_TRUE(form_->DraggingColumn());
+  shell_.canvas.Clear();
+  form_->PaintBox1MouseDrag(110, 5);  // 12 characters from Navn's left
+  form_->PaintBox1MouseUp();
+  EXPECT_FALSE(form_->DraggingColumn());
+  EXPECT_EQ(CursorPos(), first_);
+  EXPECT_EQ((HeaderTexts(shell_.canvas)),
+            (std::map<std::string, int32_t>{{"Navn", 28}, {"Nr", 112}}));
+  EXPECT_EQ(KeptWidths(), "12");
+  const std::vector<TextCall> rows = shell_.canvas.Texts();
+  EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
+                          [](const TextCall& t) { return t.text == "Kristiansand"; }));
+
+  Start({"k.pdb"});  // as the next run starts
+  shell_.canvas.Clear();
+  form_->PaintBox1Paint();
+  EXPECT_EQ(HeaderTexts(shell_.canvas).at("Nr"), 112);
+
+  // The longest of Navn's values shown, "Kristiansand", 84 pixels and half a character's gap.
+  form_->PaintBox1DoubleClick(112, 5);
+  EXPECT_EQ(KeptWidths(), "13");
+  shell_.canvas.Clear();
+  form_->PaintBox1Paint();
+  EXPECT_EQ(HeaderTexts(shell_.canvas).at("Nr"), 28 + 13 * 7);
+  form_->paintbox1MouseDown(200, 5);  // no edge there
+  EXPECT_FALSE(form_->DraggingColumn());
+}
+
+// In a paint box too narrow for both columns, the column bar scrolls Navn off; texts too long
+// for their column end in an ellipsis, values padded to their width are shown whole.
+TEST_F(FormRecordsTest, ColumnsWiderThanThePaintBoxScrollSidewaysAndCutTextsEndInAnEllipsis) {
+  shell_.canvas.SetClipRect({0, 0, 80, 472});
+  Start({"k.pdb"});
+  EXPECT_EQ(form_->ColumnBar(), (ScrollBarState{0, 1, 1, true}));
+  std::vector<std::string> texts;
+  for (const TextCall& call : shell_.canvas.Texts()) texts.push_back(call.text);
+  const std::vector<std::string> cut = {"Navn", "Kri" + W("…"), W("Øys…")};
+  EXPECT_THAT(texts, ::testing::IsSupersetOf(cut));
+
+  shell_.canvas.Clear();
+  form_->ColumnBarChange(1);
+  EXPECT_EQ(HeaderTexts(shell_.canvas), (std::map<std::string, int32_t>{{"Nr", 28}}));
+  EXPECT_EQ(form_->ToolTipAt(30, RowY(1)), "Nr: 99");
+  form_->CopyRow();  // every value, scrolled off or not
+  EXPECT_EQ(shell_.clipboard, "Kristiansand\t99");
+
+  shell_.canvas.SetClipRect({0, 0, 514, 472});  // wide again: the columns come back
+  form_->FormResize();
+  EXPECT_EQ(form_->ColumnBar().enabled, false);
+  EXPECT_EQ(form_->View().Look.first_column, 0);
 }
 
 }  // namespace
