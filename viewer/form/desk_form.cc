@@ -65,6 +65,7 @@ constexpr std::string_view kKeysHelp =
     "Venstre, Backspace: til foreldrelisten\n"
     "Alt+Venstre: tilbake fra en fulgt lenke\n"
     "Ctrl+F: finn, F3: finn neste, Shift+F3: finn forrige\n"
+    "Ctrl+G: gå til en rad eller en posisjon\n"
     "Ctrl+C: kopier raden\n"
     "Ctrl++, Ctrl+-, Ctrl+0: større, mindre og vanlig tekst\n"
     "Ctrl+O: åpne en database, Ctrl+Q: avslutt\n\n"
@@ -172,108 +173,6 @@ void DeskForm::fixscrollbar() {
   bar_.position = std::clamp(view_.TopRow, 0, std::max(bar_.maximum, 0));
   shell_.SetScrollBar(bar_);
   FitColumnBar();
-}
-
-// Enabled when the header's columns are wider than the paint box right of the margin; its
-// maximum is the first column from which the rest fit.
-void DeskForm::FitColumnBar() {
-  ScrollBarState bar{0, 0, 1, false};
-  if (db_.IsOpen() && view_.CharWidth > 0) {
-    const int32_t first = view_.Look.first_column;
-    view_.Look.first_column = 0;
-    const std::vector<RowCell> cells = HeaderCellsOfCurrent(db_, view_, canvas());
-    view_.Look.first_column = first;
-    const int32_t room = canvas().ClipRect().Right - canvas().TextWidth("0000");
-    int32_t from = static_cast<int32_t>(cells.size());
-    for (int32_t width = 0; from > 0; --from) {
-      width += cells[from - 1].right - cells[from - 1].left;
-      if (width > room) break;
-    }
-    bar.maximum = std::min(from, std::max(static_cast<int32_t>(cells.size()) - 1, 0));
-    bar.enabled = bar.maximum > 0;
-    bar.large_change = std::max(static_cast<int32_t>(cells.size()) - bar.maximum, 1);
-  }
-  bar.position = std::clamp(view_.Look.first_column, 0, bar.maximum);
-  column_bar_ = bar;
-  shell_.SetColumnBar(bar);
-  if (bar.position == view_.Look.first_column) return;
-  view_.Look.first_column = bar.position;
-  if (db_.IsOpen()) PaintRows(db_, view_, canvas());
-}
-
-void DeskForm::ColumnBarChange(int32_t first_column) {
-  if (task_running_ || !db_.IsOpen()) return;
-  view_.Look.first_column = std::clamp(first_column, 0, column_bar_.maximum);
-  PaintBox1Paint();
-}
-
-int32_t DeskForm::ColumnEdgeAt(int32_t x, int32_t y, RowCell* cell) {
-  constexpr int32_t kReach = 3;  // pixels either side of the edge
-  if (!db_.IsOpen() || task_running_ || view_.RowHeight <= 0 || y < 0 || y >= view_.RowHeight) {
-    return -1;
-  }
-  for (RowCell& c : HeaderCellsOfCurrent(db_, view_, canvas())) {
-    if (c.right > c.left && std::abs(x - c.right) <= kReach) {
-      *cell = std::move(c);
-      drag_definition_ = db_.DefinitionBuffer.DefinitionName;  // loaded for the header's cells
-      return cell->entry;
-    }
-  }
-  return -1;
-}
-
-bool DeskForm::OnColumnEdge(int32_t x, int32_t y) {
-  RowCell cell;
-  return ColumnEdgeAt(x, y, &cell) >= 0;
-}
-
-void DeskForm::SetColumnWidth(int32_t entry, int32_t width) {
-  widths_.Set(drag_definition_, entry, std::clamp(width, 1, kMaxColumnWidth));
-  PaintBox1Paint();
-}
-
-void DeskForm::PaintBox1MouseDrag(int32_t x, int32_t) {
-  if (drag_entry_ < 0 || task_running_ || !db_.IsOpen() || view_.CharWidth <= 0) return;
-  const int32_t width = (x - drag_left_ + view_.CharWidth / 2) / view_.CharWidth;
-  if (width == widths_.WidthOf(drag_definition_, drag_entry_)) return;
-  drag_moved_ = true;
-  SetColumnWidth(drag_entry_, width);
-}
-
-void DeskForm::PaintBox1MouseUp() {
-  if (drag_entry_ >= 0 && drag_moved_) widths_.Save(drag_definition_);
-  drag_entry_ = -1;
-  drag_moved_ = false;
-}
-
-void DeskForm::PaintBox1DoubleClick(int32_t x, int32_t y) {
-  RowCell cell;
-  drag_entry_ = -1;
-  if (ColumnEdgeAt(x, y, &cell) < 0) return;
-  SetColumnWidth(cell.entry, FittingWidth(cell));
-  widths_.Save(drag_definition_);
-}
-
-// Values as the rows show them, without their padding; the name in the header's bold with its
-// gap.
-int32_t DeskForm::FittingWidth(const RowCell& header) {
-  Canvas& c = canvas();
-  c.SetBold(true);
-  int32_t widest = c.TextWidth(header.name) + view_.CharWidth;
-  c.SetBold(false);
-  const int32_t definition = db_.Datapointer.Current.DefinitionLink();
-  {
-    SavedCursor saved(db_);
-    for (int32_t slot = 0; slot < RowsShown(view_); ++slot) {
-      db_.Datapointer.Load(view_.RowPositions[static_cast<size_t>(slot)]);
-      if (db_.Datapointer.Current.DefinitionLink() != definition) continue;
-      for (const RowCell& cell : RowCellsOfCurrent(db_, view_, c)) {
-        if (cell.entry != header.entry) continue;
-        widest = std::max(widest, c.TextWidth(WithoutPadding(cell.value)) + view_.CharWidth / 2);
-      }
-    }
-  }
-  return (widest + view_.CharWidth - 1) / view_.CharWidth;
 }
 
 void DeskForm::FormPaint() {
@@ -402,39 +301,6 @@ Text DeskForm::StatusText() const {
             GroupedCount(view_.RowCount);
   }
   return text;
-}
-
-// Made again only when another list or file is shown: the walk up the lists above is the
-// length of those lists.
-void DeskForm::FitBreadcrumb() {
-  const int32_t list = db_.IsOpen() ? view_.FirstRecord : -1;
-  if (list == crumb_list_ && db_.FileName == crumb_file_ && history_.size() == crumb_links_) {
-    return;
-  }
-  crumb_list_ = list;
-  crumb_file_ = db_.FileName;
-  crumb_links_ = history_.size();
-  crumb_names_.clear();
-  crumb_records_.clear();
-  if (!db_.IsOpen()) return shell_.SetBreadcrumb(crumb_names_);
-  const std::vector<ListStep> path = ListPathOf(db_, list);
-  if (history_.size() > 0) {
-    const size_t slash = db_.FileName.find_last_of("/\\");
-    crumb_names_.push_back(slash == Text::npos ? db_.FileName : db_.FileName.substr(slash + 1));
-    crumb_records_.push_back(path.empty() ? -1 : path.front().record);
-  }
-  for (size_t i = 0; i < path.size(); ++i) {
-    crumb_names_.push_back(path[i].name);
-    crumb_records_.push_back(i + 1 < path.size() ? path[i + 1].record : -1);
-  }
-  shell_.SetBreadcrumb(crumb_names_);
-}
-
-void DeskForm::GoToCrumb(size_t index) {
-  if (task_running_ || !db_.IsOpen() || index >= crumb_records_.size()) return;
-  message_.clear();
-  if (crumb_records_[index] >= 0) ShowRecord(crumb_records_[index]);
-  Shown();
 }
 
 void DeskForm::ShowRecord(int32_t pos) {

@@ -27,6 +27,14 @@ namespace lat {
 // suffix in another case where only such a file exists.
 Text DatabaseFileName(std::string_view given);
 
+// What Gå til was given: a row of the shown list from 1, or with "@" or "0x" in front a
+// record's byte position (decimal, hexadecimal).
+struct GoToTarget {
+  bool position = false;
+  int64_t number = 0;
+};
+bool ParseGoTo(std::string_view typed, GoToTarget* target);
+
 class DeskForm {
  public:
   static constexpr int32_t kWheelRows = 3;     // rows scrolled by one notch of the wheel
@@ -133,6 +141,8 @@ class DeskForm {
   // first when a link led to it; a click on one shows that list with the way down selected.
   const std::vector<Text>& Breadcrumb() const { return crumb_names_; }
   void GoToCrumb(size_t index);
+  // Gå til (Ctrl+G): the row or the record typed shown and selected, or why it cannot be.
+  void GoTo(std::string_view typed);
 
   // The current record's position, content kind, file and row, or the answer to a find or a
   // back.
@@ -170,6 +180,8 @@ class DeskForm {
   void FitBreadcrumb();
   // The list that holds the record at pos, laid out with it selected.
   void ShowRecord(int32_t pos);
+  void GoToRow(int32_t row);
+  void GoToPosition(int32_t pos);
   // A database larger than positions reach is said to be so in a message.
   void TellIfTooLarge();
   void FindAgain(FindDirection direction);

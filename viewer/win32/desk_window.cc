@@ -34,6 +34,7 @@ enum Command : int {
   kFind,
   kFindNext,
   kFindPrevious,
+  kGoTo,
   kDetails,
   kZoomIn,
   kZoomOut,
@@ -325,6 +326,7 @@ void DeskWindow::CreateMenus() {
   AppendMenuW(edit, MF_STRING, kFind, L"&Finn...\tCtrl+F");
   AppendMenuW(edit, MF_STRING, kFindNext, L"Finn &neste\tF3");
   AppendMenuW(edit, MF_STRING, kFindPrevious, L"Finn &forrige\tShift+F3");
+  AppendMenuW(edit, MF_STRING, kGoTo, L"&G\u00e5 til...\tCtrl+G");
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), L"&Rediger");
 
   HMENU view = CreatePopupMenu();
@@ -347,6 +349,7 @@ void DeskWindow::CreateMenus() {
       {FCONTROL | FVIRTKEY, 'F', kFind},
       {FVIRTKEY, VK_F3, kFindNext},
       {FSHIFT | FVIRTKEY, VK_F3, kFindPrevious},
+      {FCONTROL | FVIRTKEY, 'G', kGoTo},
       {FCONTROL | FVIRTKEY, VK_OEM_PLUS, kZoomIn},
       {FCONTROL | FVIRTKEY, VK_ADD, kZoomIn},
       {FCONTROL | FVIRTKEY, VK_OEM_MINUS, kZoomOut},
@@ -393,6 +396,8 @@ void DeskWindow::OnCommand(int id) {
       return OpenFind();
     case kFindNext:
       return form_.FindText().empty() ? OpenFind() : form_.FindNext();
+    case kGoTo:
+      return OpenFind(true);
     case kFindPrevious:
       return form_.FindPrevious();
     case kDetails:
@@ -462,7 +467,8 @@ void DeskWindow::ShowCellMenu(int screen_x, int screen_y) {
   DestroyMenu(menu);
 }
 
-void DeskWindow::OpenFind() {
+void DeskWindow::OpenFind(bool go_to) {
+  find_edit_goes_to_ = go_to;
   RECT box{};
   GetClientRect(paint_box_, &box);
   MoveWindow(find_edit_, 0, std::max<int>(0, box.bottom - Scaled(kFindHeight)),
@@ -480,6 +486,7 @@ void DeskWindow::CloseFind(bool find) {
   std::wstring typed(static_cast<size_t>(length) + 1, L'\0');
   GetWindowTextW(find_edit_, typed.data(), length + 1);
   typed.resize(static_cast<size_t>(length));
+  if (find_edit_goes_to_) return form_.GoTo(Utf8OfWide(typed));
   form_.Find(Utf8OfWide(typed));
 }
 

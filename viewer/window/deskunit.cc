@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
@@ -324,6 +325,8 @@ void TDeskForm::CreateMenus() {
   });
   AddAction(edit, "findPrevious", QStringLiteral("Finn &forrige"),
             {QKeySequence(Qt::SHIFT | Qt::Key_F3)}, [this] { form_.FindPrevious(); });
+  AddAction(edit, "goTo", QStringLiteral("&Gå til..."), {QKeySequence(Qt::CTRL | Qt::Key_G)},
+            [this] { AskGoTo(); });
 
   QMenu* view = MenuBar->addMenu(QStringLiteral("&Vis"));
   QAction* details = AddAction(view, "details", QStringLiteral("&Detaljer"), {}, [] {});
@@ -398,6 +401,15 @@ void TDeskForm::SetScrollBar(const ScrollBarState& state) {
 
 void TDeskForm::SetStatusText(std::string_view text) {
   StatusLine->setText(ShownLines(text));
+}
+
+void TDeskForm::AskGoTo() {
+  bool ok = false;
+  const QString typed = QInputDialog::getText(
+      this, QStringLiteral("Gå til"),
+      QStringLiteral("Radnummer, eller posisjon som @1296 eller 0x510:"), QLineEdit::Normal,
+      QString(), &ok);
+  if (ok) form_.GoTo(typed.toStdString());
 }
 
 // Shown and hidden with its state: the paint box gives up its foot to it, and lays out again.

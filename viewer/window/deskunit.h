@@ -93,6 +93,8 @@ class TDeskForm : public QWidget, private FormShell {
   // are their actions' shortcuts).
   bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
   void OpenFind();
+  // Gå til: a row number or a record's position, asked for in a box.
+  void AskGoTo();
 
   // On a display the menu bar is shown above the rows and the status line below them; without
   // one (snapshots, tests) the window keeps exactly its design-time client area. Either way

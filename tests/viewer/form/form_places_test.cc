@@ -87,5 +87,60 @@ TEST(GroupedCountTest, PartsThousands) {
   for (const auto& [count, text] : cases) EXPECT_EQ(GroupedCount(count), text) << count;
 }
 
+TEST(ParseGoToTest, RowsPositionsAndWhatIsNeither) {
+  struct Case {
+    const char* typed;
+    bool parsed;
+    bool position;
+    int64_t number;
+  };
+  const Case cases[] = {
+      {"34", true, false, 34},     {" 1 000 ", true, false, 1000},
+      {"@1296", true, true, 1296}, {"0x510", true, true, 0x510},
+      {"0XfF", true, true, 255},   {"", false, false, 0},
+      {"@", false, true, 0},       {"12a", false, false, 0},
+      {"-3", false, false, 0},     {"99999999999", false, false, 0},
+  };
+  for (const Case& c : cases) {
+    GoToTarget target;
+    EXPECT_EQ(ParseGoTo(c.typed, &target), c.parsed) << c.typed;
+    if (!c.parsed) continue;
+    EXPECT_EQ(target.position, c.position) << c.typed;
+    EXPECT_EQ(target.number, c.number) << c.typed;
+  }
+}
+
+TEST_F(FormPlacesTest, GoToShowsTheRowOrTheRecordTypedOrSaysWhyNot) {
+  auto pos = MakeDatabase("long.pdb", DataList(100));
+  Start({"long.pdb"});
+  struct Case {
+    Text typed;
+    int32_t selected;     // outline index of the record selected after
+    const char* message;  // empty: the record's own status
+  };
+  const Case cases[] = {
+      {"50", 50, ""},
+      {"@" + Dec(pos[7]), 7, ""},
+      {"101", 7, "Listen har rad 1 til 100"},
+      {"0", 7, "Listen har rad 1 til 100"},
+      {"hei", 7, "Skriv et radnummer, eller en posisjon som @1296 eller 0x510"},
+      {"100", 100, ""},
+  };
+  for (const Case& c : cases) {
+    form_->GoTo(c.typed);
+    EXPECT_EQ(CursorPos(), pos[c.selected]) << c.typed;
+    if (*c.message) {
+      EXPECT_EQ(shell_.status, W(c.message)) << c.typed;
+    } else if (c.typed.rfind("@", 0) != 0) {
+      EXPECT_TRUE(shell_.status.ends_with("rad " + Dec(c.selected) + " av 100")) << shell_.status;
+    }
+  }
+  form_->GoTo("@" + Dec(pos[7] + 1));  // inside a record: none starts there
+  EXPECT_EQ(shell_.status, W("Ingen post på posisjon ") + Dec(pos[7] + 1));
+  form_->GoTo("@0");  // the root
+  EXPECT_EQ(CursorPos(), 0);
+  EXPECT_EQ(View().SelectedRow, 0);
+}
+
 }  // namespace
 }  // namespace lat
