@@ -147,12 +147,13 @@ bool DeskForm::StillLaidOut() {
 void DeskForm::vis() {
   BusyCursor busy(shell_);
   laid_out_.valid = false;
+  start_page_shown_ = false;
   if (db_.IsOpen()) {
     LayoutRows(db_, view_, canvas());
     PaintRows(db_, view_, canvas());
     laid_out_ = {canvas().ClipRect(), view_.TopRow, db_.Datapointer.Current.Pos(), true};
   } else if (StartedEmpty()) {
-    ShowStartPage();
+    ShowStartPage({});
   } else {
     ShowOpenFailure();
   }
@@ -194,15 +195,11 @@ void DeskForm::ScrollBar1Change(int32_t position) {
 // Without an open database there is nothing to select or move to; the empty window's recent
 // files open with a click.
 void DeskForm::paintbox1MouseDown(int32_t x, int32_t y) {
+  if (!db_.IsOpen() && start_page_shown_ && !task_running_) return StartPageClick(x, y);
   if (RowCell edge; ColumnEdgeAt(x, y, &edge) >= 0) {
     drag_entry_ = edge.entry;
     drag_left_ = edge.left;
     drag_moved_ = false;
-    return;
-  }
-  if (StartedEmpty() && !task_running_ && start_line_height_ > 0 && y >= start_first_file_line_) {
-    const size_t line = static_cast<size_t>((y - start_first_file_line_) / start_line_height_);
-    if (line < start_files_.size()) OpenDatabase(start_files_[line]);
     return;
   }
   if (!db_.IsOpen() || task_running_) return;
@@ -212,6 +209,14 @@ void DeskForm::paintbox1MouseDown(int32_t x, int32_t y) {
     fixscrollbar();
   }
   Shown();
+}
+
+void DeskForm::StartPageClick(int32_t x, int32_t y) {
+  const Rect& b = open_button_;
+  if (x >= b.Left && x < b.Right && y >= b.Top && y < b.Bottom) return FileOpen();
+  if (start_line_height_ <= 0 || y < start_first_file_line_) return;
+  const size_t line = static_cast<size_t>((y - start_first_file_line_) / start_line_height_);
+  if (line < start_files_.size()) OpenDatabase(start_files_[line]);
 }
 
 // Within the range of the bar; a disabled bar does not scroll.
@@ -330,19 +335,45 @@ Canvas& DeskForm::ClearedPaintBox() {
 }
 
 void DeskForm::ShowOpenFailure() {
-  Canvas& c = ClearedPaintBox();
-  const int32_t height = c.TextHeight("0");
-  c.TextOut(c.TextWidth("0000"), height, OpenFailureText(db_));
+  ShowStartPage(OpenFailureText(db_));
 }
 
-void DeskForm::ShowStartPage() {
+namespace {
+
+constexpr Color kButtonFace{225, 225, 225};
+constexpr Color kDropFace{245, 245, 250};
+constexpr Color kFailureRed{176, 0, 0};
+
+// A box with a one-pixel border in the text's grey.
+void DrawBox(Canvas& c, const Rect& box, Color face) {
+  c.SetBrushColor(kGrey);
+  c.FillRect(box);
+  c.SetBrushColor(face);
+  c.FillRect({box.Left + 1, box.Top + 1, box.Right - 1, box.Bottom - 1});
+  c.SetBrushColor(kWhite);
+}
+
+}  // namespace
+
+// What a window without a database offers: why there is none, Åpne..., the recent files to
+// click on and a box to drop a file in.
+void DeskForm::ShowStartPage(const Text& failure) {
   Canvas& c = ClearedPaintBox();
+  start_page_shown_ = true;
   const int32_t height = c.TextHeight("0");
   const int32_t x = c.TextWidth("0000");
   c.SetBold(true);
-  c.TextOut(x, height, W("Ingen database er åpnet"));
+  if (!failure.empty()) c.SetFontColor(kFailureRed);
+  c.TextOut(x, height, failure.empty() ? W("Ingen database er åpnet") : failure);
+  c.SetFontColor(kBlack);
+  const Text open = W("Åpne...");
+  const int32_t pad = c.TextWidth("0");
+  open_button_ = {x - pad, 3 * height - height / 3, x + c.TextWidth(open) + pad,
+                  4 * height + height / 3};
+  DrawBox(c, open_button_, kButtonFace);
+  c.TextOut(x, 3 * height, open);
   c.SetBold(false);
-  c.TextOut(x, 3 * height, W("Åpne en med Fil > Åpne (Ctrl+O), eller slipp filen i vinduet."));
+  c.TextOut(open_button_.Right + pad, 3 * height, W("eller Fil > Åpne (Ctrl+O)"));
   start_files_ = ReadRecentFiles();
   start_line_height_ = height + height / 2;
   start_first_file_line_ = 6 * height;
@@ -353,6 +384,17 @@ void DeskForm::ShowStartPage() {
     c.TextOut(x + c.TextWidth("00"), y + height / 4,
               Dec(static_cast<int64_t>(i) + 1) + "  " + start_files_[i]);
   }
+  c.SetFontColor(kBlack);
+  const int32_t top =
+      start_first_file_line_ +
+      static_cast<int32_t>(std::max<size_t>(start_files_.size(), 1)) * start_line_height_ + height;
+  const Rect clip = c.ClipRect();
+  const int32_t left = x - pad;
+  const Rect drop{left, top, std::max(clip.Right - left, left + 20 * pad), top + 4 * height};
+  DrawBox(c, drop, kDropFace);
+  const Text here = W("Slipp en database her");
+  c.SetFontColor(kGrey);
+  c.TextOut((drop.Left + drop.Right - c.TextWidth(here)) / 2, top + height + height / 2, here);
   c.SetFontColor(kBlack);
 }
 

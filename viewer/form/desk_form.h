@@ -173,8 +173,10 @@ class DeskForm {
   // The paint box white and empty, with no rows laid out, for a text of the form's own.
   Canvas& ClearedPaintBox();
   void ShowOpenFailure();
-  // The empty window of a start without a database: what to do, and the recent files.
-  void ShowStartPage();
+  // The window without a database, after a start without one or an open that failed (its
+  // text in failure): what to do, and the recent files.
+  void ShowStartPage(const Text& failure);
+  void StartPageClick(int32_t x, int32_t y);
   // After any event: the paint box, the status line, the breadcrumb and the details shown again.
   void Shown();
   void FitBreadcrumb();
@@ -237,6 +239,8 @@ class DeskForm {
   int32_t mouse_y_ = -1;
   int32_t marked_entry_ = -1;  // the field whose bytes the details pane marks
   bool started_empty_ = false;
+  bool start_page_shown_ = false;
+  Rect open_button_;
   // The breadcrumb: its names, the record each selects (-1: the list shown), and the list and
   // file it was made for.
   std::vector<Text> crumb_names_;

@@ -74,8 +74,9 @@ TEST_F(DeskFormTest, DatabaseThatCannotBeOpenedIsNamedAndIgnoresClicks) {
   shell_.canvas.Clear();
   form_->FormResize();
   const std::vector<TextCall> texts = shell_.canvas.Texts();
-  ASSERT_EQ(texts.size(), 1u);
+  ASSERT_GE(texts.size(), 3u);  // why, first; then what to do, as a start without a file shows
   EXPECT_EQ(texts[0].text, W("Kan ikke åpne databasen kunder.PDB: Filen fins ikke"));
+  EXPECT_EQ(texts[1].text, W("Åpne..."));
   EXPECT_FALSE(shell_.bar.enabled);
   EXPECT_EQ(shell_.status, W("Fil kunder.PDB (ikke åpnet)"));
   shell_.canvas.Clear();

@@ -56,7 +56,9 @@ TEST_F(FormFilesTest, TheDialogTheRecentListAndADropOpenAsTheCommandLineWould) {
 
   form_->DropFiles({"/data/gone.pdb"});  // not opened: not remembered
   EXPECT_FALSE(form_->Database().IsOpen());
-  EXPECT_THAT(shell_.canvas.Texts().back().text, HasSubstr("gone.pdb: Filen fins ikke"));
+  std::vector<std::string> texts;
+  for (const TextCall& text : shell_.canvas.Texts()) texts.push_back(text.text);
+  EXPECT_THAT(texts, ::testing::Contains(HasSubstr("gone.pdb: Filen fins ikke")));
   form_->paintbox1MouseDown(200, RowY(1));  // nothing to click
   EXPECT_THAT(form_->RecentFiles(), ElementsAre("/data/b.pdb", "/data/a.pdb"));
 }

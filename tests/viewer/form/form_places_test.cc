@@ -4,6 +4,7 @@
 
 #include "tests/support/test_db.h"
 #include "tests/viewer/form/form_fixture.h"
+#include "viewer/form/recent_files.h"
 
 namespace lat {
 namespace {
@@ -140,6 +141,46 @@ TEST_F(FormPlacesTest, GoToShowsTheRowOrTheRecordTypedOrSaysWhyNot) {
   form_->GoTo("@0");  // the root
   EXPECT_EQ(CursorPos(), 0);
   EXPECT_EQ(View().SelectedRow, 0);
+}
+
+// The y of a text the paint box shows, -1 when none.
+int32_t YOf(const RecordingCanvas& canvas, std::string_view text) {
+  for (const TextCall& call : canvas.Texts()) {
+    if (call.text == text) return call.y;
+  }
+  return -1;
+}
+
+// Without a database, the window offers Åpne..., the recent files and a box to drop a file in,
+// under why there is none: none named, or the open's failure.
+TEST_F(FormPlacesTest, StartPageOffersTheDialogTheRecentFilesAndADropUnderWhy) {
+  auto pos = MakeDatabase("/d/a.pdb", "Data\n  A\n");
+  RememberRecentFile("/d/a.pdb");
+  struct Case {
+    std::vector<Text> arguments;
+    const char* first_line;
+  };
+  const Case cases[] = {
+      {{}, "Ingen database er åpnet"},
+      {{"/d/borte"}, "Kan ikke åpne databasen /d/borte.PDB: Filen fins ikke"},
+  };
+  for (const Case& c : cases) {
+    shell_.canvas.Clear();
+    Start(c.arguments);
+    ASSERT_FALSE(form_->Database().IsOpen());
+    const std::vector<TextCall> texts = shell_.canvas.Texts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front().text, W(c.first_line));
+    EXPECT_GE(YOf(shell_.canvas, W("Slipp en database her")), 0);
+    const int32_t open = YOf(shell_.canvas, W("Åpne..."));
+    ASSERT_GE(open, 0);
+    shell_.chosen_files = {std::nullopt};  // the dialog cancelled: the page stays
+    form_->paintbox1MouseDown(30, open + 2);
+    EXPECT_TRUE(shell_.chosen_files.empty());
+    EXPECT_FALSE(form_->Database().IsOpen());
+    form_->paintbox1MouseDown(30, YOf(shell_.canvas, "1  /d/a.pdb") + 2);
+    EXPECT_EQ(CursorPos(), pos[1]) << c.first_line;
+  }
 }
 
 }  // namespace
