@@ -13,6 +13,7 @@
 #include "ls_reg/warnings.h"
 #include "viewer/content_kind.h"
 #include "viewer/form/recent_files.h"
+#include "viewer/form/window_place.h"
 #include "viewer/list_index.h"
 
 namespace lat {
@@ -104,6 +105,11 @@ DeskForm::DeskForm(FormShell& shell) : shell_(shell) {
 
 void DeskForm::FormCreate() {
   message_ = UserWarningsLine();  // what the start passed over, until the first event
+  const int32_t kept = SavedTextSize();
+  if (std::find(std::begin(kTextSizes), std::end(kTextSizes), kept) != std::end(kTextSizes)) {
+    text_size_ = kept;
+    shell_.SetTextSize(kept);
+  }
   if (Arguments().empty() && !DefaultDatabaseWanted()) {
     started_empty_ = true;
     shell_.SetCaption("Korvella Lattisan Viewer", "Lattisan Viewer");
@@ -414,6 +420,7 @@ void DeskForm::Shown() {
 }
 
 void DeskForm::SetDetailsShown(bool shown) {
+  RememberDetailsShown(shown);
   details_shown_ = shown;
   if (shown) Shown();
 }
@@ -432,6 +439,7 @@ void DeskForm::ZoomReset() {
 void DeskForm::SetTextSize(int32_t pixels) {
   if (task_running_ || pixels == text_size_) return;
   text_size_ = pixels;
+  RememberTextSize(pixels);
   shell_.SetTextSize(pixels);
   vis();
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -15,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -28,6 +30,7 @@
 #include <cstdint>
 
 #include "common/text.h"
+#include "viewer/form/window_place.h"
 
 namespace lat {
 namespace {
@@ -234,6 +237,46 @@ TDeskForm::TDeskForm(QWidget* parent)
   connect(ColumnBar, &QScrollBar::valueChanged, this,
           [this](int value) { form_.ColumnBarChange(value); });
   form_.FormCreate();
+  if (menu_shown_) RestoreLook();
+}
+
+void TDeskForm::RestoreLook() {
+  if (const std::optional<Rect> kept = SavedWindowPlace()) {
+    setGeometry(kept->Left, kept->Top, kept->Right - kept->Left, kept->Bottom - kept->Top);
+  }
+  KeepOnScreen();
+  if (SavedDetailsShown()) Action("details")->setChecked(true);
+}
+
+// Before the window manager has framed the window its frame is a guess: a caption and a border.
+void TDeskForm::KeepOnScreen() {
+  QScreen* screen = QGuiApplication::screenAt(geometry().center());
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect free = screen->availableGeometry();
+  const QRect client = geometry();
+  QMargins frame(client.left() - frameGeometry().left(), client.top() - frameGeometry().top(),
+                 frameGeometry().right() - client.right(),
+                 frameGeometry().bottom() - client.bottom());
+  if (frame.isNull()) frame = QMargins(8, 30, 8, 8);
+  const QRect outer = client.marginsAdded(frame);
+  const Rect placed =
+      PlaceOnScreen({outer.left(), outer.top(), outer.right() + 1, outer.bottom() + 1},
+                    {free.left(), free.top(), free.right() + 1, free.bottom() + 1});
+  const QRect inner =
+      QRect(placed.Left, placed.Top, placed.Right - placed.Left, placed.Bottom - placed.Top)
+          .marginsRemoved(frame);
+  if (inner != client) setGeometry(inner);
+}
+
+// The list's width without the details pane, which the next run adds again when it opens it.
+void TDeskForm::closeEvent(QCloseEvent* event) {
+  if (menu_shown_) {
+    QRect place = geometry();
+    if (Details->isVisible()) place.setWidth(std::max(list_width_, 100));
+    RememberWindowPlace({place.left(), place.top(), place.right() + 1, place.bottom() + 1});
+  }
+  QWidget::closeEvent(event);
 }
 
 int TDeskForm::MenuHeight() const {
@@ -383,6 +426,7 @@ void TDeskForm::ShowDetailsPane(bool shown) {
   Details->setVisible(shown);
   resize(list_width + (shown ? pane_width + Splitter->handleWidth() : 0), height());
   if (shown) Splitter->setSizes({list_width, pane_width});
+  if (shown && menu_shown_) KeepOnScreen();
   form_.SetDetailsShown(shown);
 }
 
@@ -405,10 +449,10 @@ void TDeskForm::SetStatusText(std::string_view text) {
 
 void TDeskForm::AskGoTo() {
   bool ok = false;
-  const QString typed = QInputDialog::getText(
-      this, QStringLiteral("Gå til"),
-      QStringLiteral("Radnummer, eller posisjon som @1296 eller 0x510:"), QLineEdit::Normal,
-      QString(), &ok);
+  const QString typed =
+      QInputDialog::getText(this, QStringLiteral("Gå til"),
+                            QStringLiteral("Radnummer, eller posisjon som @1296 eller 0x510:"),
+                            QLineEdit::Normal, QString(), &ok);
   if (ok) form_.GoTo(typed.toStdString());
 }
 

@@ -112,6 +112,8 @@ class TDeskForm : public QWidget, private FormShell {
   void keyPressEvent(QKeyEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // The window's place is kept for the next run.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   // FormShell
@@ -147,6 +149,10 @@ class TDeskForm : public QWidget, private FormShell {
   bool FindEditKeyDown(int key);
   void CloseFind();
   int MenuHeight() const;
+  // The place, the details pane and (through the form) the text size of the last run.
+  void RestoreLook();
+  // Moves the window, and cuts it when larger, so that it lies whole on the screen it is on.
+  void KeepOnScreen();
   // The menu bar and the breadcrumb line above the rows.
   int TopHeight() const;
 

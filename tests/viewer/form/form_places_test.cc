@@ -2,9 +2,11 @@
 // down to the shown one, the row among the list's rows.
 #include <gtest/gtest.h>
 
+#include "ls_reg/settings.h"
 #include "tests/support/test_db.h"
 #include "tests/viewer/form/form_fixture.h"
 #include "viewer/form/recent_files.h"
+#include "viewer/form/window_place.h"
 
 namespace lat {
 namespace {
@@ -181,6 +183,46 @@ TEST_F(FormPlacesTest, StartPageOffersTheDialogTheRecentFilesAndADropUnderWhy) {
     form_->paintbox1MouseDown(30, YOf(shell_.canvas, "1  /d/a.pdb") + 2);
     EXPECT_EQ(CursorPos(), pos[1]) << c.first_line;
   }
+}
+
+TEST(WindowPlaceTest, AFrameLiesWholeOnTheScreenItOpensOn) {
+  const Rect screen{0, 0, 640, 400};  // 1280 x 800 at scale 2
+  struct Case {
+    Rect frame;
+    Rect placed;
+  };
+  const Case cases[] = {
+      {{307, 153, 843, 683}, {104, 0, 640, 400}},      // the design's place, too high for it
+      {{10, 20, 310, 220}, {10, 20, 310, 220}},        // on it already
+      {{-500, -50, -200, 250}, {0, 0, 300, 300}},      // left of it and above
+      {{600, 350, 1547, 850}, {0, 0, 640, 400}},       // grown by the details pane
+      {{2000, 100, 2300, 300}, {340, 100, 640, 300}},  // kept from a screen no longer there
+  };
+  for (const Case& c : cases) EXPECT_EQ(PlaceOnScreen(c.frame, screen), c.placed);
+}
+
+TEST_F(FormPlacesTest, PlaceTextSizeAndDetailsAreKeptForTheNextRun) {
+  MakeDatabase("t.pdb", "Data\n  A\n");
+  EXPECT_EQ(SavedWindowPlace(), std::nullopt);
+  RememberWindowPlace({40, 60, 567, 592});
+  EXPECT_EQ(SavedWindowPlace(), (Rect{40, 60, 567, 592}));
+  for (const char* kept :
+       {"40,60,50,50", "1,2,3", "a,b,c,d", "1,2,300,300,5", "1,2,99999999,300"}) {
+    SelectSection(kRecentSection);
+    IniWriteString("Vindu", kept);
+    ResetSection();
+    EXPECT_EQ(SavedWindowPlace(), std::nullopt) << kept;
+  }
+
+  Start({"t.pdb"});
+  form_->ZoomIn();
+  form_->SetDetailsShown(true);
+  Start({"t.pdb"});
+  EXPECT_EQ(form_->TextSize(), 12);
+  EXPECT_EQ(shell_.text_size, 12);
+  EXPECT_TRUE(SavedDetailsShown());
+  form_->SetDetailsShown(false);
+  EXPECT_FALSE(SavedDetailsShown());
 }
 
 }  // namespace
