@@ -27,6 +27,13 @@ std::string_view RowHeightProbe() {
   return probe;
 }
 
+constexpr Color kPaleYellow{255, 255, 190};
+
+bool Marked(const ViewState& view, int32_t pos) {
+  const std::vector<int32_t>* marked = view.Look.marked;
+  return marked != nullptr && std::binary_search(marked->begin(), marked->end(), pos);
+}
+
 void FitSlots(ViewState& view) {
   const size_t slots = static_cast<size_t>(std::max(view.VisibleRows, kRowPositionSlots));
   if (view.RowPositions.size() < slots) view.RowPositions.resize(slots, 0);
@@ -468,7 +475,9 @@ void PaintRows(DatabaseFile& db, ViewState& view, Canvas& canvas,
     for (int32_t k = 0; k < view.VisibleRows; ++k) {
       view.RowPositions[static_cast<size_t>(k)] = cursor.Current.Pos();
       ++view.PaintedRows;
-      canvas.SetBrushColor(view.TopRow + k == view.SelectedRow ? kYellow : kWhite);
+      canvas.SetBrushColor(view.TopRow + k == view.SelectedRow  ? kYellow
+                           : Marked(view, cursor.Current.Pos()) ? kPaleYellow
+                                                                : kWhite);
       const int32_t drawn = PaintRow(db, view, canvas);
       painted(k + 1);
       if (drawn == kRowUnreadable || cursor.MoveDown() != 0) break;
@@ -520,7 +529,10 @@ void SelectRowAt(DatabaseFile& db, ViewState& view, Canvas& canvas, int32_t y) {
   const int32_t row = y / view.RowHeight;
   if (row < 1 || row > RowsShown(view) || !SlotShown(view, row - 1)) return;
   const int32_t old_slot = view.SelectedRow - view.TopRow;
-  if (SlotShown(view, old_slot)) RepaintSlot(db, view, canvas, old_slot, kWhite);
+  if (SlotShown(view, old_slot)) {
+    const int32_t pos = view.RowPositions[static_cast<size_t>(old_slot)];
+    RepaintSlot(db, view, canvas, old_slot, Marked(view, pos) ? kPaleYellow : kWhite);
+  }
   RepaintSlot(db, view, canvas, row - 1, kYellow);
   canvas.SetBrushColor(kWhite);
   view.SelectedRow = view.TopRow + row - 1;

@@ -33,6 +33,8 @@ struct ColumnLook {
   bool fit_texts = false;
   // The shown columns scrolled off to the left, from the first.
   int32_t first_column = 0;
+  // Records marked besides the selected one (sorted positions), painted in a paler yellow.
+  const std::vector<int32_t>* marked = nullptr;
 };
 
 struct ViewState {

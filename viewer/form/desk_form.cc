@@ -67,7 +67,7 @@ constexpr std::string_view kKeysHelp =
     "Alt+Venstre: tilbake fra en fulgt lenke\n"
     "Ctrl+F: finn, F3: finn neste, Shift+F3: finn forrige\n"
     "Ctrl+G: gå til en rad eller en posisjon\n"
-    "Ctrl+C: kopier raden\n"
+    "Ctrl+C: kopier raden; Shift+klikk og Ctrl+klikk merker flere rader\n"
     "Ctrl++, Ctrl+-, Ctrl+0: større, mindre og vanlig tekst\n"
     "Ctrl+O: åpne en database, Ctrl+Q: avslutt\n\n"
     "Klikk velger en rad. Den røde prikken viser foreldrelisten, den blå underlisten og den "
@@ -100,7 +100,7 @@ Text DatabaseFileName(std::string_view given) {
 
 DeskForm::DeskForm(FormShell& shell) : shell_(shell) {
   ListIndexesOfProcess().SetEnabled(true);
-  view_.Look = {&widths_, true, 0};
+  view_.Look = {&widths_, true, 0, &marked_positions_};
 }
 
 void DeskForm::FormCreate() {
@@ -210,6 +210,7 @@ void DeskForm::paintbox1MouseDown(int32_t x, int32_t y) {
   }
   if (!db_.IsOpen() || task_running_) return;
   message_.clear();
+  ForgetMarks();
   if (history_.Click(db_, view_, canvas(), x, y) > 0) {
     if (!db_.IsOpen()) ShowOpenFailure();  // a link to a file that cannot be opened
     fixscrollbar();
@@ -238,6 +239,7 @@ void DeskForm::PaintBox1Wheel(int32_t angle_delta) {
 void DeskForm::PressViewKey(ViewKey key) {
   if (task_running_) return;
   message_.clear();
+  ForgetMarks();
   const int32_t result = history_.Press(db_, view_, canvas(), key);
   if (result > 0 && !db_.IsOpen()) ShowOpenFailure();
   if (result >= 0) fixscrollbar();
@@ -508,18 +510,26 @@ Text DeskForm::ToolTipAt(int32_t x, int32_t y) {
   return cell.name + ": " + cell.value;
 }
 
-// Each value as the system's text becomes UTF-8 with no control byte, so that a tab in a
-// value cannot make another column.
+// Each value as the system's text, without the blanks that pad it to its column, becomes UTF-8
+// with no control byte, so that a tab in a value cannot make another column. Marked rows go in
+// list order under a line of the first one's field names, as spreadsheets paste them.
 void DeskForm::CopyRow() {
   if (!db_.IsOpen() || task_running_) return;
-  std::string row;
-  const std::vector<RowCell> cells = RowCellsOfCurrent(db_, view_, canvas());
-  for (size_t i = 0; i < cells.size(); ++i) {
-    if (i > 0) row += '\t';
-    row += ToUtf8(cells[i].value, true);
+  std::string copied;
+  if (marked_rows_.empty()) {
+    copied = CopiedLine(RowCellsOfCurrent(db_, view_, canvas()), false);
+  } else {
+    SavedCursor saved(db_);
+    for (const auto& [row, pos] : marked_rows_) {
+      db_.Datapointer.Load(pos);
+      if (copied.empty()) copied = CopiedLine(HeaderCellsOfCurrent(db_, view_, canvas()), true);
+      copied += "\n" + CopiedLine(RowCellsOfCurrent(db_, view_, canvas()), false);
+    }
   }
-  shell_.SetClipboardText(row);
-  message_ = W("Raden er kopiert");
+  shell_.SetClipboardText(copied);
+  message_ = marked_rows_.empty()
+                 ? W("Raden er kopiert")
+                 : GroupedCount(static_cast<int64_t>(marked_rows_.size())) + W(" rader er kopiert");
   Shown();
 }
 
@@ -529,7 +539,7 @@ void DeskForm::CopyValue() {
   if (!CellAt(mouse_x_, mouse_y_, &cell, &header)) {
     message_ = W("Ingen verdi under musen");
   } else {
-    shell_.SetClipboardText(ToUtf8(header ? cell.name : cell.value, true));
+    shell_.SetClipboardText(ToUtf8(header ? cell.name : Text(WithoutPadding(cell.value)), true));
     message_ = W("Verdien er kopiert");
   }
   Shown();

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -75,6 +76,11 @@ class DeskForm {
   void PaintBox1Paint();
   void ScrollBar1Change(int32_t position);
   void paintbox1MouseDown(int32_t x, int32_t y);
+  // A click with Shift marks the rows from the selected one to the one clicked; with Ctrl it
+  // marks or unmarks the one clicked. Kopier rad then copies the marked rows under a line of
+  // the field names. Any other click or key forgets the marks.
+  void paintbox1MouseDownMarking(int32_t x, int32_t y, bool range);
+  size_t MarkedRows() const { return marked_rows_.size(); }
   // Scrolls like the scroll bar, three rows a notch; the selection stays.
   void PaintBox1Wheel(int32_t angle_delta);
 
@@ -195,6 +201,10 @@ class DeskForm {
 
   // The entry of the header cell whose right edge is at x on the header row, its definition
   // noted as the one whose widths a drag changes; -1 elsewhere.
+  // Forgets the marked rows, painting the rows again when some were.
+  void ForgetMarks();
+  void Mark(int32_t row, int32_t pos);
+  void MarkRange(int32_t to_row);
   int32_t ColumnEdgeAt(int32_t x, int32_t y, RowCell* cell);
   // The column bar fitted to the header's columns, and the columns scrolled back when fewer
   // are past the edge than before.
@@ -220,6 +230,8 @@ class DeskForm {
   ViewState view_;
   ScrollBarState bar_;
   ScrollBarState column_bar_{0, 0, 1, false};
+  std::map<int32_t, int32_t> marked_rows_;  // list row -> record
+  std::vector<int32_t> marked_positions_;   // the same records, sorted, for the painter
   SavedColumnWidths widths_;
   int32_t drag_entry_ = -1;  // the column whose edge is dragged
   int32_t drag_left_ = 0;    // its left edge

@@ -7,6 +7,7 @@
 #include "latapi/records.h"
 #include "viewer/form/desk_form.h"
 #include "viewer/list_index.h"
+#include "viewer/painter.h"
 
 namespace lat {
 
@@ -83,6 +84,55 @@ bool ParseGoTo(std::string_view typed, GoToTarget* target) {
     typed.remove_prefix(2);
   }
   return ParsedNumber(typed, base, &target->number);
+}
+
+void DeskForm::ForgetMarks() {
+  if (marked_rows_.empty()) return;
+  marked_rows_.clear();
+  marked_positions_.clear();
+  if (db_.IsOpen()) PaintRows(db_, view_, canvas());
+}
+
+void DeskForm::Mark(int32_t row, int32_t pos) {
+  marked_rows_[row] = pos;
+  marked_positions_.insert(
+      std::lower_bound(marked_positions_.begin(), marked_positions_.end(), pos), pos);
+}
+
+// From the selected record to the row clicked, by the cursor's steps; at most kMaxMarked rows.
+void DeskForm::MarkRange(int32_t to_row) {
+  constexpr int32_t kMaxMarked = 100000;
+  marked_rows_.clear();
+  marked_positions_.clear();
+  SavedCursor saved(db_);
+  Datapointer& cursor = db_.Datapointer;
+  const int32_t step = to_row >= view_.SelectedRow ? 1 : -1;
+  for (int32_t row = view_.SelectedRow;; row += step) {
+    Mark(row, cursor.Current.Pos());
+    if (row == to_row || static_cast<int32_t>(marked_rows_.size()) >= kMaxMarked) break;
+    if ((step > 0 ? cursor.MoveDown() : cursor.MoveUp()) != 0) break;
+  }
+}
+
+void DeskForm::paintbox1MouseDownMarking(int32_t /*x*/, int32_t y, bool range) {
+  if (!db_.IsOpen() || task_running_ || view_.RowHeight <= 0) return;
+  const int32_t screen_row = y / view_.RowHeight;
+  if (screen_row < 1 || screen_row > RowsShown(view_)) return;
+  message_.clear();
+  const int32_t row = view_.TopRow + screen_row - 1;
+  const int32_t pos = view_.RowPositions[static_cast<size_t>(screen_row - 1)];
+  if (range) {
+    MarkRange(row);
+  } else if (marked_rows_.erase(row) > 0) {
+    marked_positions_.erase(
+        std::lower_bound(marked_positions_.begin(), marked_positions_.end(), pos));
+  } else {
+    if (marked_rows_.empty()) Mark(view_.SelectedRow, db_.Datapointer.Current.Pos());
+    Mark(row, pos);
+  }
+  SelectRowAt(db_, view_, canvas(), y);
+  PaintRows(db_, view_, canvas());
+  Shown();
 }
 
 // A row of the shown list from its index when there is one, else by the cursor's walk from the

@@ -77,4 +77,13 @@ std::vector<RowCell> HeaderCellsOfCurrent(DatabaseFile& db, ViewState& view, Can
   return cells;
 }
 
+std::string CopiedLine(const std::vector<RowCell>& cells, bool names) {
+  std::string line;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) line += '\t';
+    line += ToUtf8(names ? cells[i].name : Text(WithoutPadding(cells[i].value)), true);
+  }
+  return line;
+}
+
 }  // namespace lat

@@ -602,7 +602,11 @@ LRESULT DeskWindow::OnPaintBox(HWND box, UINT message, WPARAM w, LPARAM l) {
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
       SetFocus(window_);
-      form_.paintbox1MouseDown(GET_X_LPARAM(l), GET_Y_LPARAM(l));
+      if (message == WM_LBUTTONDOWN && (w & (MK_SHIFT | MK_CONTROL))) {
+        form_.paintbox1MouseDownMarking(GET_X_LPARAM(l), GET_Y_LPARAM(l), (w & MK_SHIFT) != 0);
+      } else {
+        form_.paintbox1MouseDown(GET_X_LPARAM(l), GET_Y_LPARAM(l));
+      }
       return 0;
     case WM_MOUSEMOVE:
       OnMouseMove(GET_X_LPARAM(l), GET_Y_LPARAM(l));

@@ -148,7 +148,7 @@ void PaintBox::paintEvent(QPaintEvent* event) {
 
 void PaintBox::mousePressEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
-  if (mouse_down_) mouse_down_(at.x(), at.y());
+  if (mouse_down_) mouse_down_(at.x(), at.y(), event->modifiers());
 }
 
 void PaintBox::resizeEvent(QResizeEvent*) {
@@ -229,7 +229,13 @@ TDeskForm::TDeskForm(QWidget* parent)
   SetScrollBar(ScrollBarState{});
   CreateMenus();
   AlignComponents();
-  PaintBox1->SetMouseDown([this](int x, int y) { form_.paintbox1MouseDown(x, y); });
+  PaintBox1->SetMouseDown([this](int x, int y, Qt::KeyboardModifiers modifiers) {
+    if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier)) {
+      form_.paintbox1MouseDownMarking(x, y, modifiers & Qt::ShiftModifier);
+    } else {
+      form_.paintbox1MouseDown(x, y);
+    }
+  });
   PaintBox1->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(PaintBox1, &QWidget::customContextMenuRequested, this, &TDeskForm::ShowCellMenu);
   connect(ScrollBar1, &QScrollBar::valueChanged, this,

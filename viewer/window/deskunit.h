@@ -50,7 +50,9 @@ class PaintBox : public QWidget {
   QImage& Image() { return image_; }
   // Gives the image the widget's size in device pixels; a new image is white.
   void FitImage();
-  void SetMouseDown(std::function<void(int x, int y)> handler) { mouse_down_ = std::move(handler); }
+  void SetMouseDown(std::function<void(int x, int y, Qt::KeyboardModifiers modifiers)> handler) {
+    mouse_down_ = std::move(handler);
+  }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -59,7 +61,7 @@ class PaintBox : public QWidget {
 
  private:
   QImage image_;
-  std::function<void(int, int)> mouse_down_;
+  std::function<void(int, int, Qt::KeyboardModifiers)> mouse_down_;
 };
 
 class TDeskForm : public QWidget, private FormShell {

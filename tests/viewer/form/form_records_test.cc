@@ -184,6 +184,36 @@ TEST_F(FormRecordsTest, CopyAndTooltipsGiveWholeValues) {
   EXPECT_EQ(shell_.status, W("Ingen verdi under musen"));
 }
 
+// Shift marks the rows from the selected one to the one clicked, Ctrl one row more or less;
+// the copy is the marked rows in list order under the field names.
+TEST_F(FormRecordsTest, MarkedRowsAreCopiedUnderTheFieldNames) {
+  Start({"k.pdb"});
+  form_->paintbox1MouseDownMarking(kText, RowY(2), true);
+  EXPECT_EQ(CursorPos(), second_);
+  EXPECT_EQ(form_->MarkedRows(), 2u);
+  const std::vector<DrawCall> fills = shell_.canvas.Calls(DrawKind::kFill);
+  EXPECT_TRUE(std::any_of(fills.begin(), fills.end(), [](const DrawCall& fill) {
+    return fill.color == Color{255, 255, 190} && fill.box.Top == 13;  // row 1, marked
+  }));
+  form_->CopyRow();
+  EXPECT_EQ(shell_.clipboard, "Navn\tNr\nKristiansand\t99\n\xc3\x98ystein\t-3");
+  EXPECT_EQ(shell_.status, W("2 rader er kopiert"));
+  form_->paintbox1MouseDownMarking(kText, RowY(1), false);  // Ctrl on a marked row: unmarked
+  form_->CopyRow();
+  EXPECT_EQ(shell_.clipboard, "Navn\tNr\n\xc3\x98ystein\t-3");
+  form_->paintbox1MouseDown(kText, RowY(1));  // a plain click forgets the marks
+  EXPECT_EQ(form_->MarkedRows(), 0u);
+  form_->CopyRow();
+  EXPECT_EQ(shell_.clipboard, "Kristiansand\t99");
+}
+
+TEST(CopiedLineTest, ValuesLoseTheirPaddingAndControlBytes) {
+  const std::vector<RowCell> cells = {
+      {"Pris", {}, "   299.00"}, {"Navn", {}, "Sag  "}, {"Tab", {}, "a\tb"}, {"Tom", {}, "   "}};
+  EXPECT_EQ(CopiedLine(cells, false), "299.00\tSag\ta?b\t");
+  EXPECT_EQ(CopiedLine(cells, true), "Pris\tNavn\tTab\tTom");
+}
+
 TEST_F(FormRecordsTest, FindWalksTheTreeFromTheSelectionAndWrapsOnce) {
   struct Case {
     const char* typed;  // empty: find the same again
