@@ -64,7 +64,7 @@ constexpr std::string_view kKeysHelp =
     "Home, End: første og siste rad\n"
     "Høyre, Enter: inn i underlisten eller gjennom lenken\n"
     "Venstre, Backspace: til foreldrelisten\n"
-    "Alt+Venstre: tilbake fra en fulgt lenke\n"
+    "Alt+Venstre, Alt+Høyre: tilbake fra en fulgt lenke, og fram igjen\n"
     "Ctrl+F: finn, F3: finn neste, Shift+F3: finn forrige\n"
     "Ctrl+G: gå til en rad eller en posisjon\n"
     "Ctrl+C: kopier raden; Shift+klikk og Ctrl+klikk merker flere rader\n"
@@ -295,6 +295,18 @@ void DeskForm::GoBack() {
   message_.clear();
   if (history_.GoBack(db_, view_, canvas()) < 0) {
     message_ = W("Ingen lenke å gå tilbake fra");
+  } else {
+    if (!db_.IsOpen()) ShowOpenFailure();
+    fixscrollbar();
+  }
+  Shown();
+}
+
+void DeskForm::GoForward() {
+  if (task_running_) return;
+  message_.clear();
+  if (history_.GoForward(db_, view_, canvas()) < 0) {
+    message_ = W("Ingen lenke å gå fram til");
   } else {
     if (!db_.IsOpen()) ShowOpenFailure();
     fixscrollbar();

@@ -99,6 +99,8 @@ class DeskForm {
   void PressViewKey(ViewKey key);
   // To the file and record the latest followed link was followed from.
   void GoBack();
+  // Alt+Right: to where the latest back came from.
+  void GoForward();
 
   // The File menu. Opening closes the shown database and opens the one named as the command
   // line would; an opened file goes first in the recent list.

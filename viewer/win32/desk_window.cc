@@ -495,6 +495,10 @@ bool DeskWindow::OnKey(WPARAM key, bool alt) {
     form_.GoBack();
     return true;
   }
+  if ((alt && key == VK_RIGHT) || key == VK_BROWSER_FORWARD) {
+    form_.GoForward();
+    return true;
+  }
   if (alt || (GetKeyState(VK_CONTROL) & 0x8000)) return false;
   for (const KeyOfView& entry : kViewKeys) {
     if (entry.virtual_key != key) continue;

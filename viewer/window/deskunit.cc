@@ -582,6 +582,10 @@ bool TDeskForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     form_.GoBack();
     return true;
   }
+  if ((key == Qt::Key_Right && modifiers.testFlag(Qt::AltModifier)) || key == Qt::Key_Forward) {
+    form_.GoForward();
+    return true;
+  }
   if (modifiers.testAnyFlags(Qt::ControlModifier | Qt::AltModifier)) return false;
   for (const KeyOfView& entry : kViewKeys) {
     if (entry.qt_key != key) continue;

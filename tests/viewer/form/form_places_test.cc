@@ -72,6 +72,18 @@ TEST_F(FormPlacesTest, BreadcrumbOfALinkedFileStartsWithItsName) {
   EXPECT_EQ(shell_.crumbs, Names({"other.pdb"}));
   form_->GoBack();
   EXPECT_EQ(shell_.crumbs, Names({"Data"}));
+
+  // Forward returns to where back came from, once; a link followed anew forgets the way ahead.
+  form_->GoForward();
+  EXPECT_EQ(form_->Database().FileName, "far/other.pdb");
+  EXPECT_EQ(CursorPos(), other[0]);
+  form_->GoForward();
+  EXPECT_EQ(shell_.status, W("Ingen lenke å gå fram til"));
+  form_->GoBack();
+  form_->paintbox1MouseDown(kSecondZone, RowY(1));
+  form_->GoForward();
+  EXPECT_EQ(shell_.status, W("Ingen lenke å gå fram til"));
+  EXPECT_EQ(CursorPos(), other[2]);
 }
 
 TEST_F(FormPlacesTest, StatusLineCountsTheRowAmongTheListsRows) {
