@@ -69,7 +69,7 @@ constexpr std::string_view kKeysHelp =
     "Ctrl+G: gå til en rad eller en posisjon\n"
     "Ctrl+C: kopier raden; Shift+klikk og Ctrl+klikk merker flere rader\n"
     "Ctrl++, Ctrl+-, Ctrl+0: større, mindre og vanlig tekst\n"
-    "Ctrl+O: åpne en database, Ctrl+Q: avslutt\n\n"
+    "Ctrl+O: åpne en database, F5: les filen på nytt, Ctrl+Q: avslutt\n\n"
     "Klikk velger en rad. Den røde prikken viser foreldrelisten, den blå underlisten og den "
     "gule lenken til en annen database.";
 
@@ -420,6 +420,7 @@ void DeskForm::ShowStartPage(const Text& failure) {
 
 void DeskForm::Shown() {
   shell_.Invalidate();
+  NoteFileIdentity();
   shell_.SetStatusText(StatusText());
   FitBreadcrumb();
   TellIfTooLarge();

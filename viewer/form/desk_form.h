@@ -102,6 +102,12 @@ class DeskForm {
   // Alt+Right: to where the latest back came from.
   void GoForward();
 
+  // Fil > Oppdater (F5): the file opened again, the selected record kept when it is still
+  // there. CheckFileChanged, asked now and then by the shell, offers it in the status line once
+  // the file's size or times are no longer those it was opened with.
+  void Reload();
+  void CheckFileChanged();
+
   // The File menu. Opening closes the shown database and opens the one named as the command
   // line would; an opened file goes first in the recent list.
   void OpenDatabase(std::string_view given);
@@ -190,6 +196,7 @@ class DeskForm {
   void FitBreadcrumb();
   // The list that holds the record at pos, laid out with it selected.
   void ShowRecord(int32_t pos);
+  void NoteFileIdentity();
   void GoToRow(int32_t row);
   void GoToPosition(int32_t pos);
   // A database larger than positions reach is said to be so in a message.
@@ -254,6 +261,10 @@ class DeskForm {
   int32_t marked_entry_ = -1;  // the field whose bytes the details pane marks
   bool started_empty_ = false;
   bool start_page_shown_ = false;
+  // The file as it was opened, and the change last offered to read again.
+  Text noted_file_;
+  FileIdentity noted_identity_;
+  FileIdentity offered_identity_;
   Rect open_button_;
   // The breadcrumb: its names, the record each selects (-1: the list shown), and the list and
   // file it was made for.

@@ -35,6 +35,7 @@ enum Command : int {
   kFindNext,
   kFindPrevious,
   kGoTo,
+  kReload,
   kDetails,
   kZoomIn,
   kZoomOut,
@@ -315,6 +316,7 @@ void DeskWindow::CreateMenus() {
   AppendMenuW(file, MF_STRING, kExportCsv, L"Eksporter listen som &CSV...");
   AppendMenuW(file, MF_STRING, kExportJson, L"Eksporter listen som &JSON...");
   AppendMenuW(file, MF_STRING, kCheckDatabase, L"Sj&ekk databasen...");
+  AppendMenuW(file, MF_STRING, kReload, L"&Oppdater\tF5");
   AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(file, MF_STRING, kQuit, L"A&vslutt\tCtrl+Q");
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&Fil");
@@ -350,6 +352,7 @@ void DeskWindow::CreateMenus() {
       {FVIRTKEY, VK_F3, kFindNext},
       {FSHIFT | FVIRTKEY, VK_F3, kFindPrevious},
       {FCONTROL | FVIRTKEY, 'G', kGoTo},
+      {FVIRTKEY, VK_F5, kReload},
       {FCONTROL | FVIRTKEY, VK_OEM_PLUS, kZoomIn},
       {FCONTROL | FVIRTKEY, VK_ADD, kZoomIn},
       {FCONTROL | FVIRTKEY, VK_OEM_MINUS, kZoomOut},
@@ -396,6 +399,8 @@ void DeskWindow::OnCommand(int id) {
       return OpenFind();
     case kFindNext:
       return form_.FindText().empty() ? OpenFind() : form_.FindNext();
+    case kReload:
+      return form_.Reload();
     case kGoTo:
       return OpenFind(true);
     case kFindPrevious:

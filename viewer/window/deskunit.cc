@@ -244,6 +244,10 @@ TDeskForm::TDeskForm(QWidget* parent)
           [this](int value) { form_.ColumnBarChange(value); });
   form_.FormCreate();
   if (menu_shown_) RestoreLook();
+  // Another program's change to the file is looked for now and then.
+  auto* watch = new QTimer(this);
+  connect(watch, &QTimer::timeout, this, [this] { form_.CheckFileChanged(); });
+  watch->start(kFileWatchMs);
 }
 
 void TDeskForm::RestoreLook() {
@@ -354,6 +358,8 @@ void TDeskForm::CreateMenus() {
             [this] { form_.ExportList(ExportFormat::kJson); });
   AddAction(file, "checkDatabase", QStringLiteral("Sj&ekk databasen..."), {},
             [this] { form_.CheckDatabase(); });
+  AddAction(file, "reload", QStringLiteral("&Oppdater"), {QKeySequence(Qt::Key_F5)},
+            [this] { form_.Reload(); });
   file->addSeparator();
   AddAction(file, "quit", QStringLiteral("A&vslutt"), {QKeySequence(Qt::CTRL | Qt::Key_Q)},
             [this] { close(); });

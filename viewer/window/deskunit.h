@@ -37,6 +37,7 @@ constexpr int kStatusHeight = 18;
 // The breadcrumb line between the menu bar and the rows, shown with the menu bar.
 constexpr int kCrumbHeight = 18;
 constexpr int kColumnBarHeight = 16;
+constexpr int kFileWatchMs = 2000;
 // The window grows by the details pane, so that the list keeps its width.
 constexpr int kDetailsWidth = 420;
 constexpr int kWheelNotch = DeskForm::kWheelNotch;

@@ -2,6 +2,7 @@
 // down to the shown one, the row among the list's rows.
 #include <gtest/gtest.h>
 
+#include "latapi/database_file.h"
 #include "ls_reg/settings.h"
 #include "tests/support/test_db.h"
 #include "tests/viewer/form/form_fixture.h"
@@ -235,6 +236,39 @@ TEST_F(FormPlacesTest, PlaceTextSizeAndDetailsAreKeptForTheNextRun) {
   EXPECT_TRUE(SavedDetailsShown());
   form_->SetDetailsShown(false);
   EXPECT_FALSE(SavedDetailsShown());
+}
+
+// Another program appends a row: the window says so once, and F5 reads the file again with the
+// same record selected, the list one row longer.
+TEST_F(FormPlacesTest, AChangedFileIsOfferedAgainAndReadKeepingTheSelection) {
+  auto pos = MakeDatabase("t.pdb", DataList(5));
+  Start({"t.pdb"});
+  form_->PressViewKey(ViewKey::kDown);
+  form_->PressViewKey(ViewKey::kDown);
+  form_->CheckFileChanged();
+  EXPECT_TRUE(shell_.status.ends_with("rad 3 av 5")) << shell_.status;
+  {
+    DatabaseFile other;
+    ASSERT_TRUE(testing::AttachExistingDatabase(other, "t.pdb"));
+    other.Datapointer.Load(pos[5]);
+    testing::AddBelow(other, "R6");
+  }
+  const Text offer = W("Filen er endret av et annet program. Trykk F5 for å lese den på nytt.");
+  form_->CheckFileChanged();
+  EXPECT_EQ(shell_.status, offer);
+  form_->PressViewKey(ViewKey::kUp);
+  form_->CheckFileChanged();  // offered once
+  EXPECT_NE(shell_.status, offer);
+  EXPECT_EQ(View().RowCount, 5);
+
+  form_->Reload();
+  EXPECT_EQ(CursorPos(), pos[2]);
+  EXPECT_EQ(View().RowCount, 6);
+  EXPECT_EQ(shell_.status, W("Filen er lest på nytt"));
+  form_->PressViewKey(ViewKey::kEnd);
+  EXPECT_TRUE(shell_.status.ends_with("rad 6 av 6")) << shell_.status;
+  form_->CheckFileChanged();  // as it was read: nothing to offer
+  EXPECT_TRUE(shell_.status.ends_with("rad 6 av 6")) << shell_.status;
 }
 
 }  // namespace
