@@ -30,6 +30,13 @@ Text StemOf(const Text& file) {
   return stem;
 }
 
+// The folder part of a file's name with its last separator, empty for a name without one: the
+// save dialog opens beside the database.
+Text FolderOf(const Text& file) {
+  const size_t slash = file.find_last_of(kPlatformNames == NameRules::kWindows ? "/\\" : "/");
+  return slash == Text::npos ? Text() : file.substr(0, slash + 1);
+}
+
 // What the subcommands write for a terminal (UTF-8) as a text of the system.
 Text FromCommand(std::string_view utf8) {
   return W(utf8);
@@ -90,8 +97,8 @@ void DeskForm::ExportList(ExportFormat format) {
   if (task_running_ || !db_.IsOpen()) return;
   const Text caption = W("Eksporter listen");
   const std::string_view extension = format == ExportFormat::kJson ? "json" : "csv";
-  const std::optional<Text> chosen =
-      shell_.AskForNewFile(caption, StemOf(db_.FileName) + "." + Text(extension), extension);
+  const std::optional<Text> chosen = shell_.AskForNewFile(
+      caption, FolderOf(db_.FileName) + StemOf(db_.FileName) + "." + Text(extension), extension);
   if (!chosen) return;
   message_.clear();
   // Neither the database shown nor one a link was followed from.

@@ -7,8 +7,10 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -16,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
@@ -28,6 +31,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "common/text.h"
 #include "viewer/form/window_place.h"
@@ -49,6 +53,54 @@ QString ShownLines(std::string_view text) {
 
 QString ToQString(std::string_view cp1252) {
   return QString::fromUtf8(ToUtf8(cp1252));
+}
+
+// The file dialog's columns under Norwegian names.
+class NorwegianColumns : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    static const QString kNames[] = {QStringLiteral("Navn"), QStringLiteral("Størrelse"),
+                                     QStringLiteral("Type"), QStringLiteral("Endret")};
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < static_cast<int>(std::size(kNames))) {
+      return kNames[section];
+    }
+    return QIdentityProxyModel::headerData(section, orientation, role);
+  }
+};
+
+// Qt's own file dialog with the program's texts: its labels and buttons in Norwegian, and the
+// question before a file is replaced asked here, since the dialog's own is not in the language.
+QString AskForFile(QWidget* parent, const QString& caption, const QString& start,
+                   const QString& filter, bool save) {
+  QFileDialog dialog(parent, caption, start, filter);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.setProxyModel(new NorwegianColumns(&dialog));
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (save) dialog.selectFile(start);
+  dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Se i:"));
+  dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Fil&navn:"));
+  dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Filtype:"));
+  dialog.setLabelText(QFileDialog::Accept,
+                      save ? QStringLiteral("&Lagre") : QStringLiteral("&Åpne"));
+  dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Avbryt"));
+  while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+    const QString chosen = dialog.selectedFiles().constFirst();
+    if (!save || !QFileInfo::exists(chosen)) return chosen;
+    QMessageBox ask(QMessageBox::Warning, caption,
+                    QStringLiteral("%1 finnes allerede.\nVil du erstatte den?")
+                        .arg(QFileInfo(chosen).fileName()),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    ask.setTextFormat(Qt::PlainText);
+    ask.button(QMessageBox::Yes)->setText(QStringLiteral("&Ja"));
+    ask.button(QMessageBox::No)->setText(QStringLiteral("&Nei"));
+    ask.setDefaultButton(QMessageBox::No);
+    if (ask.exec() == QMessageBox::Yes) return chosen;
+  }
+  return {};
 }
 
 bool OnADisplay() {
@@ -525,9 +577,11 @@ void TDeskForm::SetClipboardText(std::string_view utf8) {
 }
 
 std::optional<Text> TDeskForm::AskForDatabase() {
-  const QString chosen = QFileDialog::getOpenFileName(
-      this, QStringLiteral("Åpne database"), QString(),
-      QStringLiteral("Lattisan-databaser (*.pdb *.PDB);;Alle filer (*)"));
+  const QString folder =
+      Database().IsOpen() ? QString::fromStdString(ToPlatform(Database().FileName)) : QString();
+  const QString chosen =
+      AskForFile(this, QStringLiteral("Åpne database"), folder,
+                 QStringLiteral("Lattisan-databaser (*.pdb *.PDB);;Alle filer (*)"), false);
   if (chosen.isEmpty()) return std::nullopt;
   return FromPlatform(chosen.toStdString());
 }
@@ -535,9 +589,9 @@ std::optional<Text> TDeskForm::AskForDatabase() {
 std::optional<Text> TDeskForm::AskForNewFile(std::string_view caption, std::string_view suggested,
                                              std::string_view extension) {
   const QString ext = ToQString(extension);
-  const QString chosen = QFileDialog::getSaveFileName(
-      this, ToQString(caption), QString::fromStdString(ToPlatform(suggested)),
-      ext.toUpper() + QStringLiteral(" (*.") + ext + QStringLiteral(")"));
+  const QString chosen =
+      AskForFile(this, ToQString(caption), QString::fromStdString(ToPlatform(suggested)),
+                 ext.toUpper() + QStringLiteral(" (*.") + ext + QStringLiteral(")"), true);
   if (chosen.isEmpty()) return std::nullopt;
   return FromPlatform(chosen.toStdString());
 }

@@ -171,7 +171,7 @@ TEST_F(FormFilesTest, ExportWritesWhatLattisanExportWrites) {
   const std::string csv = out_.File("a.csv");
   shell_.chosen_files = {Text(csv)};
   form_->ExportList(ExportFormat::kCsv);
-  EXPECT_EQ(shell_.suggested_names.back(), "a.csv");
+  EXPECT_EQ(shell_.suggested_names.back(), "/data/a.csv");  // beside the database
   std::ostringstream expected, ignored;
   ExportCommand({"/data/a.pdb"}, expected, ignored);
   EXPECT_EQ(ReadBack(csv), expected.str());
