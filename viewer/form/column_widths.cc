@@ -10,15 +10,6 @@ namespace {
 
 constexpr size_t kMaxEntries = 255;
 
-// Runs in the viewer's section and selects again the section that was current.
-template <typename Action>
-void InViewerSection(Action&& action) {
-  const Text before = CurrentSection();
-  SelectSection(kRecentSection);
-  action();
-  SelectSection(before);
-}
-
 // "12,0,30": the widths by entry, 0 for the stored one. Anything else in the list ends it.
 std::vector<int32_t> ParsedWidths(std::string_view text) {
   std::vector<int32_t> widths;

@@ -291,22 +291,18 @@ void DeskForm::FindAgain(FindDirection direction) {
 }
 
 void DeskForm::GoBack() {
-  if (task_running_) return;
-  message_.clear();
-  if (history_.GoBack(db_, view_, canvas()) < 0) {
-    message_ = W("Ingen lenke å gå tilbake fra");
-  } else {
-    if (!db_.IsOpen()) ShowOpenFailure();
-    fixscrollbar();
-  }
-  Shown();
+  FollowHistory(&LinkHistory::GoBack, W("Ingen lenke å gå tilbake fra"));
 }
 
 void DeskForm::GoForward() {
+  FollowHistory(&LinkHistory::GoForward, W("Ingen lenke å gå fram til"));
+}
+
+void DeskForm::FollowHistory(HistoryStep step, const Text& none) {
   if (task_running_) return;
   message_.clear();
-  if (history_.GoForward(db_, view_, canvas()) < 0) {
-    message_ = W("Ingen lenke å gå fram til");
+  if ((history_.*step)(db_, view_, canvas()) < 0) {
+    message_ = none;
   } else {
     if (!db_.IsOpen()) ShowOpenFailure();
     fixscrollbar();

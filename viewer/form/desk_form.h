@@ -202,6 +202,9 @@ class DeskForm {
   // A database larger than positions reach is said to be so in a message.
   void TellIfTooLarge();
   void FindAgain(FindDirection direction);
+  // Back or forward through the followed links; none said when there is no step to take.
+  using HistoryStep = int32_t (LinkHistory::*)(DatabaseFile&, ViewState&, Canvas&);
+  void FollowHistory(HistoryStep step, const Text& none);
   void StepTextSize(int32_t steps);
   void SetTextSize(int32_t pixels);
   // The cell under (x, y): false off the cells. *header for the header row.

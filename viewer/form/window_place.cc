@@ -16,15 +16,6 @@ constexpr std::string_view kDetailsKey = "Detaljer";
 constexpr int32_t kSmallest = 100;
 constexpr int32_t kFarthest = 1 << 20;  // no screen reaches past this
 
-template <typename Action>
-auto InViewerSection(Action&& action) {
-  const Text before = CurrentSection();
-  SelectSection(kRecentSection);
-  auto result = action();
-  SelectSection(before);
-  return result;
-}
-
 // "-12" or "640": false for anything else, or beyond kFarthest.
 bool ParsedInteger(std::string_view text, int32_t* value) {
   const bool negative = !text.empty() && text.front() == '-';
@@ -58,10 +49,7 @@ std::optional<Rect> SavedWindowPlace() {
 void RememberWindowPlace(const Rect& frame) {
   const Text place = Dec(frame.Left) + "," + Dec(frame.Top) + "," + Dec(frame.Right - frame.Left) +
                      "," + Dec(frame.Bottom - frame.Top);
-  InViewerSection([&] {
-    IniWriteString(kPlaceKey, place);
-    return 0;
-  });
+  InViewerSection([&] { IniWriteString(kPlaceKey, place); });
 }
 
 Rect PlaceOnScreen(const Rect& frame, const Rect& screen) {
@@ -79,10 +67,7 @@ int32_t SavedTextSize() {
 }
 
 void RememberTextSize(int32_t pixels) {
-  InViewerSection([&] {
-    IniWriteString(kTextSizeKey, Dec(pixels));
-    return 0;
-  });
+  InViewerSection([&] { IniWriteString(kTextSizeKey, Dec(pixels)); });
 }
 
 bool SavedDetailsShown() {
@@ -90,10 +75,7 @@ bool SavedDetailsShown() {
 }
 
 void RememberDetailsShown(bool shown) {
-  InViewerSection([&] {
-    IniWriteString(kDetailsKey, shown ? "1" : "0");
-    return 0;
-  });
+  InViewerSection([&] { IniWriteString(kDetailsKey, shown ? "1" : "0"); });
 }
 
 }  // namespace lat
