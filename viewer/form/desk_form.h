@@ -118,8 +118,13 @@ class DeskForm {
   void DropFiles(const std::vector<Text>& files);
   // The shown list into a file the user names, with a progress that can stop it.
   void ExportList(ExportFormat format);
-  // The whole file read as lattisan check reads it; the outcome in a message.
+  // The whole file read as lattisan check reads it; the outcome shown by the shell, whose lines
+  // go to the record they name (GoToCheckLine), and which copies or saves the report.
   void CheckDatabase();
+  void GoToCheckLine(size_t index);
+  Text CheckReport() const;
+  void CopyCheckReport();
+  void SaveCheckReport();
 
   // The Edit menu. The selected row as tab-separated UTF-8, each value whole; the value under
   // the mouse.
@@ -196,6 +201,7 @@ class DeskForm {
   void FitBreadcrumb();
   // The list that holds the record at pos, laid out with it selected.
   void ShowRecord(int32_t pos);
+  bool OutputAllowed(const Text& caption, const Text& chosen);
   void NoteFileIdentity();
   void GoToRow(int32_t row);
   void GoToPosition(int32_t pos);
@@ -264,6 +270,8 @@ class DeskForm {
   int32_t marked_entry_ = -1;  // the field whose bytes the details pane marks
   bool started_empty_ = false;
   bool start_page_shown_ = false;
+  Text check_summary_;             // of the last check
+  std::vector<Text> check_lines_;  // its problems, as many as are shown
   // The file as it was opened, and the change last offered to read again.
   Text noted_file_;
   FileIdentity noted_identity_;

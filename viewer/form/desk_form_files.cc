@@ -93,6 +93,24 @@ void DeskForm::DropFiles(const std::vector<Text>& files) {
   if (!files.empty()) OpenDatabase(files.front());
 }
 
+// Neither the database shown nor one a link was followed from, and nothing but a plain file;
+// otherwise said so under caption.
+bool DeskForm::OutputAllowed(const Text& caption, const Text& chosen) {
+  std::string_view refused = ProtectedOutput(chosen, db_.FileName);
+  for (const LinkOrigin& origin : history_.origins()) {
+    if (refused.empty()) refused = ProtectedOutput(chosen, origin.file);
+  }
+  if (!refused.empty()) {
+    shell_.ShowMessage(caption, FromCommand(refused));
+    return false;
+  }
+  if (const Text why = NotAnOutputFile(chosen); !why.empty()) {
+    shell_.ShowMessage(caption, W("Kan ikke skrive til ") + chosen + ": " + why);
+    return false;
+  }
+  return true;
+}
+
 void DeskForm::ExportList(ExportFormat format) {
   if (task_running_ || !db_.IsOpen()) return;
   const Text caption = W("Eksporter listen");
@@ -101,19 +119,7 @@ void DeskForm::ExportList(ExportFormat format) {
       caption, FolderOf(db_.FileName) + StemOf(db_.FileName) + "." + Text(extension), extension);
   if (!chosen) return;
   message_.clear();
-  // Neither the database shown nor one a link was followed from.
-  std::string_view refused = ProtectedOutput(*chosen, db_.FileName);
-  for (const LinkOrigin& origin : history_.origins()) {
-    if (refused.empty()) refused = ProtectedOutput(*chosen, origin.file);
-  }
-  if (!refused.empty()) {
-    shell_.ShowMessage(caption, FromCommand(refused));
-    return;
-  }
-  if (const Text why = NotAnOutputFile(*chosen); !why.empty()) {
-    shell_.ShowMessage(caption, W("Kan ikke skrive til ") + *chosen + ": " + why);
-    return;
-  }
+  if (!OutputAllowed(caption, *chosen)) return;
   std::ofstream file(ToPlatform(*chosen), std::ios::binary | std::ios::trunc);
   if (!file) {
     shell_.ShowMessage(caption, W("Kan ikke skrive til ") + *chosen);
@@ -177,13 +183,50 @@ void DeskForm::CheckDatabase() {
     Shown();
     return;
   }
-  Text text = FromCommand(CheckSummary(visited, problems));
-  for (const std::string& line : shown) text += "\n" + FromCommand(line);
+  check_summary_ = FromCommand(CheckSummary(visited, problems));
   if (problems > static_cast<int64_t>(shown.size())) {
-    text += W("\n... og ") + Dec(problems - static_cast<int64_t>(shown.size())) +
-            W(" til (se lattisan check)");
+    check_summary_ += W("\n... og ") + Dec(problems - static_cast<int64_t>(shown.size())) +
+                      W(" til (se lattisan check)");
   }
-  shell_.ShowMessage(W("Sjekk databasen"), text);
+  check_lines_.clear();
+  for (const std::string& line : shown) check_lines_.push_back(FromCommand(line));
+  shell_.ShowCheckResults(check_summary_, check_lines_);
+  Shown();
+}
+
+Text DeskForm::CheckReport() const {
+  Text text = check_summary_;
+  for (const Text& line : check_lines_) text += "\n" + line;
+  return text;
+}
+
+// A problem's line begins with the position of the record it was found at.
+void DeskForm::GoToCheckLine(size_t index) {
+  if (index >= check_lines_.size()) return;
+  const Text& line = check_lines_[index];
+  const size_t colon = line.find(':');
+  if (colon == Text::npos || colon == 0) return;
+  GoTo("@" + line.substr(0, colon));
+}
+
+void DeskForm::CopyCheckReport() {
+  shell_.SetClipboardText(ToUtf8(CheckReport()));
+}
+
+void DeskForm::SaveCheckReport() {
+  if (task_running_ || !db_.IsOpen()) return;
+  const Text caption = W("Lagre sjekken");
+  const std::optional<Text> chosen = shell_.AskForNewFile(
+      caption, FolderOf(db_.FileName) + StemOf(db_.FileName) + "-sjekk.txt", "txt");
+  if (!chosen || !OutputAllowed(caption, *chosen)) return;
+  std::ofstream file(ToPlatform(*chosen), std::ios::binary | std::ios::trunc);
+  file << ToUtf8(CheckReport()) << '\n';
+  file.close();
+  if (!file) {
+    shell_.ShowMessage(caption, W("Skrivingen til ") + *chosen + W(" mislyktes"));
+    return;
+  }
+  message_ = W("Sjekken er lagret i ") + *chosen;
   Shown();
 }
 

@@ -4,6 +4,8 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -13,6 +15,7 @@
 #include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -27,6 +30,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
@@ -518,6 +522,41 @@ void TDeskForm::AskGoTo() {
                             QStringLiteral("Radnummer, eller posisjon som @1296 eller 0x510:"),
                             QLineEdit::Normal, QString(), &ok);
   if (ok) form_.GoTo(typed.toStdString());
+}
+
+// A box beside the window: a click on a problem shows its record, and the report is copied or
+// saved. A new check replaces the box of the last one.
+void TDeskForm::ShowCheckResults(std::string_view summary, const std::vector<Text>& lines) {
+  delete findChild<QDialog*>(QStringLiteral("checkResults"));
+  auto* box = new QDialog(this);
+  box->setObjectName(QStringLiteral("checkResults"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowTitle(QStringLiteral("Sjekk databasen"));
+  box->setFont(QApplication::font());
+  auto* layout = new QVBoxLayout(box);
+  auto* said = new QLabel(ShownLines(summary), box);
+  said->setTextFormat(Qt::PlainText);
+  layout->addWidget(said);
+  if (!lines.empty()) {
+    auto* list = new QListWidget(box);
+    for (const Text& line : lines) list->addItem(ShownLines(line));
+    connect(list, &QListWidget::itemClicked, this,
+            [this, list](QListWidgetItem* item) { form_.GoToCheckLine(list->row(item)); });
+    layout->addWidget(list);
+  }
+  auto* buttons = new QDialogButtonBox(box);
+  QPushButton* copy = buttons->addButton(QStringLiteral("&Kopier"), QDialogButtonBox::ActionRole);
+  QPushButton* save =
+      buttons->addButton(QStringLiteral("&Lagre som..."), QDialogButtonBox::ActionRole);
+  QPushButton* close = buttons->addButton(QStringLiteral("Lukk"), QDialogButtonBox::RejectRole);
+  close->setDefault(true);
+  connect(copy, &QPushButton::clicked, this, [this] { form_.CopyCheckReport(); });
+  connect(save, &QPushButton::clicked, this, [this] { form_.SaveCheckReport(); });
+  connect(buttons, &QDialogButtonBox::rejected, box, &QDialog::close);
+  layout->addWidget(buttons);
+  box->resize(std::max(box->sizeHint().width(), 480), box->sizeHint().height());
+  box->show();
+  close->setFocus();
 }
 
 // Shown and hidden with its state: the paint box gives up its foot to it, and lays out again.

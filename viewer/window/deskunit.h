@@ -126,6 +126,7 @@ class TDeskForm : public QWidget, private FormShell {
   void SetStatusText(std::string_view text) override;
   void SetBreadcrumb(const std::vector<Text>& names) override;
   void SetColumnBar(const ScrollBarState& state) override;
+  void ShowCheckResults(std::string_view summary, const std::vector<Text>& lines) override;
   void SetCaption(std::string_view caption, std::string_view application_title) override;
   void SetBusy(bool busy) override;
   void ShowMessage(std::string_view caption, std::string_view text) override;

@@ -230,6 +230,14 @@ TEST_F(FormFilesTest, CheckSaysWhatLattisanCheckSays) {
   ASSERT_EQ(shell_.messages.size(), 2u);
   EXPECT_THAT(shell_.messages[1], HasSubstr("1 problem funnet."));
   EXPECT_THAT(shell_.messages[1], HasSubstr("\n" + Dec(pos[2]) + ": DataLink"));
+
+  // A problem's line goes to its record; the report is copied whole.
+  form_->GoToCheckLine(0);
+  EXPECT_EQ(CursorPos(), pos[2]);
+  form_->GoToCheckLine(1);  // past the lines: nothing
+  EXPECT_EQ(CursorPos(), pos[2]);
+  form_->CopyCheckReport();
+  EXPECT_EQ(shell_.clipboard, ToUtf8(shell_.messages[1].substr(sizeof("Sjekk databasen: ") - 1)));
 }
 
 }  // namespace
