@@ -336,5 +336,22 @@ TEST_F(FormRecordsTest, ColumnsWiderThanThePaintBoxScrollSidewaysAndCutTextsEndI
   EXPECT_EQ(form_->View().Look.first_column, 0);
 }
 
+// A place in the dump, the hex digits or the character, names its byte back; the offsets and
+// the gap between the two parts name none.
+TEST(HexDumpTest, EveryByteIsFoundWhereItIsShown) {
+  for (int32_t i = 0; i < 40; ++i) {
+    const HexPlace place = HexPlaceOf(i);
+    EXPECT_EQ(HexByteAt(place.line, place.column), i);
+    EXPECT_EQ(HexByteAt(place.line, place.column + 1), i);
+    EXPECT_EQ(HexByteAt(place.line, HexCharColumn(i)), i);
+  }
+  EXPECT_EQ(HexByteAt(0, 3), -1);                     // the offset
+  EXPECT_EQ(HexByteAt(0, HexCharColumn(0) - 1), -1);  // the gap
+  EXPECT_EQ(HexByteAt(0, HexLineLength()), -1);
+  EXPECT_EQ(HexByteAt(-1, HexPlaceOf(0).column), -1);
+  EXPECT_EQ(HexOfBytes(std::string("LAT\0\xff", 5)), "4c 41 54 00 ff");
+  EXPECT_EQ(HexOfBytes(""), "");
+}
+
 }  // namespace
 }  // namespace lat
