@@ -494,7 +494,16 @@ void TDeskForm::ShowDetailsPane(bool shown) {
   Details->setVisible(shown);
   resize(list_width + (shown ? pane_width + Splitter->handleWidth() : 0), height());
   if (shown) Splitter->setSizes({list_width, pane_width});
-  if (shown && menu_shown_) KeepOnScreen();
+  if (shown && menu_shown_) {
+    KeepOnScreen();
+    // Cut to the screen, the pane gives way down to half the window, once the cut is laid out.
+    QTimer::singleShot(0, this, [this, list_width, pane_width] {
+      const int total = Splitter->width() - Splitter->handleWidth();
+      int list = list_width;
+      if (total - list < pane_width) list = std::max(total - pane_width, total / 2);
+      Splitter->setSizes({list, total - list});
+    });
+  }
   form_.SetDetailsShown(shown);
 }
 

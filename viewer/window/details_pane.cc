@@ -97,6 +97,8 @@ DetailsPane::DetailsPane(QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   Title->setTextFormat(Qt::PlainText);
+  // A long caption is cut rather than widening the pane past the screen.
+  Title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   QFont bold = Title->font();
   bold.setBold(true);
   Title->setFont(bold);
