@@ -160,6 +160,25 @@ int32_t LinkHistory::GoBack(DatabaseFile& db, ViewState& view, Canvas& canvas) {
   if (origins_.empty()) return kNothingChanged;
   const LinkOrigin origin = std::move(origins_.back());
   origins_.pop_back();
+  if (forward_.size() >= kMaxOrigins) forward_.pop_front();
+  forward_.push_back({db.FileName, db.Datapointer.Current.Pos(), db.Policy});
+  return Reopen(db, view, canvas, origin);
+}
+
+// The way back again: the file and record left by the latest back, this one remembered as its
+// origin once more.
+int32_t LinkHistory::GoForward(DatabaseFile& db, ViewState& view, Canvas& canvas) {
+  if (forward_.empty()) return kNothingChanged;
+  const LinkOrigin target = std::move(forward_.back());
+  forward_.pop_back();
+  std::deque<LinkOrigin> forward = std::move(forward_);
+  Remember({db.FileName, db.Datapointer.Current.Pos(), db.Policy});
+  forward_ = std::move(forward);
+  return Reopen(db, view, canvas, target);
+}
+
+int32_t LinkHistory::Reopen(DatabaseFile& db, ViewState& view, Canvas& canvas,
+                            const LinkOrigin& origin) {
   if (db.IsOpen()) Close(db);
   const bool view_only = origin.policy == OpenPolicy::kViewOnly;
   Open(db, origin.file, view_only ? OpenPolicy::kViewOnly : OpenPolicy::kExistingOnly);
@@ -169,7 +188,9 @@ int32_t LinkHistory::GoBack(DatabaseFile& db, ViewState& view, Canvas& canvas) {
   return kListChanged;
 }
 
+// A new way taken: nothing is ahead any more.
 void LinkHistory::Remember(LinkOrigin origin) {
+  forward_.clear();
   if (origins_.size() >= kMaxOrigins) origins_.pop_front();
   origins_.push_back(std::move(origin));
 }

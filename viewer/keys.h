@@ -86,6 +86,9 @@ class LinkHistory {
   // Opens the file of the latest origin again, never creating it, and shows the list of its
   // record with that record selected: kListChanged. kNothingChanged when no link was followed.
   int32_t GoBack(DatabaseFile& db, ViewState& view, Canvas& canvas);
+  // Where the latest back came from, as GoBack opens a file; kNothingChanged when no back was
+  // made since the last link was followed.
+  int32_t GoForward(DatabaseFile& db, ViewState& view, Canvas& canvas);
 
   size_t size() const { return origins_.size(); }
   // The files links were followed from, the latest last.
@@ -93,8 +96,10 @@ class LinkHistory {
 
  private:
   void Remember(LinkOrigin origin);
+  int32_t Reopen(DatabaseFile& db, ViewState& view, Canvas& canvas, const LinkOrigin& origin);
 
   std::deque<LinkOrigin> origins_;
+  std::deque<LinkOrigin> forward_;  // what GoBack left, the latest last
 };
 
 }  // namespace lat

@@ -29,16 +29,26 @@ std::string_view RowHeightProbe() {
   return probe;
 }
 
+constexpr Color kPaleYellow{255, 255, 190};
+
+bool Marked(const ViewState& view, int32_t pos) {
+  const std::vector<int32_t>* marked = view.Look.marked;
+  return marked != nullptr && std::binary_search(marked->begin(), marked->end(), pos);
+}
+
 void FitSlots(ViewState& view) {
   const size_t slots = static_cast<size_t>(std::max(view.VisibleRows, kRowPositionSlots));
   if (view.RowPositions.size() < slots) view.RowPositions.resize(slots, 0);
 }
 
+// The columns' look is the window's, not the layout's: it stays.
 void ResetView(ViewState& view) {
   std::vector<int32_t> slots = std::move(view.RowPositions);
+  const ColumnLook look = view.Look;
   view = ViewState{};
   slots.assign(slots.size(), 0);
   view.RowPositions = std::move(slots);
+  view.Look = look;
 }
 
 // The definition of the current record, loaded only when it is not the one shown last.
@@ -54,13 +64,67 @@ void FillBand(Canvas& canvas, int32_t top, int32_t height) {
   canvas.FillRect({clip.Left, top, clip.Right, top + height});
 }
 
-// The columns of a row or of the header: each text cut to its column width.
-void DrawColumn(Canvas& canvas, ViewState& view, int32_t y, const FieldDefinition& entry,
-                std::string_view text) {
-  const int32_t width = ColumnWidth(entry);
-  canvas.TextOut(view.PenX, y, text.substr(0, static_cast<size_t>(width)));
-  view.PenX += width * view.CharWidth;
+std::string_view Ellipsis() {
+  static const Text ellipsis = W("…");
+  return ellipsis;
 }
+
+// The text at x within room pixels: whole when it fits; without its blanks when that fits, a
+// value padded on the left still ending at the column's right; else its longest beginning that
+// fits with an ellipsis, leaving `gap` pixels.
+void DrawFitted(Canvas& canvas, int32_t x, int32_t y, std::string_view text, int32_t room,
+                int32_t gap) {
+  if (canvas.TextWidth(text) <= room) return canvas.TextOut(x, y, text);
+  const std::string_view bare = WithoutPadding(text);
+  const int32_t width = canvas.TextWidth(bare);
+  if (width <= room) {
+    const bool right = !text.empty() && text.front() == ' ';
+    return canvas.TextOut(right ? x + room - width : x, y, bare);
+  }
+  room -= gap;
+  size_t low = 0;
+  size_t high = bare.size();
+  while (low < high) {
+    const size_t mid = (low + high + 1) / 2;
+    if (canvas.TextWidth(Text(bare.substr(0, mid)) + Text(Ellipsis())) <= room) {
+      low = mid;
+    } else {
+      high = mid - 1;
+    }
+  }
+  if (low == 0 && canvas.TextWidth(Ellipsis()) > room) return;
+  canvas.TextOut(x, y, Text(bare.substr(0, low)) + Text(Ellipsis()));
+}
+
+// The columns of a row or of the header, left to right. Each text is cut to its column's width
+// in characters, or fitted in pixels in the window, where the columns scrolled off are passed.
+class ColumnPen {
+ public:
+  ColumnPen(const DatabaseFile& db, ViewState& view, Canvas& canvas, int32_t y, bool header)
+      : db_(db), view_(view), canvas_(canvas), y_(y), header_(header) {}
+
+  void Draw(const FieldDefinition& entry, int32_t index, std::string_view text) {
+    if (ordinal_++ < view_.Look.first_column) return;
+    const int32_t width = ShownColumnWidth(db_, view_, entry, index);
+    if (view_.Look.fit_texts) {
+      // A name keeps a gap to the next one; a value may reach the next column unless cut.
+      const int32_t gap = view_.CharWidth / 2;
+      const int32_t room = width * view_.CharWidth - (header_ ? gap : 0);
+      DrawFitted(canvas_, view_.PenX, y_, text, room, gap);
+    } else {
+      canvas_.TextOut(view_.PenX, y_, text.substr(0, static_cast<size_t>(width)));
+    }
+    view_.PenX += width * view_.CharWidth;
+  }
+
+ private:
+  const DatabaseFile& db_;
+  ViewState& view_;
+  Canvas& canvas_;
+  int32_t y_;
+  bool header_;
+  int32_t ordinal_ = 0;
+};
 
 void DrawCaption(DatabaseFile& db, ViewState& view, Canvas& canvas) {
   const PointerRecord& record = db.Datapointer.Current;
@@ -80,11 +144,12 @@ int32_t DrawValues(DatabaseFile& db, ViewState& view, Canvas& canvas) {
   if (!db.DefinitionBuffer.DefinitionsLoaded) return -1;
   if (db.SeekPos(PayloadPos(db.Datapointer.Current.DataLink())) < 0) return kRowUnreadable;
   if (!canvas.DrawsText()) return 1;
+  ColumnPen pen(db, view, canvas, view.PenY, false);
   WalkShownValues(db, [&](const FieldDefinition& entry, const ValueLayout::Value& value) {
     char text[kMaxValueText];
     bool taken = false;
     const char* end = WriteValueText(value.type, entry, HeldValue().data(), text, &taken);
-    DrawColumn(canvas, view, view.PenY, entry, std::string_view(text, end));
+    pen.Draw(entry, value.index, std::string_view(text, end));
   });
   return 1;
 }
@@ -118,11 +183,12 @@ int32_t DrawFieldNames(DatabaseFile& db, ViewState& view, Canvas& canvas) {
   const DefinitionBuffer& buffer = db.DefinitionBuffer;
   if (!buffer.DefinitionsLoaded) return -1;
   const uint8_t count = static_cast<uint8_t>(buffer.OwnFieldCount + buffer.InheritedFieldCount);
+  ColumnPen pen(db, view, canvas, 0, true);
   for (int32_t i = 0; i < count; ++i) {
     FieldDefinition entry;
     GetField(db, static_cast<uint8_t>(i), &entry);
     if (entry.FieldType() == kParentReferenceType || entry.Hidden() != 0) continue;
-    DrawColumn(canvas, view, 0, entry, entry.FieldName());
+    pen.Draw(entry, i, entry.FieldName());
   }
   return 1;
 }
@@ -332,6 +398,21 @@ SavedCursor::~SavedCursor() {
   if (db_.Datapointer.Current.Pos() != held_.Pos()) db_.Datapointer.Current = held_;
 }
 
+std::string_view WithoutPadding(std::string_view text) {
+  const size_t begin = text.find_first_not_of(' ');
+  if (begin == std::string_view::npos) return {};
+  return text.substr(begin, text.find_last_not_of(' ') - begin + 1);
+}
+
+int32_t ShownColumnWidth(const DatabaseFile& db, const ViewState& view,
+                         const FieldDefinition& entry, int32_t index) {
+  if (view.Look.widths != nullptr) {
+    const int32_t width = view.Look.widths->WidthOf(db.DefinitionBuffer.DefinitionName, index);
+    if (width > 0) return width;
+  }
+  return ColumnWidth(entry);
+}
+
 bool& PaintingNow() {
   static bool painting = false;
   return painting;
@@ -458,7 +539,9 @@ void PaintRows(DatabaseFile& db, ViewState& view, Canvas& canvas,
     for (int32_t k = 0; k < view.VisibleRows; ++k) {
       view.RowPositions[static_cast<size_t>(k)] = cursor.Current.Pos();
       ++view.PaintedRows;
-      canvas.SetBrushColor(view.TopRow + k == view.SelectedRow ? kYellow : kWhite);
+      canvas.SetBrushColor(view.TopRow + k == view.SelectedRow  ? kYellow
+                           : Marked(view, cursor.Current.Pos()) ? kPaleYellow
+                                                                : kWhite);
       const int32_t drawn = PaintRow(db, view, canvas);
       painted(k + 1);
       if (drawn == kRowUnreadable || cursor.MoveDown() != 0) break;
@@ -510,7 +593,10 @@ void SelectRowAt(DatabaseFile& db, ViewState& view, Canvas& canvas, int32_t y) {
   const int32_t row = y / view.RowHeight;
   if (row < 1 || row > RowsShown(view) || !SlotShown(view, row - 1)) return;
   const int32_t old_slot = view.SelectedRow - view.TopRow;
-  if (SlotShown(view, old_slot)) RepaintSlot(db, view, canvas, old_slot, kWhite);
+  if (SlotShown(view, old_slot)) {
+    const int32_t pos = view.RowPositions[static_cast<size_t>(old_slot)];
+    RepaintSlot(db, view, canvas, old_slot, Marked(view, pos) ? kPaleYellow : kWhite);
+  }
   RepaintSlot(db, view, canvas, row - 1, kYellow);
   canvas.SetBrushColor(kWhite);
   view.SelectedRow = view.TopRow + row - 1;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "latapi/records.h"
@@ -12,8 +13,30 @@
 namespace lat {
 
 class DatabaseFile;
+class FieldDefinition;
 
 constexpr int32_t kRowPositionSlots = 81;
+
+// Widths the user gave columns, in characters, over the ones the definitions store.
+class ColumnWidths {
+ public:
+  virtual ~ColumnWidths() = default;
+  // The width of entry `index` of the definition named so; 0 for the stored one.
+  virtual int32_t WidthOf(std::string_view definition, int32_t index) const = 0;
+};
+
+// How the window's columns look beside the stored ones; a layout keeps it. Without it (lattisan
+// show), each text is cut to the stored width in characters and every column is painted.
+struct ColumnLook {
+  const ColumnWidths* widths = nullptr;
+  // Texts fitted to their columns in pixels, a cut one ending in an ellipsis; a header's name
+  // keeps a gap before the next one.
+  bool fit_texts = false;
+  // The shown columns scrolled off to the left, from the first.
+  int32_t first_column = 0;
+  // Records marked besides the selected one (sorted positions), painted in a paler yellow.
+  const std::vector<int32_t>* marked = nullptr;
+};
 
 struct ViewState {
   int32_t PenX = 0;
@@ -41,7 +64,15 @@ struct ViewState {
   // The rows the last paint reached: it ends at a row it cannot read, and the slots below hold
   // no record of this paint.
   int32_t PaintedRows = 0;
+  ColumnLook Look;
 };
+
+// The text without the blanks that pad it either side.
+std::string_view WithoutPadding(std::string_view text);
+
+// The width in characters of a shown entry (index in its definition) of the loaded definition.
+int32_t ShownColumnWidth(const DatabaseFile& db, const ViewState& view,
+                         const FieldDefinition& entry, int32_t index);
 
 // The screen rows under the header that show a record of the last paint.
 int32_t RowsShown(const ViewState& view);

@@ -1,6 +1,7 @@
 #include "viewer/form/desk_form.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <memory>
 
@@ -14,6 +15,7 @@
 #include "ls_reg/warnings.h"
 #include "viewer/content_kind.h"
 #include "viewer/form/recent_files.h"
+#include "viewer/form/window_place.h"
 #include "viewer/list_index.h"
 
 namespace lat {
@@ -60,10 +62,12 @@ bool SystemText(std::string_view typed, Text* text) {
 
 // After the keys of the list.
 constexpr std::string_view kWindowKeysHelp =
+    "Alt+Høyre: fram igjen etter Alt+Venstre\n"
     "Ctrl+F: finn, F3: finn neste, Shift+F3: finn forrige\n"
-    "Ctrl+C: kopier raden\n"
+    "Ctrl+G: gå til en rad eller en posisjon\n"
+    "Ctrl+C: kopier raden; Shift+klikk og Ctrl+klikk merker flere rader\n"
     "Ctrl++, Ctrl+-, Ctrl+0: større, mindre og vanlig tekst\n"
-    "Ctrl+O: åpne en database, Ctrl+Q: avslutt\n\n"
+    "Ctrl+O: åpne en database, F5: les filen på nytt, Ctrl+Q: avslutt\n\n"
     "Klikk velger en rad. Den røde prikken viser foreldrelisten, den blå underlisten og den "
     "gule lenken til en annen database.";
 
@@ -95,10 +99,16 @@ Text DatabaseFileName(std::string_view given) {
 DeskForm::DeskForm(FormShell& shell) : shell_(shell) {
   ListIndexesOfProcess().SetEnabled(true);
   PasswordsShown() = false;
+  view_.Look = {&widths_, true, 0, &marked_positions_};
 }
 
 void DeskForm::FormCreate() {
   message_ = UserWarningsLine();  // what the start passed over, until the first event
+  const int32_t kept = SavedTextSize();
+  if (std::find(std::begin(kTextSizes), std::end(kTextSizes), kept) != std::end(kTextSizes)) {
+    text_size_ = kept;
+    shell_.SetTextSize(kept);
+  }
   if (Arguments().empty() && !DefaultDatabaseWanted()) {
     started_empty_ = true;
     shell_.SetCaption("Korvella Lattisan Viewer", "Lattisan Viewer");
@@ -142,12 +152,13 @@ bool DeskForm::StillLaidOut() {
 void DeskForm::vis() {
   BusyCursor busy(shell_);
   laid_out_.valid = false;
+  start_page_shown_ = false;
   if (db_.IsOpen()) {
     LayoutRows(db_, view_, canvas());
     PaintRows(db_, view_, canvas());
     laid_out_ = {canvas().ClipRect(), view_.TopRow, db_.Datapointer.Current.Pos(), true};
   } else if (StartedEmpty()) {
-    ShowStartPage();
+    ShowStartPage({});
   } else {
     ShowOpenFailure();
   }
@@ -167,6 +178,7 @@ void DeskForm::fixscrollbar() {
   bar_.large_change = static_cast<int16_t>(view_.VisibleRows);
   bar_.position = std::clamp(view_.TopRow, 0, std::max(bar_.maximum, 0));
   shell_.SetScrollBar(bar_);
+  FitColumnBar();
 }
 
 void DeskForm::FormPaint() {
@@ -188,18 +200,29 @@ void DeskForm::ScrollBar1Change(int32_t position) {
 // Without an open database there is nothing to select or move to; the empty window's recent
 // files open with a click.
 void DeskForm::paintbox1MouseDown(int32_t x, int32_t y) {
-  if (StartedEmpty() && !task_running_ && start_line_height_ > 0 && y >= start_first_file_line_) {
-    const size_t line = static_cast<size_t>((y - start_first_file_line_) / start_line_height_);
-    if (line < start_files_.size()) OpenDatabase(start_files_[line]);
+  if (!db_.IsOpen() && start_page_shown_ && !task_running_) return StartPageClick(x, y);
+  if (RowCell edge; ColumnEdgeAt(x, y, &edge) >= 0) {
+    drag_entry_ = edge.entry;
+    drag_left_ = edge.left;
+    drag_moved_ = false;
     return;
   }
   if (!db_.IsOpen() || task_running_) return;
   message_.clear();
+  ForgetMarks();
   if (history_.Click(db_, view_, canvas(), x, y) > 0) {
     if (!db_.IsOpen()) ShowOpenFailure();  // a link to a file that cannot be opened
     fixscrollbar();
   }
   Shown();
+}
+
+void DeskForm::StartPageClick(int32_t x, int32_t y) {
+  const Rect& b = open_button_;
+  if (x >= b.Left && x < b.Right && y >= b.Top && y < b.Bottom) return FileOpen();
+  if (start_line_height_ <= 0 || y < start_first_file_line_) return;
+  const size_t line = static_cast<size_t>((y - start_first_file_line_) / start_line_height_);
+  if (line < start_files_.size()) OpenDatabase(start_files_[line]);
 }
 
 // Within the range of the bar; a disabled bar does not scroll.
@@ -215,6 +238,7 @@ void DeskForm::PaintBox1Wheel(int32_t angle_delta) {
 void DeskForm::PressViewKey(ViewKey key) {
   if (task_running_) return;
   message_.clear();
+  ForgetMarks();
   const int32_t result = history_.Press(db_, view_, canvas(), key);
   if (result > 0 && !db_.IsOpen()) ShowOpenFailure();
   if (result >= 0) fixscrollbar();
@@ -256,10 +280,7 @@ void DeskForm::FindAgain(FindDirection direction) {
   } else if (!result.found) {
     message_ = W("Fant ikke «") + find_text_ + W("»");
   } else {
-    db_.Datapointer.Load(*result.found);
-    LayoutRows(db_, view_, canvas());
-    PaintRows(db_, view_, canvas());
-    fixscrollbar();
+    ShowRecord(*result.found);
     if (result.wrapped) {
       message_ = direction == FindDirection::kNext ? W("Søket fortsatte fra begynnelsen")
                                                    : W("Søket fortsatte fra slutten");
@@ -269,10 +290,18 @@ void DeskForm::FindAgain(FindDirection direction) {
 }
 
 void DeskForm::GoBack() {
+  FollowHistory(&LinkHistory::GoBack, W("Ingen lenke å gå tilbake fra"));
+}
+
+void DeskForm::GoForward() {
+  FollowHistory(&LinkHistory::GoForward, W("Ingen lenke å gå fram til"));
+}
+
+void DeskForm::FollowHistory(HistoryStep step, const Text& none) {
   if (task_running_) return;
   message_.clear();
-  if (history_.GoBack(db_, view_, canvas()) < 0) {
-    message_ = W("Ingen lenke å gå tilbake fra");
+  if ((history_.*step)(db_, view_, canvas()) < 0) {
+    message_ = none;
   } else {
     if (!db_.IsOpen()) ShowOpenFailure();
     fixscrollbar();
@@ -286,8 +315,20 @@ Text DeskForm::StatusText() const {
   if (!db_.IsOpen()) return W("Fil ") + db_.FileName + W(" (ikke åpnet)");
   if (no_database_) return W("Filen ") + db_.FileName + W(" er ingen Lattisan-database");
   const PointerRecord& record = db_.Datapointer.Current;
-  return W("Posisjon ") + Dec(record.Pos()) + W("   Innhold ") +
-         ContentKindName(record.ContentKind()) + W("   Fil ") + db_.FileName;
+  Text text = W("Posisjon ") + Dec(record.Pos()) + W("   Innhold ") +
+              ContentKindName(record.ContentKind()) + W("   Fil ") + db_.FileName;
+  if (view_.RowCount > 0) {
+    text += W("   rad ") + GroupedCount(int64_t{view_.SelectedRow} + 1) + W(" av ") +
+            GroupedCount(view_.RowCount);
+  }
+  return text;
+}
+
+void DeskForm::ShowRecord(int32_t pos) {
+  db_.Datapointer.Load(pos);
+  LayoutRows(db_, view_, canvas());
+  PaintRows(db_, view_, canvas());
+  fixscrollbar();
 }
 
 // Once for each database shown, the first or one a link led to.
@@ -314,7 +355,9 @@ bool DeskForm::FoundNoDatabase() {
 }
 
 Canvas& DeskForm::ClearedPaintBox() {
+  const ColumnLook look = view_.Look;
   view_ = ViewState{};
+  view_.Look = look;
   Canvas& c = canvas();
   c.SetBrushColor(kWhite);
   c.FillRect(c.ClipRect());
@@ -324,19 +367,45 @@ Canvas& DeskForm::ClearedPaintBox() {
 }
 
 void DeskForm::ShowOpenFailure() {
-  Canvas& c = ClearedPaintBox();
-  const int32_t height = c.TextHeight("0");
-  c.TextOut(c.TextWidth("0000"), height, OpenFailureText(db_));
+  ShowStartPage(OpenFailureText(db_));
 }
 
-void DeskForm::ShowStartPage() {
+namespace {
+
+constexpr Color kButtonFace{225, 225, 225};
+constexpr Color kDropFace{245, 245, 250};
+constexpr Color kFailureRed{176, 0, 0};
+
+// A box with a one-pixel border in the text's grey.
+void DrawBox(Canvas& c, const Rect& box, Color face) {
+  c.SetBrushColor(kGrey);
+  c.FillRect(box);
+  c.SetBrushColor(face);
+  c.FillRect({box.Left + 1, box.Top + 1, box.Right - 1, box.Bottom - 1});
+  c.SetBrushColor(kWhite);
+}
+
+}  // namespace
+
+// What a window without a database offers: why there is none, Åpne..., the recent files to
+// click on and a box to drop a file in.
+void DeskForm::ShowStartPage(const Text& failure) {
   Canvas& c = ClearedPaintBox();
+  start_page_shown_ = true;
   const int32_t height = c.TextHeight("0");
   const int32_t x = c.TextWidth("0000");
   c.SetBold(true);
-  c.TextOut(x, height, W("Ingen database er åpnet"));
+  if (!failure.empty()) c.SetFontColor(kFailureRed);
+  c.TextOut(x, height, failure.empty() ? W("Ingen database er åpnet") : failure);
+  c.SetFontColor(kBlack);
+  const Text open = W("Åpne...");
+  const int32_t pad = c.TextWidth("0");
+  open_button_ = {x - pad, 3 * height - height / 3, x + c.TextWidth(open) + pad,
+                  4 * height + height / 3};
+  DrawBox(c, open_button_, kButtonFace);
+  c.TextOut(x, 3 * height, open);
   c.SetBold(false);
-  c.TextOut(x, 3 * height, W("Åpne en med Fil > Åpne (Ctrl+O), eller slipp filen i vinduet."));
+  c.TextOut(open_button_.Right + pad, 3 * height, W("eller Fil > Åpne (Ctrl+O)"));
   start_files_ = ReadRecentFiles();
   start_line_height_ = height + height / 2;
   start_first_file_line_ = 6 * height;
@@ -348,12 +417,25 @@ void DeskForm::ShowStartPage() {
               Dec(static_cast<int64_t>(i) + 1) + "  " + start_files_[i]);
   }
   c.SetFontColor(kBlack);
+  const int32_t top =
+      start_first_file_line_ +
+      static_cast<int32_t>(std::max<size_t>(start_files_.size(), 1)) * start_line_height_ + height;
+  const Rect clip = c.ClipRect();
+  const int32_t left = x - pad;
+  const Rect drop{left, top, std::max(clip.Right - left, left + 20 * pad), top + 4 * height};
+  DrawBox(c, drop, kDropFace);
+  const Text here = W("Slipp en database her");
+  c.SetFontColor(kGrey);
+  c.TextOut((drop.Left + drop.Right - c.TextWidth(here)) / 2, top + height + height / 2, here);
+  c.SetFontColor(kBlack);
 }
 
 void DeskForm::Shown() {
   shell_.Invalidate();
+  NoteFileIdentity();
   const bool no_database = FoundNoDatabase();
   shell_.SetStatusText(StatusText());
+  FitBreadcrumb();
   if (no_database) {
     shell_.ShowMessage(W("Korvella Lattisan Viewer"),
                        W("Filen ") + db_.FileName +
@@ -380,6 +462,7 @@ void DeskForm::SetPasswordsShown(bool shown) {
 }
 
 void DeskForm::SetDetailsShown(bool shown) {
+  RememberDetailsShown(shown);
   details_shown_ = shown;
   if (shown) Shown();
 }
@@ -398,6 +481,7 @@ void DeskForm::ZoomReset() {
 void DeskForm::SetTextSize(int32_t pixels) {
   if (task_running_ || pixels == text_size_) return;
   text_size_ = pixels;
+  RememberTextSize(pixels);
   shell_.SetTextSize(pixels);
   vis();
 }
@@ -466,18 +550,26 @@ Text DeskForm::ToolTipAt(int32_t x, int32_t y) {
   return cell.name + ": " + cell.value;
 }
 
-// Each value as the system's text becomes UTF-8 with no control byte, so that a tab in a
-// value cannot make another column.
+// Each value as the system's text, without the blanks that pad it to its column, becomes UTF-8
+// with no control byte, so that a tab in a value cannot make another column. Marked rows go in
+// list order under a line of the first one's field names, as spreadsheets paste them.
 void DeskForm::CopyRow() {
   if (!db_.IsOpen() || task_running_) return;
-  std::string row;
-  const std::vector<RowCell> cells = RowCellsOfCurrent(db_, view_, canvas());
-  for (size_t i = 0; i < cells.size(); ++i) {
-    if (i > 0) row += '\t';
-    row += ToUtf8(cells[i].value, true);
+  std::string copied;
+  if (marked_rows_.empty()) {
+    copied = CopiedLine(RowCellsOfCurrent(db_, view_, canvas()), false);
+  } else {
+    SavedCursor saved(db_);
+    for (const auto& [row, pos] : marked_rows_) {
+      db_.Datapointer.Load(pos);
+      if (copied.empty()) copied = CopiedLine(HeaderCellsOfCurrent(db_, view_, canvas()), true);
+      copied += "\n" + CopiedLine(RowCellsOfCurrent(db_, view_, canvas()), false);
+    }
   }
-  shell_.SetClipboardText(row);
-  message_ = W("Raden er kopiert");
+  shell_.SetClipboardText(copied);
+  message_ = marked_rows_.empty()
+                 ? W("Raden er kopiert")
+                 : GroupedCount(static_cast<int64_t>(marked_rows_.size())) + W(" rader er kopiert");
   Shown();
 }
 
@@ -487,7 +579,7 @@ void DeskForm::CopyValue() {
   if (!CellAt(mouse_x_, mouse_y_, &cell, &header)) {
     message_ = W("Ingen verdi under musen");
   } else {
-    shell_.SetClipboardText(ToUtf8(header ? cell.name : cell.value, true));
+    shell_.SetClipboardText(ToUtf8(header ? cell.name : Text(WithoutPadding(cell.value)), true));
     message_ = W("Verdien er kopiert");
   }
   Shown();

@@ -6,13 +6,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string_view>
 #include <vector>
 
 #include "common/text.h"
 #include "data/list_table.h"
 #include "latapi/database_file.h"
+#include "viewer/form/column_widths.h"
 #include "viewer/form/form_shell.h"
+#include "viewer/form/list_path.h"
 #include "viewer/form/record_details.h"
 #include "viewer/form/record_find.h"
 #include "viewer/form/row_cells.h"
@@ -24,6 +27,14 @@ namespace lat {
 // The database a name given by the user means: a name without any point gets ".PDB", or the
 // suffix in another case where only such a file exists.
 Text DatabaseFileName(std::string_view given);
+
+// What Gå til was given: a row of the shown list from 1, or with "@" or "0x" in front a
+// record's byte position (decimal, hexadecimal).
+struct GoToTarget {
+  bool position = false;
+  int64_t number = 0;
+};
+bool ParseGoTo(std::string_view typed, GoToTarget* target);
 
 class DeskForm {
  public:
@@ -65,12 +76,37 @@ class DeskForm {
   void PaintBox1Paint();
   void ScrollBar1Change(int32_t position);
   void paintbox1MouseDown(int32_t x, int32_t y);
+  // A click with Shift marks the rows from the selected one to the one clicked; with Ctrl it
+  // marks or unmarks the one clicked. Kopier rad then copies the marked rows under a line of
+  // the field names. Any other click or key forgets the marks.
+  void paintbox1MouseDownMarking(int32_t x, int32_t y, bool range);
+  size_t MarkedRows() const { return marked_rows_.size(); }
   // Scrolls like the scroll bar, three rows a notch; the selection stays.
   void PaintBox1Wheel(int32_t angle_delta);
+
+  // The columns. A press on the right edge of a header cell starts a drag that gives the column
+  // the width the mouse reaches, kept for the definition when the button is let go; a double
+  // click there fits the column to its longest value among the rows shown. The column bar
+  // scrolls the columns past the left edge, one a step.
+  bool OnColumnEdge(int32_t x, int32_t y);
+  bool DraggingColumn() const { return drag_entry_ >= 0; }
+  void PaintBox1MouseDrag(int32_t x, int32_t y);
+  void PaintBox1MouseUp();
+  void PaintBox1DoubleClick(int32_t x, int32_t y);
+  void ColumnBarChange(int32_t first_column);
+  const ScrollBarState& ColumnBar() const { return column_bar_; }
 
   void PressViewKey(ViewKey key);
   // To the file and record the latest followed link was followed from.
   void GoBack();
+  // Alt+Right: to where the latest back came from.
+  void GoForward();
+
+  // Fil > Oppdater (F5): the file opened again, the selected record kept when it is still
+  // there. CheckFileChanged, asked now and then by the shell, offers it in the status line once
+  // the file's size or times are no longer those it was opened with.
+  void Reload();
+  void CheckFileChanged();
 
   // The File menu. Opening closes the shown database and opens the one named as the command
   // line would; an opened file goes first in the recent list.
@@ -82,8 +118,13 @@ class DeskForm {
   void DropFiles(const std::vector<Text>& files);
   // The shown list into a file the user names, with a progress that can stop it.
   void ExportList(ExportFormat format);
-  // The whole file read as lattisan check reads it; the outcome in a message.
+  // The whole file read as lattisan check reads it; the outcome shown by the shell, whose lines
+  // go to the record they name (GoToCheckLine), and which copies or saves the report.
   void CheckDatabase();
+  void GoToCheckLine(size_t index);
+  Text CheckReport() const;
+  void CopyCheckReport();
+  void SaveCheckReport();
   // Every record the file still holds, also what no link reaches, into a new database the user
   // names (as lattisan recover writes it), with a progress that can stop it; the new file is
   // offered to be opened.
@@ -121,7 +162,15 @@ class DeskForm {
   // cell, in lines parted by "\n"; empty elsewhere.
   Text ToolTipAt(int32_t x, int32_t y);
 
-  // The current record's position, content kind and file, or the answer to a find or a back.
+  // The names of the lists from the top of the tree down to the shown one, the file's name
+  // first when a link led to it; a click on one shows that list with the way down selected.
+  const std::vector<Text>& Breadcrumb() const { return crumb_names_; }
+  void GoToCrumb(size_t index);
+  // Gå til (Ctrl+G): the row or the record typed shown and selected, or why it cannot be.
+  void GoTo(std::string_view typed);
+
+  // The current record's position, content kind, file and row, or the answer to a find or a
+  // back.
   Text StatusText() const;
   const ScrollBarState& ScrollBar() const { return bar_; }
   // True while an export, a check or a find runs: other events wait or are dropped.
@@ -151,21 +200,46 @@ class DeskForm {
   // The paint box white and empty, with no rows laid out, for a text of the form's own.
   Canvas& ClearedPaintBox();
   void ShowOpenFailure();
-  // The empty window of a start without a database: what to do, and the recent files.
-  void ShowStartPage();
-  // After any event: the paint box, the status line and the details shown again.
+  // The window without a database, after a start without one or an open that failed (its
+  // text in failure): what to do, and the recent files.
+  void ShowStartPage(const Text& failure);
+  void StartPageClick(int32_t x, int32_t y);
+  // After any event: the paint box, the status line, the breadcrumb and the details shown again.
   void Shown();
+  void FitBreadcrumb();
+  // The list that holds the record at pos, laid out with it selected.
+  void ShowRecord(int32_t pos);
+  void NoteFileIdentity();
+  void GoToRow(int32_t row);
+  void GoToPosition(int32_t pos);
   // A database larger than positions reach is said to be so in a message.
   void TellIfTooLarge();
   // Whether the file shown is newly found to be no database (it does not begin with a root
   // record): then the caller says so in a message; the status line says it while it is shown.
   bool FoundNoDatabase();
   void FindAgain(FindDirection direction);
+  // Back or forward through the followed links; none said when there is no step to take.
+  using HistoryStep = int32_t (LinkHistory::*)(DatabaseFile&, ViewState&, Canvas&);
+  void FollowHistory(HistoryStep step, const Text& none);
   void StepTextSize(int32_t steps);
   void SetTextSize(int32_t pixels);
   // The cell under (x, y): false off the cells. *header for the header row.
   bool CellAt(int32_t x, int32_t y, RowCell* cell, bool* header);
   void MarkFieldUnderMouse();
+
+  // The entry of the header cell whose right edge is at x on the header row, its definition
+  // noted as the one whose widths a drag changes; -1 elsewhere.
+  // Forgets the marked rows, painting the rows again when some were.
+  void ForgetMarks();
+  void Mark(int32_t row, int32_t pos);
+  void MarkRange(int32_t to_row);
+  int32_t ColumnEdgeAt(int32_t x, int32_t y, RowCell* cell);
+  // The column bar fitted to the header's columns, and the columns scrolled back when fewer
+  // are past the edge than before.
+  void FitColumnBar();
+  // The width in characters that shows the longest of the entry's texts in the rows shown.
+  int32_t FittingWidth(const RowCell& header);
+  void SetColumnWidth(int32_t entry, int32_t width);
 
   // Whether the last vis was made for the paint box, scroll position and record of now.
   bool StillLaidOut();
@@ -183,6 +257,14 @@ class DeskForm {
   DatabaseFile db_;
   ViewState view_;
   ScrollBarState bar_;
+  ScrollBarState column_bar_{0, 0, 1, false};
+  std::map<int32_t, int32_t> marked_rows_;  // list row -> record
+  std::vector<int32_t> marked_positions_;   // the same records, sorted, for the painter
+  SavedColumnWidths widths_;
+  int32_t drag_entry_ = -1;  // the column whose edge is dragged
+  int32_t drag_left_ = 0;    // its left edge
+  Text drag_definition_;     // the definition of the header it is in
+  bool drag_moved_ = false;
   Text message_;  // shown in the status line until the next click, key, find or back
   LinkHistory history_;
   int32_t wheel_remainder_ = 0;  // of a wheel that turns in parts of a notch
@@ -199,6 +281,21 @@ class DeskForm {
   int32_t mouse_y_ = -1;
   int32_t marked_entry_ = -1;  // the field whose bytes the details pane marks
   bool started_empty_ = false;
+  bool start_page_shown_ = false;
+  Text check_summary_;             // of the last check
+  std::vector<Text> check_lines_;  // its problems, as many as are shown
+  // The file as it was opened, and the change last offered to read again.
+  Text noted_file_;
+  FileIdentity noted_identity_;
+  FileIdentity offered_identity_;
+  Rect open_button_;
+  // The breadcrumb: its names, the record each selects (-1: the list shown), and the list and
+  // file it was made for.
+  std::vector<Text> crumb_names_;
+  std::vector<int32_t> crumb_records_;
+  int32_t crumb_list_ = -1;
+  Text crumb_file_;
+  size_t crumb_links_ = 0;
   // The recent files the empty window shows, and the first line each takes, in its pixels.
   std::vector<Text> start_files_;
   int32_t start_line_height_ = 0;

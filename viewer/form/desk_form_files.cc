@@ -34,6 +34,13 @@ Text StemOf(const Text& file) {
   return stem;
 }
 
+// The folder part of a file's name with its last separator, empty for a name without one: the
+// save dialog opens beside the database.
+Text FolderOf(const Text& file) {
+  const size_t slash = file.find_last_of(kPlatformNames == NameRules::kWindows ? "/\\" : "/");
+  return slash == Text::npos ? Text() : file.substr(0, slash + 1);
+}
+
 // What the subcommands write for a terminal (UTF-8) as a text of the system.
 Text FromCommand(std::string_view utf8) {
   return W(utf8);
@@ -95,8 +102,9 @@ void DeskForm::DropFiles(const std::vector<Text>& files) {
   if (!files.empty()) OpenDatabase(files.front());
 }
 
+// Neither the database shown nor one a link was followed from, and nothing but a plain file;
+// otherwise said so under caption.
 bool DeskForm::MayWrite(const Text& caption, const Text& chosen) {
-  // Neither the database shown nor one a link was followed from.
   std::string_view refused = ProtectedOutput(chosen, db_.FileName);
   for (const LinkOrigin& origin : history_.origins()) {
     if (refused.empty()) refused = ProtectedOutput(chosen, origin.file);
@@ -118,8 +126,8 @@ void DeskForm::ExportList(ExportFormat format) {
   const std::string_view extension = format == ExportFormat::kJson   ? "json"
                                      : format == ExportFormat::kXlsx ? "xlsx"
                                                                      : "csv";
-  const std::optional<Text> chosen =
-      shell_.AskForNewFile(caption, StemOf(db_.FileName) + "." + Text(extension), extension);
+  const std::optional<Text> chosen = shell_.AskForNewFile(
+      caption, FolderOf(db_.FileName) + StemOf(db_.FileName) + "." + Text(extension), extension);
   if (!chosen) return;
   message_.clear();
   if (!MayWrite(caption, *chosen)) return;
@@ -200,21 +208,72 @@ void DeskForm::CheckDatabase() {
     Shown();
     return;
   }
-  Text text = FromCommand(CheckSummary(visited, problems));
-  for (const std::string& line : shown) text += "\n" + FromCommand(line);
+  check_summary_ = FromCommand(CheckSummary(visited, problems));
   if (problems > static_cast<int64_t>(shown.size())) {
-    text += W("\n... og ") + Dec(problems - static_cast<int64_t>(shown.size())) +
-            W(" til (se lattisan check)");
+    check_summary_ += W("\n... og ") + Dec(problems - static_cast<int64_t>(shown.size())) +
+                      W(" til (se lattisan check)");
   }
-  shell_.ShowMessage(W("Sjekk databasen"), text);
+  check_lines_.clear();
+  for (const std::string& line : shown) check_lines_.push_back(FromCommand(line));
+  shell_.ShowCheckResults(check_summary_, check_lines_);
+  Shown();
+}
+
+Text DeskForm::CheckReport() const {
+  Text text = check_summary_;
+  for (const Text& line : check_lines_) text += "\n" + line;
+  return text;
+}
+
+// A problem's line begins with the position of the record it was found at.
+void DeskForm::GoToCheckLine(size_t index) {
+  if (index >= check_lines_.size()) return;
+  const Text& line = check_lines_[index];
+  const size_t colon = line.find(':');
+  if (colon == Text::npos || colon == 0) return;
+  GoTo("@" + line.substr(0, colon));
+}
+
+void DeskForm::CopyCheckReport() {
+  shell_.SetClipboardText(ToUtf8(CheckReport()));
+}
+
+void DeskForm::SaveCheckReport() {
+  if (task_running_ || !db_.IsOpen()) return;
+  const Text caption = W("Lagre sjekken");
+  const std::optional<Text> chosen = shell_.AskForNewFile(
+      caption, FolderOf(db_.FileName) + StemOf(db_.FileName) + "-sjekk.txt", "txt");
+  if (!chosen || !MayWrite(caption, *chosen)) return;
+  // Written beside the name and put in its place only whole, as an export is.
+  std::string failure;  // UTF-8
+  {
+    NewFile file(*chosen, true);
+    file.ProtectFilesOf(db_.FileName);
+    for (const LinkOrigin& origin : history_.origins()) file.ProtectFilesOf(origin.file);
+    if (file.Create()) {
+      DescriptorOutput buffer(file.fd());
+      std::ostream sink(&buffer);
+      sink << ToUtf8(CheckReport()) << '\n';
+      sink.flush();
+      if (buffer.error() != 0) failure = WriteFailureText(buffer.error());
+      if (failure.empty() && !file.Publish()) failure = file.error();
+    } else {
+      failure = file.error();
+    }
+  }
+  if (!failure.empty()) {
+    shell_.ShowMessage(caption, W("Skrivingen til ") + *chosen + W(" mislyktes: ") + W(failure));
+    return;
+  }
+  message_ = W("Sjekken er lagret i ") + *chosen;
   Shown();
 }
 
 void DeskForm::RecoverDatabase() {
   if (task_running_ || !db_.IsOpen()) return;
   const Text caption = W("Gjenopprett databasen");
-  const std::optional<Text> chosen =
-      shell_.AskForNewFile(caption, StemOf(db_.FileName) + W("-gjenopprettet.pdb"), "pdb");
+  const std::optional<Text> chosen = shell_.AskForNewFile(
+      caption, FolderOf(db_.FileName) + StemOf(db_.FileName) + W("-gjenopprettet.pdb"), "pdb");
   if (!chosen) return;
   message_.clear();
   if (!MayWrite(caption, *chosen)) return;

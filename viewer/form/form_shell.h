@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "common/text.h"
 #include "viewer/canvas.h"
@@ -63,6 +64,20 @@ class FormShell {
   // Fits the bar, without raising its change event.
   virtual void SetScrollBar(const ScrollBarState& state) = 0;
   virtual void SetStatusText(std::string_view text) = 0;
+  // The bar under the rows that scrolls the columns sideways, a column a step; shown only while
+  // enabled. A shell without it may leave it.
+  virtual void SetColumnBar(const ScrollBarState& /*state*/) {}
+  // The outcome of Sjekk databasen: a summary and the problems' lines. A shell with a list of
+  // its own lets a line's click go to its record (DeskForm::GoToCheckLine) and offers the
+  // copy and the save; by default the whole is a message.
+  virtual void ShowCheckResults(std::string_view summary, const std::vector<Text>& lines) {
+    Text text(summary);
+    for (const Text& line : lines) text += "\n" + line;
+    ShowMessage("Sjekk databasen", text);
+  }
+  // The names above the header, each one clickable (DeskForm::GoToCrumb); empty: none. A shell
+  // without the line may leave it.
+  virtual void SetBreadcrumb(const std::vector<Text>& /*names*/) {}
   // The window's caption and the name of the program in the task bar.
   virtual void SetCaption(std::string_view caption, std::string_view application_title) = 0;
   // The hourglass over the whole screen, or the default cursor again.

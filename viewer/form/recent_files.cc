@@ -46,15 +46,6 @@ Text Absolute(const Text& name) {
   return AbsoluteName(name, folder, kPlatformNames);
 }
 
-// Runs in the recent files' section and selects again the section that was current.
-template <typename Action>
-void InSection(Action&& action) {
-  const Text before = CurrentSection();
-  SelectSection(kRecentSection);
-  action();
-  SelectSection(before);
-}
-
 }  // namespace
 
 Text AbsoluteName(const Text& name, const Text& folder, NameRules rules) {
@@ -66,7 +57,7 @@ Text AbsoluteName(const Text& name, const Text& folder, NameRules rules) {
 
 std::vector<Text> ReadRecentFiles() {
   std::vector<Text> files;
-  InSection([&] {
+  InViewerSection([&] {
     for (int i = 0; i < kMaxRecentFiles; ++i) {
       const Text name = IniReadString(Key(i));
       if (!Acceptable(name) || std::find(files.begin(), files.end(), name) != files.end()) {
@@ -85,7 +76,7 @@ void RememberRecentFile(const Text& file) {
   files.erase(std::remove(files.begin(), files.end(), name), files.end());
   files.insert(files.begin(), name);
   if (files.size() > kMaxRecentFiles) files.resize(kMaxRecentFiles);
-  InSection([&] {
+  InViewerSection([&] {
     for (int i = 0; i < kMaxRecentFiles; ++i) {
       IniWriteString(Key(i), static_cast<size_t>(i) < files.size() ? files[i] : Text());
     }

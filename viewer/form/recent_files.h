@@ -4,15 +4,33 @@
 #define LAT_VIEWER_FORM_RECENT_FILES_H_
 
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "common/text.h"
+#include "ls_reg/settings.h"
 
 namespace lat {
 
 // Section "LATVIEW", keys "Fil1" (the newest) to "Fil8".
 inline constexpr std::string_view kRecentSection = "LATVIEW";
 inline constexpr int kMaxRecentFiles = 8;
+
+// Runs action in the viewer's section and selects again the section that was current; its
+// result.
+template <typename Action>
+auto InViewerSection(Action&& action) {
+  const Text before = CurrentSection();
+  SelectSection(kRecentSection);
+  if constexpr (std::is_void_v<decltype(action())>) {
+    action();
+    SelectSection(before);
+  } else {
+    auto result = action();
+    SelectSection(before);
+    return result;
+  }
+}
 
 // The names of the settings that are still files, each once, at most kMaxRecentFiles. A value
 // with a control byte, or longer than a file name can be, is no name the window wrote: it is

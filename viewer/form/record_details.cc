@@ -300,6 +300,28 @@ int32_t HexCharColumn(int32_t index) {
   return kCharColumn + index % kBytesPerLine;
 }
 
+int32_t HexByteAt(int32_t line, int32_t column) {
+  if (line < 0) return -1;
+  int32_t k = -1;
+  if (column >= kHexColumn && column < kHexColumn + 3 * kBytesPerLine) {
+    k = (column - kHexColumn) / 3;
+  } else if (column >= kCharColumn && column < kCharColumn + kBytesPerLine) {
+    k = column - kCharColumn;
+  }
+  return k < 0 ? -1 : line * kBytesPerLine + k;
+}
+
+std::string HexOfBytes(std::string_view bytes) {
+  std::string hex;
+  char piece[4];
+  for (const char c : bytes) {
+    std::snprintf(piece, sizeof piece, hex.empty() ? "%02x" : " %02x",
+                  static_cast<unsigned char>(c));
+    hex += piece;
+  }
+  return hex;
+}
+
 int32_t HexLineLength() {
   return kCharColumn + kBytesPerLine + 1;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -71,6 +72,11 @@ struct HexPlace {
 HexPlace HexPlaceOf(int32_t index);
 // The column of the byte's character in the part right of "|".
 int32_t HexCharColumn(int32_t index);
+// The byte whose hex digits or character stand at (line, column) of HexDumpText; -1 in the
+// offsets and the gaps. The byte may lie past the block's end.
+int32_t HexByteAt(int32_t line, int32_t column);
+// Bytes as the dump writes them, "4c 41 54".
+std::string HexOfBytes(std::string_view bytes);
 // The characters of a whole line of HexDumpText, without its line feed.
 int32_t HexLineLength();
 

@@ -29,9 +29,12 @@ Text TypeText(const FieldDefinition& entry) {
          Dec(entry.StorageLength()) + W(" byte");
 }
 
-RowCell CellOf(const FieldDefinition& entry, int32_t index, const ViewState& view, int32_t* x) {
-  RowCell cell{entry.FieldName(), TypeText(entry), {}, *x, 0, index};
-  *x += ColumnWidth(entry) * view.CharWidth;
+// A column scrolled off to the left is a cell no x is in.
+RowCell CellOf(const DatabaseFile& db, const FieldDefinition& entry, int32_t index,
+               const ViewState& view, int32_t* ordinal, int32_t* x) {
+  RowCell cell{entry.FieldName(), TypeText(entry), {}, *x, *x, index};
+  if ((*ordinal)++ < view.Look.first_column) return cell;
+  *x += ShownColumnWidth(db, view, entry, index) * view.CharWidth;
   cell.right = *x;
   return cell;
 }
@@ -49,8 +52,9 @@ std::vector<RowCell> RowCellsOfCurrent(DatabaseFile& db, ViewState& view, Canvas
   }
   if (!LoadRowDefinition(db, view)) return cells;
   if (db.SeekPos(PayloadPos(record.DataLink())) < 0) return cells;
+  int32_t ordinal = 0;
   WalkShownValues(db, [&](const FieldDefinition& entry, const ValueLayout::Value& value) {
-    RowCell cell = CellOf(entry, value.index, view, &x);
+    RowCell cell = CellOf(db, entry, value.index, view, &ordinal, &x);
     cell.value = FormatShownValue(entry, value, FormatStyle::kRow);
     cells.push_back(std::move(cell));
   });
@@ -63,13 +67,23 @@ std::vector<RowCell> HeaderCellsOfCurrent(DatabaseFile& db, ViewState& view, Can
   const DefinitionBuffer& buffer = db.DefinitionBuffer;
   const uint8_t count = static_cast<uint8_t>(buffer.OwnFieldCount + buffer.InheritedFieldCount);
   int32_t x = canvas.TextWidth(kMargin);
+  int32_t ordinal = 0;
   for (int32_t i = 0; i < count; ++i) {
     FieldDefinition entry;
     GetField(db, static_cast<uint8_t>(i), &entry);
     if (entry.FieldType() == kParentReferenceType || entry.Hidden() != 0) continue;
-    cells.push_back(CellOf(entry, i, view, &x));
+    cells.push_back(CellOf(db, entry, i, view, &ordinal, &x));
   }
   return cells;
+}
+
+std::string CopiedLine(const std::vector<RowCell>& cells, bool names) {
+  std::string line;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) line += '\t';
+    line += ToUtf8(names ? cells[i].name : Text(WithoutPadding(cells[i].value)), true);
+  }
+  return line;
 }
 
 }  // namespace lat

@@ -4,6 +4,7 @@
 #define LAT_VIEWER_FORM_ROW_CELLS_H_
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "common/text.h"
@@ -29,6 +30,10 @@ struct RowCell {
 std::vector<RowCell> RowCellsOfCurrent(DatabaseFile& db, ViewState& view, Canvas& canvas);
 // The cells of the header row over the current record: the field names, their values empty.
 std::vector<RowCell> HeaderCellsOfCurrent(DatabaseFile& db, ViewState& view, Canvas& canvas);
+
+// The cells' values without their padding, or their names, parted by tabs, as UTF-8 without
+// control bytes: a line of a copy.
+std::string CopiedLine(const std::vector<RowCell>& cells, bool names);
 
 }  // namespace lat
 

@@ -36,6 +36,8 @@ enum Command : int {
   kFind,
   kFindNext,
   kFindPrevious,
+  kGoTo,
+  kReload,
   kDetails,
   kPasswords,
   kZoomIn,
@@ -318,6 +320,7 @@ void DeskWindow::CreateMenus() {
   AppendMenuW(file, MF_STRING, kExportJson, L"Eksporter listen som &JSON...");
   AppendMenuW(file, MF_STRING, kCheckDatabase, L"Sj&ekk databasen...");
   AppendMenuW(file, MF_STRING, kRecoverDatabase, L"&Gjenopprett til...");
+  AppendMenuW(file, MF_STRING, kReload, L"&Oppdater\tF5");
   AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(file, MF_STRING, kQuit, L"A&vslutt\tCtrl+Q");
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&Fil");
@@ -329,6 +332,7 @@ void DeskWindow::CreateMenus() {
   AppendMenuW(edit, MF_STRING, kFind, L"&Finn...\tCtrl+F");
   AppendMenuW(edit, MF_STRING, kFindNext, L"Finn &neste\tF3");
   AppendMenuW(edit, MF_STRING, kFindPrevious, L"Finn &forrige\tShift+F3");
+  AppendMenuW(edit, MF_STRING, kGoTo, L"&G\u00e5 til...\tCtrl+G");
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), L"&Rediger");
 
   HMENU view = CreatePopupMenu();
@@ -352,6 +356,8 @@ void DeskWindow::CreateMenus() {
       {FCONTROL | FVIRTKEY, 'F', kFind},
       {FVIRTKEY, VK_F3, kFindNext},
       {FSHIFT | FVIRTKEY, VK_F3, kFindPrevious},
+      {FCONTROL | FVIRTKEY, 'G', kGoTo},
+      {FVIRTKEY, VK_F5, kReload},
       {FCONTROL | FVIRTKEY, VK_OEM_PLUS, kZoomIn},
       {FCONTROL | FVIRTKEY, VK_ADD, kZoomIn},
       {FCONTROL | FVIRTKEY, VK_OEM_MINUS, kZoomOut},
@@ -400,6 +406,10 @@ void DeskWindow::OnCommand(int id) {
       return OpenFind();
     case kFindNext:
       return form_.FindText().empty() ? OpenFind() : form_.FindNext();
+    case kReload:
+      return form_.Reload();
+    case kGoTo:
+      return OpenFind(true);
     case kFindPrevious:
       return form_.FindPrevious();
     case kDetails:
@@ -474,7 +484,8 @@ void DeskWindow::ShowCellMenu(int screen_x, int screen_y) {
   DestroyMenu(menu);
 }
 
-void DeskWindow::OpenFind() {
+void DeskWindow::OpenFind(bool go_to) {
+  find_edit_goes_to_ = go_to;
   RECT box{};
   GetClientRect(paint_box_, &box);
   MoveWindow(find_edit_, 0, std::max<int>(0, box.bottom - Scaled(kFindHeight)),
@@ -492,12 +503,17 @@ void DeskWindow::CloseFind(bool find) {
   std::wstring typed(static_cast<size_t>(length) + 1, L'\0');
   GetWindowTextW(find_edit_, typed.data(), length + 1);
   typed.resize(static_cast<size_t>(length));
+  if (find_edit_goes_to_) return form_.GoTo(Utf8OfWide(typed));
   form_.Find(Utf8OfWide(typed));
 }
 
 bool DeskWindow::OnKey(WPARAM key, bool alt) {
   if ((alt && key == VK_LEFT) || key == VK_BROWSER_BACK) {
     form_.GoBack();
+    return true;
+  }
+  if ((alt && key == VK_RIGHT) || key == VK_BROWSER_FORWARD) {
+    form_.GoForward();
     return true;
   }
   if (alt || (GetKeyState(VK_CONTROL) & 0x8000)) return false;
@@ -607,7 +623,11 @@ LRESULT DeskWindow::OnPaintBox(HWND box, UINT message, WPARAM w, LPARAM l) {
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
       SetFocus(window_);
-      form_.paintbox1MouseDown(GET_X_LPARAM(l), GET_Y_LPARAM(l));
+      if (message == WM_LBUTTONDOWN && (w & (MK_SHIFT | MK_CONTROL))) {
+        form_.paintbox1MouseDownMarking(GET_X_LPARAM(l), GET_Y_LPARAM(l), (w & MK_SHIFT) != 0);
+      } else {
+        form_.paintbox1MouseDown(GET_X_LPARAM(l), GET_Y_LPARAM(l));
+      }
       return 0;
     case WM_MOUSEMOVE:
       OnMouseMove(GET_X_LPARAM(l), GET_Y_LPARAM(l));

@@ -96,7 +96,9 @@ class DeskWindow : private FormShell {
   void OnMouseMove(int32_t x, int32_t y);
   // Kopier rad and Kopier verdi at a point of the screen; (-1, -1): opened from the keyboard.
   void ShowCellMenu(int screen_x, int screen_y);
-  void OpenFind();
+  // The input over the foot of the paint box, for a name to find or, go_to, a row or a position
+  // to go to.
+  void OpenFind(bool go_to = false);
   void CloseFind(bool find);
 
   GdiCanvas canvas_;
@@ -109,6 +111,7 @@ class DeskWindow : private FormShell {
   HWND status_ = nullptr;
   HWND details_ = nullptr;
   HWND find_edit_ = nullptr;
+  bool find_edit_goes_to_ = false;
   HWND tooltip_ = nullptr;
   std::wstring tip_;  // the text the tooltip shows, or is about to
   int32_t mouse_x_ = -1;

@@ -2,32 +2,45 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QIdentityProxyModel>
+#include <QInputDialog>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTimer>
 #include <QToolTip>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
 #include <cstdint>
 #include <iostream>
+#include <iterator>
 
 #include "common/text.h"
 #include "data/workbook.h"
+#include "viewer/form/window_place.h"
 
 namespace lat {
 namespace {
@@ -46,6 +59,54 @@ QString ShownLines(std::string_view text) {
 
 QString ToQString(std::string_view cp1252) {
   return QString::fromUtf8(ToUtf8(cp1252));
+}
+
+// The file dialog's columns under Norwegian names.
+class NorwegianColumns : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    static const QString kNames[] = {QStringLiteral("Navn"), QStringLiteral("Størrelse"),
+                                     QStringLiteral("Type"), QStringLiteral("Endret")};
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < static_cast<int>(std::size(kNames))) {
+      return kNames[section];
+    }
+    return QIdentityProxyModel::headerData(section, orientation, role);
+  }
+};
+
+// Qt's own file dialog with the program's texts: its labels and buttons in Norwegian, and the
+// question before a file is replaced asked here, since the dialog's own is not in the language.
+QString AskForFile(QWidget* parent, const QString& caption, const QString& start,
+                   const QString& filter, bool save) {
+  QFileDialog dialog(parent, caption, start, filter);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.setProxyModel(new NorwegianColumns(&dialog));
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (save) dialog.selectFile(start);
+  dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Se i:"));
+  dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Fil&navn:"));
+  dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Filtype:"));
+  dialog.setLabelText(QFileDialog::Accept,
+                      save ? QStringLiteral("&Lagre") : QStringLiteral("&Åpne"));
+  dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Avbryt"));
+  while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+    const QString chosen = dialog.selectedFiles().constFirst();
+    if (!save || !QFileInfo::exists(chosen)) return chosen;
+    QMessageBox ask(QMessageBox::Warning, caption,
+                    QStringLiteral("%1 finnes allerede.\nVil du erstatte den?")
+                        .arg(QFileInfo(chosen).fileName()),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    ask.setTextFormat(Qt::PlainText);
+    ask.button(QMessageBox::Yes)->setText(QStringLiteral("&Ja"));
+    ask.button(QMessageBox::No)->setText(QStringLiteral("&Nei"));
+    ask.setDefaultButton(QMessageBox::No);
+    if (ask.exec() == QMessageBox::Yes) return chosen;
+  }
+  return {};
 }
 
 bool OnADisplay() {
@@ -145,7 +206,7 @@ void PaintBox::paintEvent(QPaintEvent* event) {
 
 void PaintBox::mousePressEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
-  if (mouse_down_) mouse_down_(at.x(), at.y());
+  if (mouse_down_) mouse_down_(at.x(), at.y(), event->modifiers());
 }
 
 void PaintBox::resizeEvent(QResizeEvent*) {
@@ -177,8 +238,10 @@ TDeskForm::TDeskForm(QWidget* parent, bool interactive)
       PaintBox1(new PaintBox(ListArea)),
       skrollpanel(new QWidget(ListArea)),
       ScrollBar1(new ScrollBar(Qt::Vertical, skrollpanel)),
+      ColumnBar(new QScrollBar(Qt::Horizontal, ListArea)),
       Details(new DetailsPane(Splitter)),
       StatusLine(new QLabel(this)),
+      Crumbs(new QLabel(this)),
       FindEdit(new QLineEdit(ListArea)),
       canvas_(&PaintBox1->Image(), ViewerFont(DeskForm::kDesignTextSize)),
       interactive_(interactive),
@@ -192,9 +255,11 @@ TDeskForm::TDeskForm(QWidget* parent, bool interactive)
   MenuBar->setVisible(menu_shown_);
   MenuBar->setFont(QApplication::font());
   setGeometry(kFormLeft, kFormTop, kClientWidth,
-              MenuHeight() + kClientHeight + (status_shown_ ? kStatusHeight : 0));
+              TopHeight() + kClientHeight + (status_shown_ ? kStatusHeight : 0));
   setFocusPolicy(Qt::StrongFocus);
   ScrollBar1->setFocusPolicy(Qt::NoFocus);  // the arrow keys move the selection
+  ColumnBar->setFocusPolicy(Qt::NoFocus);
+  ColumnBar->hide();
   Splitter->setChildrenCollapsible(false);
   Splitter->addWidget(ListArea);
   Splitter->addWidget(Details);
@@ -205,6 +270,13 @@ TDeskForm::TDeskForm(QWidget* parent, bool interactive)
   StatusLine->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   StatusLine->setIndent(4);
   StatusLine->setTextFormat(Qt::PlainText);
+  Crumbs->setVisible(menu_shown_);
+  Crumbs->setIndent(4);
+  Crumbs->setTextFormat(Qt::RichText);
+  Crumbs->setFont(QApplication::font());
+  Crumbs->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+  connect(Crumbs, &QLabel::linkActivated, this,
+          [this](const QString& link) { form_.GoToCrumb(link.toULongLong()); });
   FindEdit->setPlaceholderText(QStringLiteral("Finn navn eller verdi"));
   FindEdit->hide();
   FindEdit->installEventFilter(this);
@@ -216,23 +288,80 @@ TDeskForm::TDeskForm(QWidget* parent, bool interactive)
   SetScrollBar(ScrollBarState{});
   CreateMenus();
   AlignComponents();
-  PaintBox1->SetMouseDown([this](int x, int y) { form_.paintbox1MouseDown(x, y); });
+  PaintBox1->SetMouseDown([this](int x, int y, Qt::KeyboardModifiers modifiers) {
+    if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier)) {
+      form_.paintbox1MouseDownMarking(x, y, modifiers & Qt::ShiftModifier);
+    } else {
+      form_.paintbox1MouseDown(x, y);
+    }
+  });
   PaintBox1->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(PaintBox1, &QWidget::customContextMenuRequested, this, &TDeskForm::ShowCellMenu);
   connect(ScrollBar1, &QScrollBar::valueChanged, this,
           [this](int value) { form_.ScrollBar1Change(value); });
+  connect(ColumnBar, &QScrollBar::valueChanged, this,
+          [this](int value) { form_.ColumnBarChange(value); });
   form_.FormCreate();
+  if (menu_shown_) RestoreLook();
+  // Another program's change to the file is looked for now and then.
+  auto* watch = new QTimer(this);
+  connect(watch, &QTimer::timeout, this, [this] { form_.CheckFileChanged(); });
+  watch->start(kFileWatchMs);
+}
+
+void TDeskForm::RestoreLook() {
+  if (const std::optional<Rect> kept = SavedWindowPlace()) {
+    setGeometry(kept->Left, kept->Top, kept->Right - kept->Left, kept->Bottom - kept->Top);
+  }
+  KeepOnScreen();
+  if (SavedDetailsShown()) Action("details")->setChecked(true);
+}
+
+// Before the window manager has framed the window its frame is a guess: a caption and a border.
+void TDeskForm::KeepOnScreen() {
+  QScreen* screen = QGuiApplication::screenAt(geometry().center());
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect free = screen->availableGeometry();
+  const QRect client = geometry();
+  QMargins frame(client.left() - frameGeometry().left(), client.top() - frameGeometry().top(),
+                 frameGeometry().right() - client.right(),
+                 frameGeometry().bottom() - client.bottom());
+  if (frame.isNull()) frame = QMargins(8, 30, 8, 8);
+  const QRect outer = client.marginsAdded(frame);
+  const Rect placed =
+      PlaceOnScreen({outer.left(), outer.top(), outer.right() + 1, outer.bottom() + 1},
+                    {free.left(), free.top(), free.right() + 1, free.bottom() + 1});
+  const QRect inner =
+      QRect(placed.Left, placed.Top, placed.Right - placed.Left, placed.Bottom - placed.Top)
+          .marginsRemoved(frame);
+  if (inner != client) setGeometry(inner);
+}
+
+// The list's width without the details pane, which the next run adds again when it opens it.
+void TDeskForm::closeEvent(QCloseEvent* event) {
+  if (menu_shown_) {
+    QRect place = geometry();
+    if (Details->isVisible()) place.setWidth(std::max(list_width_, 100));
+    RememberWindowPlace({place.left(), place.top(), place.right() + 1, place.bottom() + 1});
+  }
+  QWidget::closeEvent(event);
 }
 
 int TDeskForm::MenuHeight() const {
   return menu_shown_ ? MenuBar->sizeHint().height() : 0;
 }
 
+int TDeskForm::TopHeight() const {
+  return MenuHeight() + (menu_shown_ ? kCrumbHeight : 0);
+}
+
 void TDeskForm::AlignComponents() {
-  const int top = MenuHeight();
+  const int top = TopHeight();
   const int bottom = status_shown_ ? kStatusHeight : 0;
   const int area_height = std::max(0, height() - top - bottom);
-  MenuBar->setGeometry(0, 0, width(), top);
+  MenuBar->setGeometry(0, 0, width(), MenuHeight());
+  Crumbs->setGeometry(0, MenuHeight(), width(), top - MenuHeight());
   Splitter->setGeometry(0, top, width(), area_height);
   StatusLine->setGeometry(0, top + area_height, width(), kStatusHeight);
   AlignList();
@@ -240,7 +369,9 @@ void TDeskForm::AlignComponents() {
 
 void TDeskForm::AlignList() {
   const int box_width = ListArea->width() > kPanelWidth ? ListArea->width() - kPanelWidth : 0;
-  const int box_height = ListArea->height();
+  const int bar = ColumnBar->isVisible() ? kColumnBarHeight : 0;
+  const int box_height = std::max(ListArea->height() - bar, 0);
+  ColumnBar->setGeometry(0, box_height, box_width, bar);
   skrollpanel->setGeometry(box_width, 0, kPanelWidth, box_height);
   ScrollBar1->setGeometry(0, 0, kScrollBarWidth, box_height);
   PaintBox1->setGeometry(0, 0, box_width, box_height);
@@ -292,6 +423,8 @@ void TDeskForm::CreateMenus() {
             [this] { form_.CheckDatabase(); });
   AddAction(file, "recoverDatabase", QStringLiteral("&Gjenopprett til..."), {},
             [this] { form_.RecoverDatabase(); });
+  AddAction(file, "reload", QStringLiteral("&Oppdater"), {QKeySequence(Qt::Key_F5)},
+            [this] { form_.Reload(); });
   file->addSeparator();
   AddAction(file, "quit", QStringLiteral("A&vslutt"), {QKeySequence(Qt::CTRL | Qt::Key_Q)},
             [this] { close(); });
@@ -312,6 +445,8 @@ void TDeskForm::CreateMenus() {
   });
   AddAction(edit, "findPrevious", QStringLiteral("Finn &forrige"),
             {QKeySequence(Qt::SHIFT | Qt::Key_F3)}, [this] { form_.FindPrevious(); });
+  AddAction(edit, "goTo", QStringLiteral("&Gå til..."), {QKeySequence(Qt::CTRL | Qt::Key_G)},
+            [this] { AskGoTo(); });
 
   QMenu* view = MenuBar->addMenu(QStringLiteral("&Vis"));
   QAction* details = AddAction(view, "details", QStringLiteral("&Detaljer"), {}, [] {});
@@ -372,6 +507,16 @@ void TDeskForm::ShowDetailsPane(bool shown) {
   Details->setVisible(shown);
   resize(list_width + (shown ? pane_width + Splitter->handleWidth() : 0), height());
   if (shown) Splitter->setSizes({list_width, pane_width});
+  if (shown && menu_shown_) {
+    KeepOnScreen();
+    // Cut to the screen, the pane gives way down to half the window, once the cut is laid out.
+    QTimer::singleShot(0, this, [this, list_width, pane_width] {
+      const int total = Splitter->width() - Splitter->handleWidth();
+      int list = list_width;
+      if (total - list < pane_width) list = std::max(total - pane_width, total / 2);
+      Splitter->setSizes({list, total - list});
+    });
+  }
   form_.SetDetailsShown(shown);
 }
 
@@ -390,6 +535,81 @@ void TDeskForm::SetScrollBar(const ScrollBarState& state) {
 
 void TDeskForm::SetStatusText(std::string_view text) {
   StatusLine->setText(ShownLines(text));
+}
+
+void TDeskForm::AskGoTo() {
+  bool ok = false;
+  const QString typed =
+      QInputDialog::getText(this, QStringLiteral("Gå til"),
+                            QStringLiteral("Radnummer, eller posisjon som @1296 eller 0x510:"),
+                            QLineEdit::Normal, QString(), &ok);
+  if (ok) form_.GoTo(typed.toStdString());
+}
+
+// A box beside the window: a click on a problem shows its record, and the report is copied or
+// saved. A new check replaces the box of the last one.
+void TDeskForm::ShowCheckResults(std::string_view summary, const std::vector<Text>& lines) {
+  delete findChild<QDialog*>(QStringLiteral("checkResults"));
+  auto* box = new QDialog(this);
+  box->setObjectName(QStringLiteral("checkResults"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowTitle(QStringLiteral("Sjekk databasen"));
+  box->setFont(QApplication::font());
+  auto* layout = new QVBoxLayout(box);
+  auto* said = new QLabel(ShownLines(summary), box);
+  said->setTextFormat(Qt::PlainText);
+  layout->addWidget(said);
+  if (!lines.empty()) {
+    auto* list = new QListWidget(box);
+    for (const Text& line : lines) list->addItem(ShownLines(line));
+    connect(list, &QListWidget::itemClicked, this,
+            [this, list](QListWidgetItem* item) { form_.GoToCheckLine(list->row(item)); });
+    layout->addWidget(list);
+  }
+  auto* buttons = new QDialogButtonBox(box);
+  QPushButton* copy = buttons->addButton(QStringLiteral("&Kopier"), QDialogButtonBox::ActionRole);
+  QPushButton* save =
+      buttons->addButton(QStringLiteral("&Lagre som..."), QDialogButtonBox::ActionRole);
+  QPushButton* close = buttons->addButton(QStringLiteral("Lukk"), QDialogButtonBox::RejectRole);
+  close->setDefault(true);
+  connect(copy, &QPushButton::clicked, this, [this] { form_.CopyCheckReport(); });
+  connect(save, &QPushButton::clicked, this, [this] { form_.SaveCheckReport(); });
+  connect(buttons, &QDialogButtonBox::rejected, box, &QDialog::close);
+  layout->addWidget(buttons);
+  box->resize(std::max(box->sizeHint().width(), 480), box->sizeHint().height());
+  box->show();
+  close->setFocus();
+}
+
+// Shown and hidden with its state: the paint box gives up its foot to it, and lays out again.
+void TDeskForm::SetColumnBar(const ScrollBarState& state) {
+  {
+    const QSignalBlocker quiet(ColumnBar);
+    ColumnBar->setMaximum(state.maximum);
+    ColumnBar->setPageStep(state.large_change);
+    ColumnBar->setValue(state.position);
+  }
+  if (ColumnBar->isVisibleTo(ListArea) == state.enabled) return;
+  ColumnBar->setVisible(state.enabled);
+  QTimer::singleShot(0, this, [this] {
+    AlignList();
+    form_.FormResize();
+  });
+}
+
+// Every name but the last is a link to its list; the last is the list shown.
+void TDeskForm::SetBreadcrumb(const std::vector<Text>& names) {
+  QString line;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const QString name = ShownLines(names[i]).toHtmlEscaped();
+    if (i > 0) line += QStringLiteral(" \u203A ");
+    if (i + 1 < names.size()) {
+      line += QStringLiteral("<a href=\"%1\">%2</a>").arg(i).arg(name);
+    } else {
+      line += QStringLiteral("<b>%1</b>").arg(name);
+    }
+  }
+  Crumbs->setText(line);
 }
 
 void TDeskForm::SetCaption(std::string_view caption, std::string_view application_title) {
@@ -430,9 +650,11 @@ void TDeskForm::SetClipboardText(std::string_view utf8) {
 }
 
 std::optional<Text> TDeskForm::AskForDatabase() {
-  const QString chosen = QFileDialog::getOpenFileName(
-      this, QStringLiteral("Åpne database"), QString(),
-      QStringLiteral("Lattisan-databaser (*.pdb *.PDB);;Alle filer (*)"));
+  const QString folder =
+      Database().IsOpen() ? QString::fromStdString(ToPlatform(Database().FileName)) : QString();
+  const QString chosen =
+      AskForFile(this, QStringLiteral("Åpne database"), folder,
+                 QStringLiteral("Lattisan-databaser (*.pdb *.PDB);;Alle filer (*)"), false);
   if (chosen.isEmpty()) return std::nullopt;
   return FromPlatform(chosen.toStdString());
 }
@@ -440,9 +662,9 @@ std::optional<Text> TDeskForm::AskForDatabase() {
 std::optional<Text> TDeskForm::AskForNewFile(std::string_view caption, std::string_view suggested,
                                              std::string_view extension) {
   const QString ext = ToQString(extension);
-  const QString chosen = QFileDialog::getSaveFileName(
-      this, ToQString(caption), QString::fromStdString(ToPlatform(suggested)),
-      ext.toUpper() + QStringLiteral(" (*.") + ext + QStringLiteral(")"));
+  const QString chosen =
+      AskForFile(this, ToQString(caption), QString::fromStdString(ToPlatform(suggested)),
+                 ext.toUpper() + QStringLiteral(" (*.") + ext + QStringLiteral(")"), true);
   if (chosen.isEmpty()) return std::nullopt;
   return FromPlatform(chosen.toStdString());
 }
@@ -491,6 +713,10 @@ bool TDeskForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
   if (FindEdit->isVisible()) return false;
   if ((key == Qt::Key_Left && modifiers.testFlag(Qt::AltModifier)) || key == Qt::Key_Back) {
     form_.GoBack();
+    return true;
+  }
+  if ((key == Qt::Key_Right && modifiers.testFlag(Qt::AltModifier)) || key == Qt::Key_Forward) {
+    form_.GoForward();
     return true;
   }
   if (modifiers.testAnyFlags(Qt::ControlModifier | Qt::AltModifier)) return false;
@@ -554,8 +780,20 @@ bool TDeskForm::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   if (watched == PaintBox1 && event->type() == QEvent::MouseMove) {
-    const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint at = mouse->position().toPoint();
+    if (mouse->buttons() & Qt::LeftButton) form_.PaintBox1MouseDrag(at.x(), at.y());
     form_.PaintBox1MouseMove(at.x(), at.y());
+    const bool edge = form_.DraggingColumn() || form_.OnColumnEdge(at.x(), at.y());
+    PaintBox1->setCursor(edge ? Qt::SplitHCursor : Qt::ArrowCursor);
+  }
+  if (watched == PaintBox1 && event->type() == QEvent::MouseButtonRelease) {
+    form_.PaintBox1MouseUp();
+  }
+  if (watched == PaintBox1 && event->type() == QEvent::MouseButtonDblClick) {
+    const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+    form_.PaintBox1DoubleClick(at.x(), at.y());
+    return true;
   }
   if (watched == PaintBox1 && event->type() == QEvent::ToolTip) {
     const auto* help = static_cast<QHelpEvent*>(event);

@@ -34,6 +34,10 @@ constexpr int kScrollBarWidth = 16;  // wider than its panel, which clips it
 constexpr int kScrollBarHeight = 433;
 // Below the design-time client area, so that the paint box keeps its size.
 constexpr int kStatusHeight = 18;
+// The breadcrumb line between the menu bar and the rows, shown with the menu bar.
+constexpr int kCrumbHeight = 18;
+constexpr int kColumnBarHeight = 16;
+constexpr int kFileWatchMs = 2000;
 // The window grows by the details pane, so that the list keeps its width.
 constexpr int kDetailsWidth = 420;
 constexpr int kWheelNotch = DeskForm::kWheelNotch;
@@ -47,7 +51,9 @@ class PaintBox : public QWidget {
   QImage& Image() { return image_; }
   // Gives the image the widget's size in device pixels; a new image is white.
   void FitImage();
-  void SetMouseDown(std::function<void(int x, int y)> handler) { mouse_down_ = std::move(handler); }
+  void SetMouseDown(std::function<void(int x, int y, Qt::KeyboardModifiers modifiers)> handler) {
+    mouse_down_ = std::move(handler);
+  }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -56,7 +62,7 @@ class PaintBox : public QWidget {
 
  private:
   QImage image_;
-  std::function<void(int, int)> mouse_down_;
+  std::function<void(int, int, Qt::KeyboardModifiers)> mouse_down_;
 };
 
 class TDeskForm : public QWidget, private FormShell {
@@ -71,9 +77,14 @@ class TDeskForm : public QWidget, private FormShell {
   PaintBox* const PaintBox1;
   QWidget* const skrollpanel;
   QScrollBar* const ScrollBar1;
+  // Under the rows while the columns are wider than the paint box: scrolls them a column a
+  // step.
+  QScrollBar* const ColumnBar;
   DetailsPane* const Details;
   // The current record's position, content kind and file, or the answer to a find or a back.
   QLabel* const StatusLine;
+  // The names of the lists down to the shown one, each a link.
+  QLabel* const Crumbs;
   // The text to find, shown over the foot of the paint box by Ctrl+F.
   QLineEdit* const FindEdit;
   QMenu* RecentMenu = nullptr;
@@ -86,6 +97,8 @@ class TDeskForm : public QWidget, private FormShell {
   // are their actions' shortcuts).
   bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
   void OpenFind();
+  // Gå til: a row number or a record's position, asked for in a box.
+  void AskGoTo();
 
   // On a display the menu bar is shown above the rows and the status line below them; without
   // one (snapshots, tests) the window keeps exactly its design-time client area. Either way
@@ -103,6 +116,8 @@ class TDeskForm : public QWidget, private FormShell {
   void keyPressEvent(QKeyEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // The window's place is kept for the next run.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   // FormShell
@@ -110,6 +125,9 @@ class TDeskForm : public QWidget, private FormShell {
   void Invalidate() override;
   void SetScrollBar(const ScrollBarState& state) override;
   void SetStatusText(std::string_view text) override;
+  void SetBreadcrumb(const std::vector<Text>& names) override;
+  void SetColumnBar(const ScrollBarState& state) override;
+  void ShowCheckResults(std::string_view summary, const std::vector<Text>& lines) override;
   void SetCaption(std::string_view caption, std::string_view application_title) override;
   void SetBusy(bool busy) override;
   void ShowMessage(std::string_view caption, std::string_view text) override;
@@ -137,6 +155,12 @@ class TDeskForm : public QWidget, private FormShell {
   bool FindEditKeyDown(int key);
   void CloseFind();
   int MenuHeight() const;
+  // The place, the details pane and (through the form) the text size of the last run.
+  void RestoreLook();
+  // Moves the window, and cuts it when larger, so that it lies whole on the screen it is on.
+  void KeepOnScreen();
+  // The menu bar and the breadcrumb line above the rows.
+  int TopHeight() const;
 
   QtCanvas canvas_;
   const bool interactive_;  // before form_: its FormCreate may have a message

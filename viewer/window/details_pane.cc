@@ -1,7 +1,11 @@
 #include "viewer/window/details_pane.h"
 
+#include <QClipboard>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QInputDialog>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTextBlock>
@@ -93,6 +97,8 @@ DetailsPane::DetailsPane(QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   Title->setTextFormat(Qt::PlainText);
+  // A long caption is cut rather than widening the pane past the screen.
+  Title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   QFont bold = Title->font();
   bold.setBold(true);
   Title->setFont(bold);
@@ -116,6 +122,11 @@ DetailsPane::DetailsPane(QWidget* parent)
   layout->addWidget(Title);
   layout->addWidget(Problems);
   layout->addWidget(parts, 1);
+  for (QPlainTextEdit* view : {PointerBytes, DataBytes}) {
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this,
+            [this, view](const QPoint& at) { ShowHexMenu(view, at); });
+  }
   connect(Fields, &QTreeWidget::itemEntered, this, &DetailsPane::MarkField);
   connect(Fields, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* item) { MarkField(item); });
@@ -142,10 +153,92 @@ void DetailsPane::Show(const RecordDetails& details) {
   for (const Text& problem : details.problems) problems << Shown(problem);
   Problems->setText(problems.join(QLatin1Char('\n')));
   Problems->setVisible(!problems.isEmpty());
+  pointer_ = details.pointer;
+  data_ = details.data;
   PointerBytes->setPlainText(HexShown(details.pointer));
   DataBytes->setPlainText(HexShown(details.data));
   DataBytes->setPlaceholderText(details.shown ? QStringLiteral("Posten har ingen datablokk")
                                               : QString());
+}
+
+const ByteBlock& DetailsPane::BlockOf(QPlainTextEdit* view) const {
+  return view == PointerBytes ? pointer_ : data_;
+}
+
+bool DetailsPane::SelectedBytes(QPlainTextEdit* view, int* first, int* last) const {
+  const QTextCursor cursor = view->textCursor();
+  if (!cursor.hasSelection()) return false;
+  const int size = static_cast<int>(BlockOf(view).bytes.size());
+  *first = size;
+  *last = -1;
+  QTextDocument* document = view->document();
+  for (int at : {cursor.selectionStart(), cursor.selectionEnd() - 1}) {
+    const QTextBlock line = document->findBlock(at);
+    const int byte = HexByteAt(line.blockNumber(), at - line.position());
+    if (byte < 0) continue;
+    *first = std::min(*first, byte);
+    *last = std::max(*last, byte);
+  }
+  // A selection from an offset or a gap takes the whole lines it reaches.
+  if (*last < *first) {
+    const QTextBlock from = document->findBlock(cursor.selectionStart());
+    const QTextBlock to = document->findBlock(cursor.selectionEnd() - 1);
+    *first = HexByteAt(from.blockNumber(), HexPlaceOf(0).column);
+    *last = HexByteAt(to.blockNumber(), HexPlaceOf(0).column) + 15;
+  }
+  *last = std::min(*last, size - 1);
+  return *first <= *last;
+}
+
+void DetailsPane::ShowHexMenu(QPlainTextEdit* view, const QPoint& at) {
+  QMenu menu(view);
+  int first = 0;
+  int last = -1;
+  const bool selected = SelectedBytes(view, &first, &last);
+  const std::string bytes = selected
+                                ? BlockOf(view).bytes.substr(static_cast<size_t>(first),
+                                                             static_cast<size_t>(last - first + 1))
+                                : std::string();
+  QAction* hex = menu.addAction(QStringLiteral("Kopier som &hex"), [bytes] {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(HexOfBytes(bytes)));
+  });
+  QAction* text = menu.addAction(QStringLiteral("Kopier som &tekst"), [bytes] {
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(ToUtf8(bytes, true)));
+  });
+  hex->setEnabled(selected);
+  text->setEnabled(selected);
+  menu.addSeparator();
+  menu.addAction(QStringLiteral("&Gå til posisjon..."), [this, view] { GoToOffset(view); });
+  menu.exec(view->mapToGlobal(at));
+}
+
+// A file offset, decimal or with 0x, within the bytes shown: that byte selected.
+void DetailsPane::GoToOffset(QPlainTextEdit* view) {
+  const ByteBlock& block = BlockOf(view);
+  QInputDialog ask(this);
+  ask.setWindowTitle(QStringLiteral("Gå til posisjon"));
+  ask.setLabelText(
+      QStringLiteral("Posisjon i filen (%1 til %2, eller med 0x):")
+          .arg(block.position)
+          .arg(int64_t{block.position} + static_cast<int64_t>(block.bytes.size()) - 1));
+  ask.setOkButtonText(QStringLiteral("OK"));
+  ask.setCancelButtonText(QStringLiteral("Avbryt"));
+  if (ask.exec() != QDialog::Accepted) return;
+  bool ok = false;
+  const QString typed = ask.textValue().trimmed();
+  const qlonglong offset = typed.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive)
+                               ? typed.mid(2).toLongLong(&ok, 16)
+                               : typed.toLongLong(&ok, 10);
+  const qlonglong index = offset - block.position;
+  if (!ok || index < 0 || index >= static_cast<qlonglong>(block.bytes.size())) return;
+  const HexPlace place = HexPlaceOf(static_cast<int32_t>(index));
+  const QTextBlock line = view->document()->findBlockByNumber(place.line);
+  QTextCursor cursor(line);
+  cursor.setPosition(line.position() + place.column);
+  cursor.setPosition(line.position() + place.column + 2, QTextCursor::KeepAnchor);
+  view->setTextCursor(cursor);
+  view->ensureCursorVisible();
+  view->setFocus();
 }
 
 QPlainTextEdit* DetailsPane::BytesOf(DetailBlock block) const {

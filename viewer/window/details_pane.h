@@ -32,6 +32,16 @@ class DetailsPane : public QWidget {
 
  private:
   QPlainTextEdit* BytesOf(DetailBlock block) const;
+  // A hex view's own menu: the bytes selected copied as hex or as text, and going to a file
+  // offset among the block's.
+  void ShowHexMenu(QPlainTextEdit* view, const QPoint& at);
+  const ByteBlock& BlockOf(QPlainTextEdit* view) const;
+  // The bytes [first, last] under the view's selection, false when it holds none.
+  bool SelectedBytes(QPlainTextEdit* view, int* first, int* last) const;
+  void GoToOffset(QPlainTextEdit* view);
+
+  ByteBlock pointer_;
+  ByteBlock data_;
 };
 
 }  // namespace lat

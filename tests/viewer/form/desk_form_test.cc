@@ -29,8 +29,8 @@ TEST_F(DeskFormTest, FirstScreenNamesTheFileAndFitsTheBarToTheList) {
   EXPECT_EQ(CursorPos(), pos[1]);
   EXPECT_EQ(View().VisibleRows, 35);
   EXPECT_EQ(shell_.bar, (ScrollBarState{0, 15, 35, true}));
-  EXPECT_EQ(shell_.status,
-            W("Posisjon ") + Dec(pos[1]) + W("   Innhold Overskrift (1)   Fil long.pdb"));
+  EXPECT_EQ(shell_.status, W("Posisjon ") + Dec(pos[1]) +
+                               W("   Innhold Overskrift (1)   Fil long.pdb   rad 1 av 50"));
   EXPECT_EQ(shell_.busy_depth, 0);
   EXPECT_GT(shell_.invalidated, 0);
 }
@@ -137,8 +137,9 @@ TEST_F(DeskFormTest, DatabaseThatCannotBeOpenedIsNamedAndIgnoresClicks) {
   shell_.canvas.Clear();
   form_->FormResize();
   const std::vector<TextCall> texts = shell_.canvas.Texts();
-  ASSERT_EQ(texts.size(), 1u);
+  ASSERT_GE(texts.size(), 3u);  // why, first; then what to do, as a start without a file shows
   EXPECT_EQ(texts[0].text, W("Kan ikke åpne databasen kunder.PDB: Filen fins ikke"));
+  EXPECT_EQ(texts[1].text, W("Åpne..."));
   EXPECT_FALSE(shell_.bar.enabled);
   EXPECT_EQ(shell_.status, W("Fil kunder.PDB (ikke åpnet)"));
   shell_.canvas.Clear();
@@ -169,8 +170,8 @@ TEST_F(DeskFormTest, StatusLineNamesTheContentKind) {
   MakeLink("t.pdb", pos[2], "other.pdb", 256);
   Start({"t.pdb"});
   form_->PressViewKey(ViewKey::kDown);
-  EXPECT_EQ(shell_.status,
-            W("Posisjon ") + Dec(pos[2]) + W("   Innhold Lenke til database (640)   Fil t.pdb"));
+  EXPECT_EQ(shell_.status, W("Posisjon ") + Dec(pos[2]) +
+                               W("   Innhold Lenke til database (640)   Fil t.pdb   rad 2 av 2"));
   EXPECT_EQ(ContentKindName(4100), W("Ekstern leverandør (4100)"));
   EXPECT_EQ(ContentKindName(7), W("Ukjent (7)"));
 }
@@ -284,7 +285,7 @@ TEST_F(DeskFormTest, FindAndBackSayWhenThereIsNothingToShow) {
   EXPECT_EQ(shell_.status, W("Ingen lenke å gå tilbake fra"));
   form_->PressViewKey(ViewKey::kUp);  // the next step shows the record again
   EXPECT_EQ(shell_.status,
-            W("Posisjon ") + Dec(pos[1]) + W("   Innhold Overskrift (1)   Fil t.pdb"));
+            W("Posisjon ") + Dec(pos[1]) + W("   Innhold Overskrift (1)   Fil t.pdb   rad 1 av 2"));
 }
 
 }  // namespace

@@ -57,7 +57,9 @@ TEST_F(FormFilesTest, TheDialogTheRecentListAndADropOpenAsTheCommandLineWould) {
 
   form_->DropFiles({"/data/gone.pdb"});  // not opened: not remembered
   EXPECT_FALSE(form_->Database().IsOpen());
-  EXPECT_THAT(shell_.canvas.Texts().back().text, HasSubstr("gone.pdb: Filen fins ikke"));
+  std::vector<std::string> texts;
+  for (const TextCall& text : shell_.canvas.Texts()) texts.push_back(text.text);
+  EXPECT_THAT(texts, ::testing::Contains(HasSubstr("gone.pdb: Filen fins ikke")));
   form_->paintbox1MouseDown(200, RowY(1));  // nothing to click
   EXPECT_THAT(form_->RecentFiles(), ElementsAre("/data/b.pdb", "/data/a.pdb"));
 }
@@ -170,7 +172,7 @@ TEST_F(FormFilesTest, ExportWritesWhatLattisanExportWrites) {
   const std::string csv = out_.File("a.csv");
   shell_.chosen_files = {Text(csv)};
   form_->ExportList(ExportFormat::kCsv);
-  EXPECT_EQ(shell_.suggested_names.back(), "a.csv");
+  EXPECT_EQ(shell_.suggested_names.back(), "/data/a.csv");  // beside the database
   std::ostringstream expected, ignored;
   ExportCommand({"/data/a.pdb"}, expected, ignored);
   EXPECT_EQ(ReadBack(csv), expected.str());
@@ -183,7 +185,7 @@ TEST_F(FormFilesTest, ExportWritesWhatLattisanExportWrites) {
     const std::string xlsx = out_.File("a.xlsx");
     shell_.chosen_files = {Text(xlsx)};
     form_->ExportList(ExportFormat::kXlsx);
-    EXPECT_EQ(shell_.suggested_names.back(), "a.xlsx");
+    EXPECT_EQ(shell_.suggested_names.back(), "/data/a.xlsx");
     EXPECT_EQ(ReadBack(xlsx).substr(0, 2), "PK");
     EXPECT_EQ(shell_.status, W("Listen er eksportert til ") + xlsx);
   }
@@ -247,6 +249,14 @@ TEST_F(FormFilesTest, CheckSaysWhatLattisanCheckSays) {
   ASSERT_EQ(shell_.messages.size(), 2u);
   EXPECT_THAT(shell_.messages[1], HasSubstr("1 problem funnet."));
   EXPECT_THAT(shell_.messages[1], HasSubstr("\n" + Dec(pos[2]) + ": DataLink"));
+
+  // A problem's line goes to its record; the report is copied whole.
+  form_->GoToCheckLine(0);
+  EXPECT_EQ(CursorPos(), pos[2]);
+  form_->GoToCheckLine(1);  // past the lines: nothing
+  EXPECT_EQ(CursorPos(), pos[2]);
+  form_->CopyCheckReport();
+  EXPECT_EQ(shell_.clipboard, ToUtf8(shell_.messages[1].substr(sizeof("Sjekk databasen: ") - 1)));
 }
 
 TEST_F(FormFilesTest, RecoverWritesANewDatabaseAndOffersToOpenIt) {
@@ -262,7 +272,7 @@ TEST_F(FormFilesTest, RecoverWritesANewDatabaseAndOffersToOpenIt) {
   form_->RecoverDatabase();
   EXPECT_EQ(shell_.status, W("Gjenopprettingen ble avbrutt"));
   EXPECT_TRUE(std::filesystem::is_empty(out_.path()));
-  EXPECT_EQ(shell_.suggested_names.back(), "a-gjenopprettet.pdb");
+  EXPECT_EQ(shell_.suggested_names.back(), "/data/a-gjenopprettet.pdb");  // beside the database
 
   shell_.cancel_after = -1;
   const std::string path = out_.File("a-ny.pdb");

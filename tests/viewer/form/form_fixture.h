@@ -29,6 +29,7 @@ class FakeShell : public FormShell {
   void Invalidate() override { ++invalidated; }
   void SetScrollBar(const ScrollBarState& state) override { bar = state; }
   void SetStatusText(std::string_view text) override { status = text; }
+  void SetBreadcrumb(const std::vector<Text>& names) override { crumbs = names; }
   void SetCaption(std::string_view c, std::string_view title) override {
     caption = c;
     application_title = title;
@@ -68,6 +69,7 @@ class FakeShell : public FormShell {
   int invalidated = 0;
   ScrollBarState bar;
   Text status;
+  std::vector<Text> crumbs;
   Text caption;
   Text application_title;
   int busy_depth = 0;

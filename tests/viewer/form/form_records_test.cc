@@ -3,15 +3,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "latapi/database_file.h"
 #include "latapi/record_builder.h"
+#include "ls_reg/settings.h"
 #include "tests/support/test_db.h"
 #include "tests/viewer/form/form_fixture.h"
 #include "viewer/form/desk_form.h"
+#include "viewer/form/recent_files.h"
 #include "viewer/form/record_details.h"
 
 namespace lat {
@@ -281,6 +285,36 @@ TEST_F(FormRecordsTest, CopyAndTooltipsGiveWholeValues) {
   EXPECT_EQ(shell_.status, W("Ingen verdi under musen"));
 }
 
+// Shift marks the rows from the selected one to the one clicked, Ctrl one row more or less;
+// the copy is the marked rows in list order under the field names.
+TEST_F(FormRecordsTest, MarkedRowsAreCopiedUnderTheFieldNames) {
+  Start({"k.pdb"});
+  form_->paintbox1MouseDownMarking(kText, RowY(2), true);
+  EXPECT_EQ(CursorPos(), second_);
+  EXPECT_EQ(form_->MarkedRows(), 2u);
+  const std::vector<DrawCall> fills = shell_.canvas.Calls(DrawKind::kFill);
+  EXPECT_TRUE(std::any_of(fills.begin(), fills.end(), [](const DrawCall& fill) {
+    return fill.color == Color{255, 255, 190} && fill.box.Top == 13;  // row 1, marked
+  }));
+  form_->CopyRow();
+  EXPECT_EQ(shell_.clipboard, "Navn\tNr\nKristiansand\t99\n\xc3\x98ystein\t-3");
+  EXPECT_EQ(shell_.status, W("2 rader er kopiert"));
+  form_->paintbox1MouseDownMarking(kText, RowY(1), false);  // Ctrl on a marked row: unmarked
+  form_->CopyRow();
+  EXPECT_EQ(shell_.clipboard, "Navn\tNr\n\xc3\x98ystein\t-3");
+  form_->paintbox1MouseDown(kText, RowY(1));  // a plain click forgets the marks
+  EXPECT_EQ(form_->MarkedRows(), 0u);
+  form_->CopyRow();
+  EXPECT_EQ(shell_.clipboard, "Kristiansand\t99");
+}
+
+TEST(CopiedLineTest, ValuesLoseTheirPaddingAndControlBytes) {
+  const std::vector<RowCell> cells = {
+      {"Pris", {}, "   299.00"}, {"Navn", {}, "Sag  "}, {"Tab", {}, "a\tb"}, {"Tom", {}, "   "}};
+  EXPECT_EQ(CopiedLine(cells, false), "299.00\tSag\ta?b\t");
+  EXPECT_EQ(CopiedLine(cells, true), "Pris\tNavn\tTab\tTom");
+}
+
 TEST_F(FormRecordsTest, FindWalksTheTreeFromTheSelectionAndWrapsOnce) {
   struct Case {
     const char* typed;  // empty: find the same again
@@ -329,6 +363,95 @@ TEST_F(FormRecordsTest, FindThatFindsNothingLeavesTheView) {
   EXPECT_EQ(CursorPos(), second_);
   EXPECT_EQ(View().SelectedRow, 1);
   EXPECT_FALSE(form_->TaskRunning());
+}
+
+// The x of the header's texts as painted since the canvas was cleared last: name -> x.
+std::map<std::string, int32_t> HeaderTexts(const RecordingCanvas& canvas) {
+  std::map<std::string, int32_t> texts;
+  for (const TextCall& call : canvas.Texts()) {
+    if (call.y == 0) texts[call.text] = call.x;
+  }
+  return texts;
+}
+
+Text KeptWidths() {
+  SelectSection(kRecentSection);
+  const Text widths = IniReadString("Kolonner Kunde");
+  ResetSection();
+  return widths;
+}
+
+// Navn is 5 characters (x 28 to 63), Nr 6 (63 to 105), at 7 pixels a character.
+TEST_F(FormRecordsTest, AHeaderEdgeDraggedOrDoubleClickedWidensTheColumnForTheNextRunToo) {
+  Start({"k.pdb"});
+  form_->paintbox1MouseDown(64, 5);  // within reach of Navn's right edge: no row is selected
+  EXPECT_TRUE(form_->DraggingColumn());
+  shell_.canvas.Clear();
+  form_->PaintBox1MouseDrag(110, 5);  // 12 characters from Navn's left
+  form_->PaintBox1MouseUp();
+  EXPECT_FALSE(form_->DraggingColumn());
+  EXPECT_EQ(CursorPos(), first_);
+  EXPECT_EQ((HeaderTexts(shell_.canvas)),
+            (std::map<std::string, int32_t>{{"Navn", 28}, {"Nr", 112}}));
+  EXPECT_EQ(KeptWidths(), "12");
+  const std::vector<TextCall> rows = shell_.canvas.Texts();
+  EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
+                          [](const TextCall& t) { return t.text == "Kristiansand"; }));
+
+  Start({"k.pdb"});  // as the next run starts
+  shell_.canvas.Clear();
+  form_->PaintBox1Paint();
+  EXPECT_EQ(HeaderTexts(shell_.canvas).at("Nr"), 112);
+
+  // The longest of Navn's values shown, "Kristiansand", 84 pixels and half a character's gap.
+  form_->PaintBox1DoubleClick(112, 5);
+  EXPECT_EQ(KeptWidths(), "13");
+  shell_.canvas.Clear();
+  form_->PaintBox1Paint();
+  EXPECT_EQ(HeaderTexts(shell_.canvas).at("Nr"), 28 + 13 * 7);
+  form_->paintbox1MouseDown(200, 5);  // no edge there
+  EXPECT_FALSE(form_->DraggingColumn());
+}
+
+// In a paint box too narrow for both columns, the column bar scrolls Navn off; texts too long
+// for their column end in an ellipsis, values padded to their width are shown whole.
+TEST_F(FormRecordsTest, ColumnsWiderThanThePaintBoxScrollSidewaysAndCutTextsEndInAnEllipsis) {
+  shell_.canvas.SetClipRect({0, 0, 80, 472});
+  Start({"k.pdb"});
+  EXPECT_EQ(form_->ColumnBar(), (ScrollBarState{0, 1, 1, true}));
+  std::vector<std::string> texts;
+  for (const TextCall& call : shell_.canvas.Texts()) texts.push_back(call.text);
+  const std::vector<std::string> cut = {"Navn", "Kri" + W("…"), W("Øys…")};
+  EXPECT_THAT(texts, ::testing::IsSupersetOf(cut));
+
+  shell_.canvas.Clear();
+  form_->ColumnBarChange(1);
+  EXPECT_EQ(HeaderTexts(shell_.canvas), (std::map<std::string, int32_t>{{"Nr", 28}}));
+  EXPECT_EQ(form_->ToolTipAt(30, RowY(1)), "Nr: 99");
+  form_->CopyRow();  // every value, scrolled off or not
+  EXPECT_EQ(shell_.clipboard, "Kristiansand\t99");
+
+  shell_.canvas.SetClipRect({0, 0, 514, 472});  // wide again: the columns come back
+  form_->FormResize();
+  EXPECT_EQ(form_->ColumnBar().enabled, false);
+  EXPECT_EQ(form_->View().Look.first_column, 0);
+}
+
+// A place in the dump, the hex digits or the character, names its byte back; the offsets and
+// the gap between the two parts name none.
+TEST(HexDumpTest, EveryByteIsFoundWhereItIsShown) {
+  for (int32_t i = 0; i < 40; ++i) {
+    const HexPlace place = HexPlaceOf(i);
+    EXPECT_EQ(HexByteAt(place.line, place.column), i);
+    EXPECT_EQ(HexByteAt(place.line, place.column + 1), i);
+    EXPECT_EQ(HexByteAt(place.line, HexCharColumn(i)), i);
+  }
+  EXPECT_EQ(HexByteAt(0, 3), -1);                     // the offset
+  EXPECT_EQ(HexByteAt(0, HexCharColumn(0) - 1), -1);  // the gap
+  EXPECT_EQ(HexByteAt(0, HexLineLength()), -1);
+  EXPECT_EQ(HexByteAt(-1, HexPlaceOf(0).column), -1);
+  EXPECT_EQ(HexOfBytes(std::string("LAT\0\xff", 5)), "4c 41 54 00 ff");
+  EXPECT_EQ(HexOfBytes(""), "");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -136,18 +138,13 @@ TEST_F(DeskFormMenusTest, ADroppedFileIsOpened) {
 TEST_F(DeskFormMenusTest, TheCheckIsShownAsPlainText) {
   MakeDatabase("t.pdb", "Data\n  <b>fet</b>\n");
   Start({"t.pdb"});
-  QString text;
-  Qt::TextFormat format = Qt::AutoText;
-  QTimer::singleShot(0, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    ASSERT_NE(box, nullptr);
-    text = box->text();
-    format = box->textFormat();
-    box->accept();
-  });
   Action("checkDatabase")->trigger();
-  EXPECT_TRUE(text.startsWith(QStringLiteral("Sjekket "))) << text.toStdString();
-  EXPECT_EQ(format, Qt::PlainText);
+  auto* box = form_->findChild<QDialog*>(QStringLiteral("checkResults"));
+  ASSERT_NE(box, nullptr);
+  auto* said = box->findChild<QLabel*>();
+  ASSERT_NE(said, nullptr);
+  EXPECT_TRUE(said->text().startsWith(QStringLiteral("Sjekket "))) << said->text().toStdString();
+  EXPECT_EQ(said->textFormat(), Qt::PlainText);
 }
 
 TEST_F(DeskFormMenusTest, TheDetailsPaneOpensBesideTheListAndMarksTheFieldsBytes) {

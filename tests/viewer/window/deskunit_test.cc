@@ -159,8 +159,9 @@ TEST_F(DeskFormTest, MissingDatabaseShowsWhyAndIsNotCreated) {
   Start({"kunder"});
   EXPECT_FALSE(form_->Database().IsOpen());
   EXPECT_FALSE(fs_.Has("kunder.PDB"));
-  EXPECT_TRUE(RowHasInk(1));
-  EXPECT_FALSE(RowHasInk(3));
+  EXPECT_TRUE(RowHasInk(1));   // why
+  EXPECT_TRUE(RowHasInk(3));   // Åpne...
+  EXPECT_FALSE(RowHasInk(30));
   EXPECT_FALSE(form_->ScrollBar1->isEnabled());
   const QImage shown = Image().copy();
   Click(kRedZone, RowY(1));

@@ -45,9 +45,10 @@ class DeskFormUxTest : public testing::DeskFormFixture {
 
   const ViewState& View() { return form_->View(); }
   std::string Status() { return form_->StatusLine->text().toStdString(); }
-  std::string RecordStatus(int32_t pos, int kind, const char* file) {
+  // The row is the list's row from 1, of rows.
+  std::string RecordStatus(int32_t pos, int kind, const char* file, int row, int rows) {
     return "Posisjon " + std::to_string(pos) + "   Innhold " + ToUtf8(ContentKindName(kind)) +
-           "   Fil " + file;
+           "   Fil " + file + "   rad " + std::to_string(row) + " av " + std::to_string(rows);
   }
 };
 
@@ -148,7 +149,7 @@ TEST_F(DeskFormUxTest, FindShowsTheListOfTheRecordFoundWithItSelected) {
   EXPECT_EQ(CursorPos(), pos[kDyp]);
   EXPECT_EQ(View().RowCount, 1);
   EXPECT_EQ(RowColour(1), kYellowPixel);
-  EXPECT_EQ(Status(), RecordStatus(pos[kDyp], 1, "t.pdb"));
+  EXPECT_EQ(Status(), RecordStatus(pos[kDyp], 1, "t.pdb", 1, 1));
   Find("A2");
   EXPECT_EQ(View().SelectedRow, 1);
   EXPECT_EQ(View().RowPositions[0], pos[kA1]);
@@ -167,7 +168,7 @@ TEST_F(DeskFormUxTest, FindOfAMissingNameSaysSoAndTheViewStays) {
   }
   EXPECT_EQ(Status(), "Fant ikke «Dyp?»");
   Key(Qt::Key_Up);  // the next step shows the record again
-  EXPECT_EQ(Status(), RecordStatus(pos[kA], 1, "t.pdb"));
+  EXPECT_EQ(Status(), RecordStatus(pos[kA], 1, "t.pdb", 1, 2));
 }
 
 TEST_F(DeskFormUxTest, EscapeClosesTheFindInputAndAnEmptyNameFindsNothing) {
@@ -184,7 +185,7 @@ TEST_F(DeskFormUxTest, EscapeClosesTheFindInputAndAnEmptyNameFindsNothing) {
   QTest::keyClick(form_->FindEdit, Qt::Key_Return);
   EXPECT_FALSE(form_->FindEdit->isVisible());
   EXPECT_EQ(CursorPos(), pos[kA]);
-  EXPECT_EQ(Status(), RecordStatus(pos[kA], 1, "t.pdb"));
+  EXPECT_EQ(Status(), RecordStatus(pos[kA], 1, "t.pdb", 1, 2));
 }
 
 TEST_F(DeskFormUxTest, BackReturnsToTheFileAndTheRecordOfTheLink) {
@@ -196,12 +197,12 @@ TEST_F(DeskFormUxTest, BackReturnsToTheFileAndTheRecordOfTheLink) {
   const QString caption = form_->windowTitle();
   QTest::mouseClick(form_->PaintBox1, Qt::LeftButton, {}, QPoint(kSecondZone, RowY(2)));
   ASSERT_EQ(form_->Database().FileName, "other.pdb");
-  EXPECT_EQ(Status(), RecordStatus(other[2], 1, "other.pdb"));
+  EXPECT_EQ(Status(), RecordStatus(other[2], 1, "other.pdb", 2, 2));
   Key(Qt::Key_Left, Qt::AltModifier);
   EXPECT_EQ(form_->Database().FileName, "t.pdb");
   EXPECT_EQ(CursorPos(), pos[2]);
   EXPECT_EQ(RowColour(2), kYellowPixel);
-  EXPECT_EQ(Status(), RecordStatus(pos[2], 640, "t.pdb"));
+  EXPECT_EQ(Status(), RecordStatus(pos[2], 640, "t.pdb", 2, 3));
   EXPECT_EQ(form_->windowTitle(), caption);
 
   Key(Qt::Key_Down);
