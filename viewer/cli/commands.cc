@@ -201,7 +201,7 @@ problemene står i meta) eller UT kan ikke skrives, 2 feil bruk.
 )help";
 
 // lattisan recover
-constexpr std::string_view kRecoverFlags[] = {"--force"};
+constexpr std::string_view kRecoverFlags[] = {"--force", "--passwords"};
 constexpr std::string_view kRecoverSummary =
     R"(Finner hver post som er i behold i en skadet fil, også de ingen lenke når lenger,
 og skriver dem til UT: en SQLite-fil som convert skriver den (UT.sqlite) eller en
@@ -237,7 +237,9 @@ får navnet UT først når den er ferdig. UT som finnes fra før, skrives ikke o
 uten --force; databasen selv, innstillingsfilen, loggen og det som ikke er en
 vanlig fil, skrives aldri over.
 
-  --force   erstatter UT om den finnes, med de tillatelsene den hadde.
+  --force      erstatter UT om den finnes, med de tillatelsene den hadde.
+  --passwords  passordene i brukertabellen slik de er lagret i SQLite-filen (ellers
+               maskert, som i convert); en ny .pdb får alltid postenes bytes som de er.
 
 Avslutningskode: 0 vellykket, 1 databasen kan ikke åpnes eller UT kan ikke
 skrives, 2 feil bruk.
@@ -310,7 +312,7 @@ const CommandSpec kConvertCommand{.name = "convert",
                                   .flags = kConvertFlags,
                                   .takes_output = true};
 const CommandSpec kRecoverCommand{.name = "recover",
-                                  .usage = "lattisan recover FIL UT [--force]",
+                                  .usage = "lattisan recover FIL UT [--force] [--passwords]",
                                   .summary = kRecoverSummary,
                                   .help = kRecoverHelp,
                                   .flags = kRecoverFlags,

@@ -9,6 +9,7 @@
 #include "data/recovery.h"
 #include "data/tree_walk.h"
 #include "latapi/database_file.h"
+#include "latapi/value_walk.h"
 #include "viewer/cli/commands.h"
 #include "viewer/cli/convert.h"
 #include "viewer/cli/exit_status.h"
@@ -27,6 +28,7 @@ int RecoverCommand(const std::vector<Text>& args, std::ostream& out, std::ostrea
   if (int status = HandleCommandLine(kRecoverCommand, args, &line, out, err); status >= 0) {
     return status;
   }
+  PasswordsShown() = line.flags.count("--passwords") != 0;
   const bool to_sqlite = EndsWith(line.output, ".sqlite");
   if (!to_sqlite && !EndsWith(line.output, ".pdb")) {
     return UsageError(kRecoverCommand, "UT må ende på .sqlite eller .pdb", err);

@@ -28,6 +28,7 @@
 #include "tests/viewer/cli/every_type_fixture.h"
 #include "tests/viewer/viewer_util.h"
 #include "viewer/cli/check.h"
+#include "viewer/cli/commands.h"
 #include "viewer/cli/exit_status.h"
 #include "viewer/cli/export.h"
 #include "viewer/cli/recover.h"
@@ -694,6 +695,14 @@ TEST_F(RecoverTest, AnUndamagedFileGivesConvertsRowsAllReachedByLink) {
   EXPECT_EQ(recovered.Rows("SELECT DISTINCT found FROM records"), std::vector<Json>{{"link"}});
   EXPECT_EQ(recovered.Meta("found_scan"), std::vector<std::string>{"0"});
   EXPECT_EQ(recovered.Meta("records"), converted.Meta("records"));
+  // The passwords as stored only when asked for, as convert gives them.
+  ASSERT_EQ(Convert("shop.pdb", {"--force", "--passwords"}), kExitOk) << err_.str();
+  ASSERT_EQ(Recover({"shop.pdb", Out("rec.sqlite"), "--force", "--passwords"}), kExitOk)
+      << err_.str();
+  Converted shown(Out());
+  Converted recovered_shown(Out("rec.sqlite"));
+  EXPECT_EQ(Tables(recovered_shown), Tables(shown));
+  EXPECT_NE(Tables(recovered_shown), Tables(recovered));
 }
 
 TEST_F(RecoverTest, WhatOnlyTheScanFindsKeepsItsValuesAndItsPlace) {
@@ -740,7 +749,7 @@ TEST_F(RecoverTest, WhatOnlyTheScanFindsKeepsItsValuesAndItsPlace) {
 TEST_F(RecoverTest, RefusedOutputsWriteNothing) {
   fs_.SetContents("zeros.pdb", std::string(4096, '\0'));
   std::ofstream(Out("taken.pdb")) << "x";
-  const std::string usage = "Bruk: lattisan recover FIL UT [--force]\n";
+  const std::string usage = "Bruk: " + std::string(kRecoverCommand.usage) + "\n";
   const testing::ErrorCase cases[] = {
       {"NeitherSqliteNorPdb",
        {"shop.pdb", Out("ut.txt")},
