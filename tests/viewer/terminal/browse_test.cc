@@ -244,17 +244,21 @@ class BrowseTest : public ::testing::Test {
   static int ExpectSameRows(const Session& session, const Lines& shown, int width = kWidth,
                             int rows = kRowsShown) {
     ListPart part;
+    // A screen caught in the middle of a redraw (after a resize, say) may show the right rows
+    // from another first row before the selection is brought back on it: wait for both.
+    const auto selection_shown = [](const Lines& lines) {
+      return std::any_of(lines.begin() + std::min<size_t>(1, lines.size()), lines.end(),
+                         [](const std::string& line) { return line.size() > 1 && line[1] == '*'; });
+    };
     session.WaitFor([&](const Lines& screen) {
       part = ListOf(screen, shown, width, rows);
-      return part.top >= 0 && part.lines == ScreenOfShow(shown, part.top, width, rows);
+      return part.top >= 0 && part.lines == ScreenOfShow(shown, part.top, width, rows) &&
+             selection_shown(part.lines);
     });
     EXPECT_GE(part.top, 0) << ::testing::PrintToString(part.lines);
     if (part.top < 0) return -1;
     EXPECT_EQ(part.lines, ScreenOfShow(shown, part.top, width, rows));
-    const Lines on_screen(part.lines.begin() + 1, part.lines.end());
-    EXPECT_TRUE(std::any_of(on_screen.begin(), on_screen.end(), [](const std::string& line) {
-      return line.size() > 1 && line[1] == '*';
-    })) << "the selection is off the screen";
+    EXPECT_TRUE(selection_shown(part.lines)) << "the selection is off the screen";
     return part.top;
   }
 
