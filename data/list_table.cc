@@ -711,7 +711,8 @@ class RowsPass {
 }  // namespace
 
 // Two passes over the list: the columns first, then the rows; the second pass goes through the
-// rows the first one kept, and writes those it formatted for the same columns as they are. JSON
+// rows the first one kept, writes those it formatted for the same columns as they are, and walks
+// the list again from the first record it did not keep (a bounded piece is kept). JSON
 // names the column of each value, so a table of JSON is written in one pass, each column named
 // when its definition is first met, unless a progress shows the list's length (the terminal's or
 // the window's). The walk's thread reads what needs the cursor; the formatting threads copy the
