@@ -273,10 +273,18 @@ struct EarlyChunk {
   bool cut = false;
 };
 
-// The text of the first pass held at most, waiting for the table's head: the columns of most
-// lists are known from their first record, and their rows are then formatted while the walk
-// goes on.
-constexpr size_t kEarlyText = size_t{64} << 20;
+// What the first pass holds at most, text and rows together, waiting for the table's head: the
+// columns of most lists are known from their first record, and their rows are then formatted
+// while the walk goes on. Past it the first pass only learns the columns, and the second one
+// walks the list again from the first record not held.
+constexpr size_t kHeldAtMost = size_t{16} << 20;
+size_t held_at_most = kHeldAtMost;
+
+// The records of the first pass past what it held: the first of them, and how many there are.
+struct LaterRecords {
+  int32_t first = 0;
+  int64_t count = 0;
+};
 
 size_t RowsAtMost(const TableStyle& style, size_t names) {
   return !style.objects()
@@ -462,14 +470,28 @@ void Format(RowChunk& chunk) {
   }
 }
 
+// The rest of the first pass once it holds no more: the columns of the records left, and where
+// they start. False when tick stopped it.
+bool LearnColumns(DatabaseFile& db, ListWalk& list, DefinitionCache& definitions,
+                  ExportTable& table, ProgressLine& progress,
+                  const std::function<bool(int64_t)>& tick, int64_t& records, LaterRecords& later) {
+  while (list.Next()) {
+    progress.Tick();
+    if (tick && !tick(++records)) return false;
+    if (later.count++ == 0) later.first = db.Datapointer.Current.Pos();
+    table.Add(db, definitions);
+  }
+  return true;
+}
+
 // The first pass of a table in two: the columns, and the rows of the records, formatted as far
 // as the columns found so far allow while the walk goes on (not for a table that may be stopped:
 // its rows are formatted in the second pass, when they are written). False when tick stopped it.
 bool FirstPass(DatabaseFile& db, ListWalk& list, DefinitionCache& definitions, ExportTable& table,
                const TableStyle& style, const ReadView& view, ProgressLine& progress,
                const std::function<bool(int64_t)>& tick, int64_t& records,
-               std::vector<EarlyChunk>& early) {
-  size_t early_text = 0;
+               std::vector<EarlyChunk>& early, LaterRecords& later) {
+  size_t held = 0;
   OrderedWork<RowChunk> work(FormatThreads(), Format, [&](RowChunk& chunk) {
     EarlyChunk& kept = early.emplace_back();
     kept.rows.swap(chunk.rows);
@@ -478,10 +500,14 @@ bool FirstPass(DatabaseFile& db, ListWalk& list, DefinitionCache& definitions, E
     kept.names = chunk.names->size();
     kept.written = chunk.written;
     kept.cut = chunk.cut;
-    early_text += kept.out.size();
+    held += kept.out.size();
   });
   bool first = true;
   for (bool more = true; more;) {
+    if (held >= held_at_most) {
+      work.Finish();
+      return LearnColumns(db, list, definitions, table, progress, tick, records, later);
+    }
     RowChunk& chunk = work.Next();
     chunk.Clear();
     chunk.style = &style;
@@ -503,7 +529,8 @@ bool FirstPass(DatabaseFile& db, ListWalk& list, DefinitionCache& definitions, E
         rows_at_most = RowsAtMost(style, columns + 1);
       }
     }
-    chunk.defer = !formattable || early_text >= kEarlyText;
+    held += chunk.rows.size() * sizeof(RowChunk::Row);
+    chunk.defer = !formattable;
     if (!chunk.defer) {
       chunk.names_so_far = table.Names();
       chunk.names = &chunk.names_so_far;
@@ -538,15 +565,19 @@ class RowsPass {
   // reuse: the chunks the first pass formatted are written as they are when they were made for
   // as many columns (the style is the one they were formatted in).
   RowsPass(const Walk& walk, const TableStyle& style, bool one_pass, bool reuse,
-           std::vector<EarlyChunk>& early, const std::vector<std::string>& names)
+           std::vector<EarlyChunk>& early, const LaterRecords& later,
+           const std::vector<std::string>& names)
       : w_(walk),
         style_(style),
         one_pass_(one_pass),
         reuse_(reuse),
         early_(early),
+        later_(later.count),
         names_(names),
         here_(style, names),
-        here_columns_(walk.table.columns()) {}
+        here_columns_(walk.table.columns()) {
+    if (later_ > 0) later_walk_.emplace(walk.db, later.first, ListWalk::kHere);
+  }
 
   // Hands every row to work, chunk by chunk, until the list ends, the tick stops the table or
   // the writer finds the file cut.
@@ -582,7 +613,18 @@ class RowsPass {
     chunk.cut = formatted.cut;
     // (A table that may be stopped has no such chunk: it is not formatted before.)
     for (size_t i = 0; i < chunk.rows.size(); ++i) w_.progress.Tick();
-    return entry_ < early_.size();
+    return entry_ < early_.size() || later_ > 0;
+  }
+
+  // The cursor on the next of the records the first pass did not hold; false when none is left
+  // or the list no longer reaches it.
+  bool NextLater() {
+    if (later_ == 0) return false;
+    --later_;
+    if (later_walk_->Next()) return true;
+    later_ = 0;
+    ended_ = true;
+    return false;
   }
 
   // The next row of the first pass still to be formatted; null at the end or before a chunk
@@ -600,16 +642,18 @@ class RowsPass {
     bool more = true;
     const size_t rows_at_most = RowsAtMost(style_, names_.size());
     while (chunk.rows.size() < rows_at_most) {
-      RowChunk::Row row;
+      RowChunk::Row row{0, RowChunk::kUnresolved, nullptr};
+      bool walked = one_pass_;  // the cursor is on the row's record
       if (one_pass_) {
         if (!(more = w_.list.Next())) break;
-      } else {
-        const RowChunk::Row* kept = NextEarly();
-        if (kept == nullptr) {
-          more = entry_ < early_.size();
-          break;
-        }
+      } else if (const RowChunk::Row* kept = NextEarly(); kept != nullptr) {
         row = *kept;
+      } else if (entry_ < early_.size()) {
+        break;  // before a chunk formatted already
+      } else if (!(more = NextLater())) {
+        break;
+      } else {
+        walked = true;
       }
       w_.progress.Tick();
       // The rows before a stop are written, as far as the table got.
@@ -623,6 +667,8 @@ class RowsPass {
           here_.InsertColumns(w_.table.column_names(), here_columns_);
           here_columns_ = w_.table.columns();
         }
+      }
+      if (walked) {
         row = WalkRow(w_.db, w_.definitions, w_.table, w_.view);
       } else if (row.values == nullptr &&
                  ExamineTarget(w_.db, row.pos, w_.file_size, w_.view) != Target::kPointerRecord) {
@@ -650,6 +696,8 @@ class RowsPass {
   const bool one_pass_;
   const bool reuse_;
   std::vector<EarlyChunk>& early_;
+  int64_t later_;  // records past early_ still to write, walked by later_walk_
+  std::optional<ListWalk> later_walk_;
   const std::vector<std::string>& names_;
   RowText here_;
   size_t here_columns_;
@@ -663,7 +711,8 @@ class RowsPass {
 }  // namespace
 
 // Two passes over the list: the columns first, then the rows; the second pass goes through the
-// rows the first one kept, and writes those it formatted for the same columns as they are. JSON
+// rows the first one kept, writes those it formatted for the same columns as they are, and walks
+// the list again from the first record it did not keep (a bounded piece is kept). JSON
 // names the column of each value, so a table of JSON is written in one pass, each column named
 // when its definition is first met, unless a progress shows the list's length (the terminal's or
 // the window's). The walk's thread reads what needs the cursor; the formatting threads copy the
@@ -681,8 +730,9 @@ TableEnd WriteTable(DatabaseFile& db, int32_t pos, const TableStyle& requested, 
   ListWalk list(db, pos);
   const int64_t file_size = db.AppendPos();
   std::vector<EarlyChunk> early;
-  if (!one_pass &&
-      !FirstPass(db, list, definitions, table, requested, view, progress, tick, records, early)) {
+  LaterRecords later;
+  if (!one_pass && !FirstPass(db, list, definitions, table, requested, view, progress, tick,
+                              records, early, later)) {
     return TableEnd::kStopped;
   }
   TableStyle style = requested;
@@ -704,7 +754,7 @@ TableEnd WriteTable(DatabaseFile& db, int32_t pos, const TableStyle& requested, 
   write(TableHead(style, names));
   if (!one_pass) progress.NextPass("lattisan export (2/2)", progress.count());
   RowsPass pass({db, list, definitions, table, view, progress, tick, records, file_size}, style,
-                one_pass, reuse, early, names);
+                one_pass, reuse, early, later, names);
   int64_t rows = 0;  // rows written
   bool cut = false;  // the file was found cut while formatting: the rows after are dropped
   {
@@ -784,6 +834,10 @@ TableEnd WriteCellTable(DatabaseFile& db, int32_t pos, const TableStyle& request
     }
   }
   return list.whole() ? TableEnd::kWhole : TableEnd::kListCut;
+}
+
+void LimitHeldTable(size_t bytes) {
+  held_at_most = bytes > 0 ? bytes : kHeldAtMost;
 }
 
 TableEnd WriteListTable(DatabaseFile& db, int32_t pos, const TableStyle& style, std::ostream& sink,

@@ -3,6 +3,7 @@
 #ifndef LAT_DATA_LIST_TABLE_H_
 #define LAT_DATA_LIST_TABLE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <ostream>
@@ -50,6 +51,11 @@ TableEnd WriteListTable(DatabaseFile& db, int32_t pos, const TableStyle& style, 
 TableEnd WriteTable(DatabaseFile& db, int32_t pos, const TableStyle& style, std::ostream& sink,
                     bool to_output, const std::function<bool(int64_t)>& tick,
                     std::string* unknown_column = nullptr);
+
+// What the first pass of a table in two holds at most, its rows and their text, before it only
+// learns the columns and leaves the records past it to a second walk of the list. Tests make it
+// small; 0 sets it back.
+void LimitHeldTable(size_t bytes);
 
 }  // namespace lat
 

@@ -104,8 +104,9 @@ void TreeWalk::LoadCursor() const {
   db_.Datapointer.Current = record_;
 }
 
-ListWalk::ListWalk(DatabaseFile& db, int32_t pos)
+ListWalk::ListWalk(DatabaseFile& db, int32_t pos, Start start)
     : db_(db), size_(db.AppendPos()), view_(db.View()), seen_(size_), first_(pos), next_(pos) {
+  if (start == kHere) return;
   PositionSet above(size_);
   above.Insert(pos);
   if (ExamineTarget(db, pos, size_, view_) != Target::kPointerRecord) {

@@ -124,8 +124,11 @@ class TreeWalk {
 // The vertical list that holds a record, from its first record down, each record once.
 class ListWalk {
  public:
+  // Where a walk starts: at the list's first record, or at the one given (to go on from a
+  // record met in an earlier walk of the same list).
+  enum Start { kListTop, kHere };
   // pos must be a pointer record.
-  ListWalk(DatabaseFile& db, int32_t pos);
+  ListWalk(DatabaseFile& db, int32_t pos, Start start = kListTop);
 
   // Goes to the next record of the list, the cursor on it; false at the end.
   bool Next();

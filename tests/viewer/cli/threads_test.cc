@@ -207,6 +207,62 @@ TEST_F(ThreadsTest, ValuesCopiedFromTheMapMakeTheSameTable) {
   }
 }
 
+// A first pass that holds only its first chunk leaves the rest of the list to a second walk,
+// which formats it with the final columns: the same tables, from the engine's reads and from
+// the map, the columns found before the limit or past it, a list in a ring ended where it
+// repeats.
+TEST_F(ThreadsTest, ATableHeldInPartIsTheSameTable) {
+  const int32_t growing = AddGrowingList();
+  std::string ring = fs_->Contents("big.pdb");
+  auto down = [&](int32_t pos) {
+    return reinterpret_cast<uint8_t*>(ring.data()) + pos + 12;  // Down
+  };
+  int32_t hundredth = start_;
+  int32_t pos = start_;
+  for (int i = 0; i < 6000; ++i, pos = static_cast<int32_t>(DecodeFixed32(down(pos)))) {
+    if (i == 100) hundredth = pos;
+  }
+  EncodeFixed32(down(pos), static_cast<uint32_t>(hundredth));
+  fs_->SetContents("ring.pdb", ring);
+  struct Table {
+    Text file;
+    int32_t list;
+    std::vector<Text> format;
+    int status;
+  };
+  const std::vector<Table> tables = {{"big.pdb", start_, {}, kExitOk},
+                                     {"big.pdb", growing, {}, kExitOk},
+                                     {"big.pdb", growing, {"--format", "json"}, kExitOk},
+                                     {"big.pdb", growing, {"--columns", "Merk,pos,Nr"}, kExitOk},
+                                     {"ring.pdb", start_, {}, kExitDamaged}};
+  std::ostringstream terminal;
+  auto output = [&](const Table& table, const Text& file, int threads) {
+    std::vector<Text> args = {file, Dec(table.list)};
+    args.insert(args.end(), table.format.begin(), table.format.end());
+    Progress() = {&terminal, false, [] { return 0.0; }};  // JSON in two passes too
+    SetFormatThreads(threads);
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(ExportCommand(args, out, err), table.status) << err.str();
+    Progress() = {};
+    return out.str();
+  };
+  std::vector<std::string> whole;
+  for (const Table& table : tables) whole.push_back(output(table, table.file, 1));
+  EXPECT_LT(whole[4].size(), whole[0].size());
+  const testing::TempFolder folder;
+  std::ofstream(folder.File("ring.pdb"), std::ios::binary) << ring;
+  const Text on_disk = OnDisk(folder);
+  for (const size_t held : {size_t{1}, size_t{200} << 10}) {
+    LimitHeldTable(held);
+    for (size_t i = 0; i < tables.size(); ++i) {
+      const Text file = tables[i].file == "big.pdb" ? on_disk : folder.File("ring.pdb");
+      for (int threads : {1, 8}) EXPECT_EQ(output(tables[i], file, threads), whole[i]) << i;
+    }
+  }
+  LimitHeldTable(0);
+}
+
 // The file with problems spread through it, every 997th record of the list: links that do not
 // lead back, refused and bad links, a short block and a DefinitionLink to no definition.
 std::string Damaged(const std::string& whole, int32_t start) {
