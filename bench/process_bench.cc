@@ -126,6 +126,7 @@ const std::vector<Pinning> kPinnings = {
 const std::vector<Command> kCommands = {{"tree", {"tree"}},
                                         {"export csv", {"export"}},
                                         {"export json", {"export", "--format", "json"}},
+                                        {"export jsonl", {"export", "--format", "jsonl"}},
                                         {"check", {"check"}},
                                         {"show", {"show"}}};
 
