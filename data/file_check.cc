@@ -248,7 +248,7 @@ class FileCheck::Impl {
     const int64_t values = CheckDefinitionLink(r);
     if (in_block >= 0 && values > in_block) {
       Report(r.Pos(), "DataLink", r.DataLink(),
-             "verdiene går forbi slutten av datablokken: den har " + std::to_string(in_block) +
+             std::string(kValuesPastBlock) + ": den har " + std::to_string(in_block) +
                  " byte verdier, definisjonen " + std::to_string(values));
     }
   }

@@ -18,6 +18,10 @@ namespace lat {
 
 class DatabaseFile;
 
+// How a problem of a record whose values run past its data block begins: the file holds no more
+// of them, so recover takes such a record over as it stands and check names it again.
+inline constexpr char kValuesPastBlock[] = "verdiene går forbi slutten av datablokken";
+
 class FileCheck {
  public:
   // Takes each problem as one line: "POS: " (then "LINK VALUE: " when a link is at fault) and

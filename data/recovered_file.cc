@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <set>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "data/definition_cache.h"
 #include "data/file_check.h"
 #include "data/output_stream.h"
 #include "data/record_scan.h"
@@ -14,12 +15,14 @@
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
 #include "latapi/file_system.h"
+#include "latapi/open.h"
 #include "latapi/record_codes.h"
 
 namespace lat {
 namespace {
 
 constexpr size_t kBufferSize = size_t{1} << 20;
+constexpr int32_t kWriteRefused = 5;  // the planned file is only read
 
 // The pieces of one record in the new file, in the order they are written.
 struct Layout {
@@ -30,6 +33,49 @@ struct Layout {
   int64_t data = 0;
 
   int64_t size() const { return kPointerRecordSize + header + alt_header + prefix + data; }
+};
+
+// The bytes of one record of the new file: those made here (the pointer record and the header
+// records) and the blocks copied from the old file as they stand.
+struct Image {
+  struct Piece {
+    int64_t length = 0;
+    int64_t from = -1;  // the old position copied from; -1: made, at `made` in Image::made
+    size_t made = 0;
+  };
+  int64_t pos = 0;  // in the new file
+  int64_t size = 0;
+  std::string made;
+  std::vector<Piece> pieces;
+
+  void Make(const void* bytes, size_t n) {
+    pieces.push_back({static_cast<int64_t>(n), -1, made.size()});
+    made.append(static_cast<const char*>(bytes), n);
+    size += static_cast<int64_t>(n);
+  }
+  void CopyOf(int64_t from, int64_t length) {
+    pieces.push_back({length, from, 0});
+    size += length;
+  }
+};
+
+class Writer;
+
+// The new file as it will be, made on demand from the plan, for the engine to read before it is
+// written: a definition is taken over only where the new file loads it as the old one does.
+class PlannedFile : public File {
+ public:
+  explicit PlannedFile(Writer& writer) : writer_(writer) {}
+  int32_t Read(int64_t pos, void* dst, int32_t n, int32_t* done) override;
+  int32_t Write(int64_t, const void*, int32_t, int32_t* done) override {
+    *done = 0;
+    return kWriteRefused;
+  }
+  int32_t Size(int64_t* size) override;
+  int32_t Close() override { return 0; }
+
+ private:
+  Writer& writer_;
 };
 
 class Writer {
@@ -43,34 +89,64 @@ class Writer {
 
   bool Run(const std::function<bool()>& go_on, std::string* error) {
     if (!Plan(go_on, error)) return false;
+    OpenAttached(planned_, std::make_unique<PlannedFile>(*this), "planned.pdb");
+    while (DropDefinitionsWithoutParent()) {
+      if (!Plan(go_on, error)) return false;
+    }
     buffer_.reserve(kBufferSize);
-    PointerRecord root = RootRecordImage();
-    root.SetDown(TopHead());
-    Put(root.data(), kPointerRecordSize);
+    Image image;
+    Write(Compose(kRoot, &image));
     for (size_t i = 0; i < records_.size() && ok_; ++i) {
       if (go_on && (i & 1023) == 0 && !go_on()) return false;
-      if (lost_at_ == i) WriteLostAndFound();
-      WriteRecord(i);
+      if (lost_at_ == i) Write(Compose(kLost, &image));
+      Write(Compose(static_cast<int32_t>(i), &image));
     }
-    if (lost_at_ == records_.size()) WriteLostAndFound();
+    if (lost_at_ == records_.size()) Write(Compose(kLost, &image));
     Flush();
+    Close(planned_);
     if (!ok_) *error = "kan ikke skrive den nye filen";
     return ok_;
   }
 
+  int64_t PlannedSize() const { return planned_size_; }
+
+  // The image of the new file's record that holds pos; nullptr past the end.
+  const Image* ImageAt(int64_t pos) {
+    if (pos < 0 || pos >= planned_size_) return nullptr;
+    if (cached_.size != 0 && pos >= cached_.pos && pos < cached_.pos + cached_.size) {
+      return &cached_;
+    }
+    int32_t index = kRoot;
+    const auto after = std::upper_bound(new_pos_.begin(), new_pos_.end(), pos);
+    if (after != new_pos_.begin()) index = static_cast<int32_t>(after - new_pos_.begin()) - 1;
+    const int64_t start = index == kRoot ? 0 : new_pos_[static_cast<size_t>(index)];
+    if (HasLost() && lost_pos_ <= pos && lost_pos_ > start) index = kLost;
+    Compose(index, &cached_, false);
+    return pos < cached_.pos + cached_.size ? &cached_ : nullptr;
+  }
+
+  // The old file's bytes, as the copies take them.
+  bool ReadOld(int64_t pos, void* dst, int64_t n) { return ReadFileBytes(db_, pos, dst, n); }
+
  private:
   static constexpr int32_t kNone = -1;
+  static constexpr int32_t kRoot = -2;  // Compose's index of the root
+  static constexpr int32_t kLost = -3;  // and of the lost and found's record
 
   // The new position of every record and of the lost and found, and the links between them.
   bool Plan(const std::function<bool()>& go_on, std::string* error) {
     const size_t n = records_.size();
-    by_old_.reserve(n);
-    for (size_t i = 0; i < n; ++i) by_old_.emplace_back(records_[i].pos, static_cast<int32_t>(i));
-    std::sort(by_old_.begin(), by_old_.end());
+    if (by_old_.empty()) {
+      by_old_.reserve(n);
+      for (size_t i = 0; i < n; ++i) by_old_.emplace_back(records_[i].pos, static_cast<int32_t>(i));
+      std::sort(by_old_.begin(), by_old_.end());
+    }
     new_pos_.assign(n, 0);
     first_child_.assign(n + 2, kNone);
     next_.assign(n, kNone);
     prev_.assign(n, kNone);
+    lost_at_ = kNoLost;
+    cached_ = Image();
     std::vector<int32_t> last_child(n + 2, kNone);
     int64_t at = kPointerRecordSize;
     for (size_t i = 0; i < n; ++i) {
@@ -100,7 +176,9 @@ class Writer {
     if (lost_at_ == kNoLost && n == 0) {
       lost_at_ = 0;  // a file with nothing found still gets a record, so it is no bare root
       lost_pos_ = at;
+      at += kPointerRecordSize + kHeaderRecordSize;
     }
+    planned_size_ = at;
     last_top_ = last_child[Slot(RecoveredRecord::kTopLevel)];
     return true;
   }
@@ -138,7 +216,8 @@ class Writer {
     if (r.DataLink() != 0 && r.ContentKind() == kKeyValueKind) {
       layout.data = kHeaderRecordSize;
     } else if (r.DataLink() != 0) {
-      if (r.ContentKind() == kDefinitionKind && !SoundDefinitionBlock(r.DataLink())) {
+      if (r.ContentKind() == kDefinitionKind &&
+          (without_parent_.count(i) != 0 || !SoundDefinitionBlock(r.DataLink(), nullptr))) {
         r.SetDataLink(0);
       } else {
         layout.data = BlockLength(r.DataLink());
@@ -153,47 +232,109 @@ class Writer {
     return header.Length();
   }
 
-  // A definition block whose counts add up and whose parent, if it names one, can be found.
-  bool SoundDefinitionBlock(int32_t link) {
-    std::optional<Text> parent;
-    if (!DefinitionProblems(db_, link, view_, &parent).empty()) return false;
-    if (!parent) return true;
-    auto known = parents_.find(*parent);
-    if (known == parents_.end()) {
-      known = parents_.emplace(*parent, FindDefinition(db_, *parent).Length() != 0).first;
-    }
-    return known->second;
+  // A definition block whose counts add up; *parent the name it inherits from, if any.
+  bool SoundDefinitionBlock(int32_t link, std::optional<Text>* parent) {
+    std::optional<Text> named;
+    return DefinitionProblems(db_, link, view_, parent != nullptr ? parent : &named).empty();
   }
 
-  // The new DefinitionLink of a record: the definition's new position when it is among the
-  // records and loads, else 0.
-  int32_t DefinitionLinkOf(const PointerRecord& r) {
+  // Takes the block from each definition whose parent the new file would not find, as check
+  // looks for it from the definition's own record; true when any was taken, and the plan must
+  // be made again. Taking one may lose the parent of another: the caller repeats until none.
+  bool DropDefinitionsWithoutParent() {
+    bool dropped = false;
+    for (size_t i = 0; i < records_.size(); ++i) {
+      const Layout layout = LayoutOf(i);
+      const PointerRecord& r = layout.image;
+      if (r.ContentKind() != kDefinitionKind || r.DataLink() == 0) continue;
+      std::optional<Text> parent;
+      SoundDefinitionBlock(r.DataLink(), &parent);
+      if (!parent) continue;
+      planned_.Datapointer.Load(NewPos(static_cast<int32_t>(i)));
+      if (FindDefinition(planned_, *parent).Length() != 0) continue;
+      without_parent_.insert(i);
+      dropped = true;
+    }
+    return dropped;
+  }
+
+  // What the engine loads as the definition of the cursor's record, to compare.
+  static bool LoadedDefinition(DatabaseFile& db, DefinitionBuffer* loaded) {
+    LoadDefinitionOfCurrent(db);
+    *loaded = db.DefinitionBuffer;
+    return loaded->DefinitionsLoaded;
+  }
+
+  static bool SameDefinition(const DefinitionBuffer& a, const DefinitionBuffer& b) {
+    if (a.Fields.size() != b.Fields.size() || a.OwnFieldCount != b.OwnFieldCount ||
+        a.InheritedFieldCount != b.InheritedFieldCount || a.DefinitionName != b.DefinitionName ||
+        a.Sources.size() != b.Sources.size()) {
+      return false;
+    }
+    for (size_t k = 0; k < a.Fields.size(); ++k) {
+      if (!std::equal(a.Fields[k].data(), a.Fields[k].data() + kFieldDefinitionSize,
+                      b.Fields[k].data())) {
+        return false;
+      }
+    }
+    for (size_t k = 0; k < a.Sources.size(); ++k) {
+      if (a.Sources[k].First != b.Sources[k].First || a.Sources[k].Name != b.Sources[k].Name) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // The new DefinitionLink of a record: the definition's new position when the new file loads
+  // there the definition the old file loads for it (the same fields from the same chain), else
+  // 0. A definition is found by name along the tree, and the new tree is not the old one.
+  int32_t DefinitionLinkOf(const PointerRecord& r, bool compare) {
     const int32_t link = r.DefinitionLink();
     if (link <= 0) return 0;
     const int32_t target = IndexOf(link);
     if (target == kNone) return 0;
-    auto known = loads_.find(link);
-    if (known == loads_.end()) {
-      bool loads = false;
-      const Layout definition = LayoutOf(static_cast<size_t>(target));
-      const PointerRecord& d = definition.image;
-      if ((d.ContentKind() & kDefinitionKindBit) == 0 || d.DataLink() != 0) {
-        db_.Datapointer.Current = r;
-        loads = definitions_.Select(db_);
+    if (!compare) return NewPos(target);  // what the planned file shows
+    auto known = same_.find(link);
+    if (known == same_.end()) {
+      DefinitionBuffer old_one, new_one;
+      db_.Datapointer.Current = r;
+      bool same = LoadedDefinition(db_, &old_one);
+      if (same) {
+        PointerRecord probe = r;
+        probe.SetDefinitionLink(NewPos(target));
+        planned_.Datapointer.Current = probe;
+        same = LoadedDefinition(planned_, &new_one) && SameDefinition(old_one, new_one);
       }
-      known = loads_.emplace(link, loads).first;
+      known = same_.emplace(link, same).first;
     }
     return known->second ? NewPos(target) : 0;
   }
 
-  void WriteRecord(size_t i) {
-    Layout layout = LayoutOf(i);
+  // The bytes of record index (or of the root or the lost and found's record) in the new file;
+  // its DefinitionLink as written only when compare, else as the planned file shows it.
+  const Image& Compose(int32_t index, Image* image, bool compare = true) {
+    *image = Image();
+    if (index == kRoot) {
+      PointerRecord root = RootRecordImage();
+      root.SetDown(TopHead());
+      image->Make(root.data(), kPointerRecordSize);
+    } else if (index == kLost) {
+      ComposeLostAndFound(image);
+    } else {
+      ComposeRecord(static_cast<size_t>(index), image, compare);
+    }
+    return *image;
+  }
+
+  void ComposeRecord(size_t i, Image* image, bool compare) {
+    const Layout layout = LayoutOf(i);
     const RecoveredRecord& rec = records_[i];
     PointerRecord out = layout.image;
     const PointerRecord& old = layout.image;
     const int32_t pos = NewPos(static_cast<int32_t>(i));
     const int32_t prev = prev_[i];
     const int32_t next = next_[i];
+    image->pos = pos;
     out.SetLength(kPointerRecordSize);
     out.SetPos(pos);
     out.SetUp(NewPos(prev));
@@ -205,7 +346,7 @@ class Writer {
     if (prev == kNone && rec.parent == RecoveredRecord::kLostAndFound) left = LostPos();
     out.SetLeft(left);
     out.SetRight(NewPos(first_child_[i]));
-    out.SetDefinitionLink(DefinitionLinkOf(old));
+    out.SetDefinitionLink(DefinitionLinkOf(old, compare));
     const int32_t source = old.SourceLink() != 0 ? IndexOf(old.SourceLink()) : kNone;
     EncodeFixed32(out.data() + pointer_offset::kSourceLink,
                   static_cast<uint32_t>(source == kNone ? 0 : NewPos(source)));
@@ -220,18 +361,19 @@ class Writer {
     out.SetPrefixLink(place(layout.prefix));
     out.SetDataLink(place(layout.data));
     out.SetMagic();
-    Put(out.data(), kPointerRecordSize);
-    if (layout.header != 0) CopyHeader(old.HeaderLink(), pos);
-    if (layout.alt_header != 0) CopyHeader(old.AltHeaderLink(), pos);
-    if (layout.prefix != 0) Copy(old.PrefixLink(), layout.prefix);
+    image->Make(out.data(), kPointerRecordSize);
+    if (layout.header != 0) MakeHeader(old.HeaderLink(), pos, image);
+    if (layout.alt_header != 0) MakeHeader(old.AltHeaderLink(), pos, image);
+    if (layout.prefix != 0) image->CopyOf(old.PrefixLink(), layout.prefix);
     if (layout.data != 0 && old.ContentKind() == kKeyValueKind) {
-      CopyHeader(old.DataLink(), pos);
+      MakeHeader(old.DataLink(), pos, image);
     } else if (layout.data != 0) {
-      Copy(old.DataLink(), layout.data);
+      image->CopyOf(old.DataLink(), layout.data);
     }
   }
 
-  void WriteLostAndFound() {
+  void ComposeLostAndFound(Image* image) {
+    image->pos = LostPos();
     PointerRecord r;
     r.SetLength(kPointerRecordSize);
     r.SetPos(LostPos());
@@ -240,22 +382,32 @@ class Writer {
     r.SetContentKind(kHeaderKind);
     r.SetHeaderLink(LostPos() + kPointerRecordSize);
     r.SetMagic();
-    Put(r.data(), kPointerRecordSize);
+    image->Make(r.data(), kPointerRecordSize);
     HeaderRecord header;
     header.SetLength(kHeaderRecordSize);
     header.SetOwnerPos(LostPos());
     header.SetName(kLostAndFoundName);
-    Put(header.data(), kHeaderRecordSize);
+    image->Make(header.data(), kHeaderRecordSize);
   }
 
-  void CopyHeader(int32_t link, int32_t owner) {
+  void MakeHeader(int32_t link, int32_t owner, Image* image) {
     HeaderRecord header;
     ReadFileBytes(db_, link, header.data(), kHeaderRecordSize);
     header.SetOwnerPos(owner);
-    Put(header.data(), kHeaderRecordSize);
+    image->Make(header.data(), kHeaderRecordSize);
   }
 
-  void Copy(int32_t link, int64_t length) {
+  void Write(const Image& image) {
+    for (const Image::Piece& piece : image.pieces) {
+      if (piece.from < 0) {
+        Put(image.made.data() + piece.made, static_cast<size_t>(piece.length));
+      } else {
+        Copy(piece.from, piece.length);
+      }
+    }
+  }
+
+  void Copy(int64_t link, int64_t length) {
     for (int64_t done = 0; done < length && ok_;) {
       if (buffer_.size() == kBufferSize) Flush();
       const int64_t n = std::min<int64_t>(length - done, int64_t(kBufferSize - buffer_.size()));
@@ -292,12 +444,47 @@ class Writer {
   int32_t last_top_ = kNone;
   size_t lost_at_ = kNoLost;  // the index before which the lost and found is written
   int64_t lost_pos_ = 0;
-  std::unordered_map<Text, bool> parents_;
-  std::unordered_map<int32_t, bool> loads_;
-  DefinitionCache definitions_;
+  int64_t planned_size_ = 0;
+  DatabaseFile planned_;  // the new file as PlannedFile shows it
+  Image cached_;          // the image PlannedFile read last
+  std::set<size_t> without_parent_;
+  std::unordered_map<int32_t, bool> same_;
   std::vector<uint8_t> buffer_;
   bool ok_ = true;
 };
+
+int32_t PlannedFile::Read(int64_t pos, void* dst, int32_t n, int32_t* done) {
+  *done = 0;
+  auto* out = static_cast<uint8_t*>(dst);
+  while (*done < n) {
+    const int64_t at = pos + *done;
+    const Image* image = writer_.ImageAt(at);
+    if (image == nullptr) return 0;  // the end of the file: a short read
+    int64_t offset = at - image->pos;
+    for (const Image::Piece& piece : image->pieces) {
+      if (offset >= piece.length) {
+        offset -= piece.length;
+        continue;
+      }
+      const int64_t m = std::min<int64_t>(piece.length - offset, n - *done);
+      if (piece.from < 0) {
+        std::copy_n(image->made.data() + piece.made + offset, m, out + *done);
+      } else if (!writer_.ReadOld(piece.from + offset, out + *done, m)) {
+        return 0;
+      }
+      *done += static_cast<int32_t>(m);
+      offset = -1;
+      break;
+    }
+    if (offset >= 0) return 0;  // no piece holds it
+  }
+  return 0;
+}
+
+int32_t PlannedFile::Size(int64_t* size) {
+  *size = writer_.PlannedSize();
+  return 0;
+}
 
 }  // namespace
 

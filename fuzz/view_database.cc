@@ -3,8 +3,10 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/textfil.h"
+#include "data/file_check.h"
 #include "data/recovered_file.h"
 #include "data/recovery.h"
 #include "fuzz/fuzz_check.h"
@@ -137,7 +139,18 @@ void Recover(testing::MemoryFileSystem& fs) {
   const Text name = "recovered.pdb";
   fs.SetContents(name, written);
   std::ostringstream out, err;
-  Check(CheckCommand({name}, out, err) == kExitOk, "what recover writes passes check");
+  if (CheckCommand({name}, out, err) != kExitOk) {
+    // Only the records whose values ran past their block may be named again: every line but
+    // the summary, the last, names one.
+    std::istringstream lines(out.str());
+    std::vector<std::string> problems;
+    for (std::string line; std::getline(lines, line);) problems.push_back(line);
+    if (!problems.empty()) problems.pop_back();
+    Check(!problems.empty(), "what recover writes passes check");
+    for (const std::string& line : problems) {
+      Check(line.find(kValuesPastBlock) != std::string::npos, "what recover writes passes check");
+    }
+  }
   fs.Remove(name);
 }
 

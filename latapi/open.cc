@@ -224,6 +224,15 @@ void Open(DatabaseFile& db, std::string_view name, OpenPolicy policy) {
   if (ScanForString(db, "Data") > 0) db.Datapointer.MoveRight();
 }
 
+void OpenAttached(DatabaseFile& db, std::unique_ptr<File> file, std::string_view name) {
+  db.FileName = Text(name);
+  db.Policy = OpenPolicy::kViewOnly;
+  Prepare(db);
+  db.Attach(std::move(file));
+  db.Datapointer.Init(&db);
+  db.WritesRefused = true;
+}
+
 Text OpenFailureText(const DatabaseFile& db) {
   const int32_t code = db.LastError != 0 ? db.LastError : kFileNotFound;
   const Text& reason = IoErrorTexts(code);

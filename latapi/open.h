@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "common/text.h"
@@ -12,6 +13,7 @@
 namespace lat {
 
 class DatabaseFile;
+class File;
 
 // The longest file name a database can be opened by: what a link stores and the window takes.
 inline constexpr size_t kMaxFileNameLength = 255;
@@ -29,6 +31,9 @@ void Open(DatabaseFile& db, std::string_view name, OpenPolicy policy = OpenPolic
 // of LastError (io_errors.h), "feilkode <code>" for a code without one, and the text of a file
 // not found when the Open set no code (creating it was not allowed).
 Text OpenFailureText(const DatabaseFile& db);
+// Prepares db for a file already open that no name leads to (one being made, read before it is
+// written), view-only and never written: the cursor on the root.
+void OpenAttached(DatabaseFile& db, std::unique_ptr<File> file, std::string_view name);
 // Closes the file; LastError holds the result (103 when no file was open).
 void Close(DatabaseFile& db);
 // Follows the database link of the current record into the other database, opened with
