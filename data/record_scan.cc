@@ -17,10 +17,23 @@ namespace {
 // processor's cache between the two.
 constexpr int64_t kChunk = int64_t{1} << 20;
 
-// The first whole magic in [at, end), or null.
+// The first whole magic in [at, end), or null. Its length byte is rare in most data, and a
+// search for one byte runs several times faster than one for the text; where it is common (a
+// file made to be slow) the rest of the piece goes to the search for the text, which is linear
+// whatever the bytes.
 const uint8_t* FindMagic(const uint8_t* at, const uint8_t* end) {
+  constexpr int kFalseHitsAllowed = 64;
+  const auto* magic = reinterpret_cast<const uint8_t*>(kStoredMagic);
+  for (int false_hits = 0; end - at >= kStoredMagicSize && false_hits < kFalseHitsAllowed;) {
+    const auto* hit = static_cast<const uint8_t*>(
+        std::memchr(at, magic[0], static_cast<size_t>(end - at - kStoredMagicSize + 1)));
+    if (hit == nullptr) return nullptr;
+    if (std::memcmp(hit + 1, magic + 1, kStoredMagicSize - 1) == 0) return hit;
+    at = hit + 1;
+    ++false_hits;
+  }
+  if (end - at < kStoredMagicSize) return nullptr;
 #ifdef _WIN32
-  static const auto* magic = reinterpret_cast<const uint8_t*>(kStoredMagic);
   static const std::boyer_moore_horspool_searcher searcher(magic, magic + kStoredMagicSize);
   const uint8_t* hit = std::search(at, end, searcher);
   return hit != end ? hit : nullptr;
@@ -28,6 +41,38 @@ const uint8_t* FindMagic(const uint8_t* at, const uint8_t* end) {
   return static_cast<const uint8_t*>(
       memmem(at, static_cast<size_t>(end - at), kStoredMagic, kStoredMagicSize));
 #endif
+}
+
+// The scan over bytes that read(pos, dst, n) copies out; false when a read fails, *found then
+// holding the records before it.
+bool Scan(int64_t size, const std::function<bool(int64_t, uint8_t*, int64_t)>& read,
+          const std::function<bool(int64_t)>& progress, std::vector<int32_t>* found) {
+  if (size < kPointerRecordSize) return true;
+  // A chunk and the rest of a record that starts at its last byte.
+  std::string buffer(static_cast<size_t>(kChunk + kPointerRecordSize), '\0');
+  constexpr int64_t kMagicAt = pointer_offset::kMagic;
+  for (int64_t start = 0; start + kPointerRecordSize <= size; start += kChunk) {
+    if (progress && !progress(start)) break;
+    const int64_t n = std::min<int64_t>(kChunk + kPointerRecordSize - 1, size - start);
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(buffer.data());
+    if (!read(start, bytes, n)) return false;
+    // Records that start in this chunk: their magic lies in [kMagicAt, kChunk + kMagicAt).
+    const int64_t last_start = std::min<int64_t>(kChunk, n - kPointerRecordSize + 1);
+    const uint8_t* at = bytes + kMagicAt;
+    const uint8_t* end = bytes + last_start + kMagicAt - 1 + kStoredMagicSize;
+    while (at < end) {
+      const uint8_t* hit = FindMagic(at, end);
+      if (hit == nullptr) break;
+      const uint8_t* record = hit - kMagicAt;
+      const int64_t pos = start + (record - bytes);
+      if (DecodeFixed32(record) == static_cast<uint32_t>(kPointerRecordSize) &&
+          static_cast<int64_t>(static_cast<int32_t>(DecodeFixed32(record + 4))) == pos) {
+        found->push_back(static_cast<int32_t>(pos));
+      }
+      at = hit + 1;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -43,34 +88,23 @@ bool ReadFileBytes(DatabaseFile& db, int64_t pos, void* dst, int64_t n) {
 std::vector<int32_t> ScanPointerRecords(DatabaseFile& db,
                                         const std::function<bool(int64_t)>& progress) {
   std::vector<int32_t> found;
-  const int64_t size = db.AppendPos();
-  if (size < kPointerRecordSize) return found;
   const ReadView view = db.View();
-  // A chunk and the rest of a record that starts at its last byte.
-  std::string buffer(static_cast<size_t>(kChunk + kPointerRecordSize), '\0');
-  constexpr int64_t kMagicAt = pointer_offset::kMagic;
-  for (int64_t start = 0; start + kPointerRecordSize <= size; start += kChunk) {
-    if (progress && !progress(start)) break;
-    const int64_t n = std::min<int64_t>(kChunk + kPointerRecordSize - 1, size - start);
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(buffer.data());
-    if (!view.Copy(start, bytes, n) && !ReadFileBytes(db, start, bytes, n)) break;
-    // Records that start in this chunk: their magic lies in [kMagicAt, kChunk + kMagicAt).
-    const int64_t last_start = std::min<int64_t>(kChunk, n - kPointerRecordSize + 1);
-    const uint8_t* at = bytes + kMagicAt;
-    const uint8_t* end = bytes + last_start + kMagicAt - 1 + kStoredMagicSize;
-    while (at < end) {
-      const uint8_t* hit = FindMagic(at, end);
-      if (hit == nullptr) break;
-      const uint8_t* record = hit - kMagicAt;
-      const int64_t pos = start + (record - bytes);
-      if (DecodeFixed32(record) == static_cast<uint32_t>(kPointerRecordSize) &&
-          static_cast<int64_t>(static_cast<int32_t>(DecodeFixed32(record + 4))) == pos) {
-        found.push_back(static_cast<int32_t>(pos));
-      }
-      at = hit + 1;
-    }
-  }
+  Scan(
+      db.AppendPos(),
+      [&](int64_t pos, uint8_t* bytes, int64_t n) {
+        return view.Copy(pos, bytes, n) || ReadFileBytes(db, pos, bytes, n);
+      },
+      progress, &found);
   return found;
+}
+
+bool ScanPointerRecordsInView(const ReadView& view, std::vector<int32_t>* found) {
+  found->clear();
+  return view.ok() &&
+         Scan(
+             view.size(),
+             [&](int64_t pos, uint8_t* bytes, int64_t n) { return view.Copy(pos, bytes, n); }, {},
+             found);
 }
 
 }  // namespace lat

@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+#include "latapi/read_view.h"
+
 namespace lat {
 
 class DatabaseFile;
@@ -26,6 +28,9 @@ bool ReadFileBytes(DatabaseFile& db, int64_t pos, void* dst, int64_t n);
 // now and then, and ends the scan early by returning false.
 std::vector<int32_t> ScanPointerRecords(DatabaseFile& db,
                                         const std::function<bool(int64_t)>& progress = {});
+// The same from the map alone, which any thread may read: false when there is none or a copy
+// from it fails (a file cut meanwhile), and the scan must be made through the engine.
+bool ScanPointerRecordsInView(const ReadView& view, std::vector<int32_t>* found);
 
 }  // namespace lat
 

@@ -16,6 +16,7 @@
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
 #include "latapi/record_builder.h"
+#include "tests/support/memory_file_system.h"
 #include "tests/support/test_db.h"
 
 namespace lat {
@@ -285,6 +286,32 @@ TEST(RecordScanTest, FindsEveryWholeRecordAndNothingThatOnlyLooksLikeOne) {
   ASSERT_TRUE(AttachExistingDatabase(db, "scan.pdb", AccessMode::kReadOnly));
   std::vector<int32_t> expected = {0};
   for (const auto& [pos, entry] : original.entries_) expected.push_back(pos);
+  EXPECT_EQ(ScanPointerRecords(db), expected);
+}
+
+TEST(RecordScanTest, FindsTheRecordsAmongBytesMadeToLookLikeTheirMagic) {
+  // Megabytes of the magic's length byte and of magics cut short, the records among them on both
+  // sides of the scan's pieces: the search for the byte gives way to the search for the text.
+  std::string bytes(3 << 20, '\x1f');
+  const std::string near(kStoredMagic, kStoredMagicSize - 1);
+  for (size_t at = 4096; at + 64 < bytes.size(); at += 1000) bytes.replace(at, near.size(), near);
+  std::vector<int32_t> expected = {0};
+  for (const int32_t pos : {1000, (1 << 20) - 130, (1 << 20) + 200, (2 << 20) + 77, (3 << 20) - 256}) {
+    expected.push_back(pos);
+  }
+  for (const int32_t pos : expected) {
+    PointerRecord r;
+    r.SetLength(kPointerRecordSize);
+    r.SetPos(pos);
+    r.SetMagic();
+    bytes.replace(static_cast<size_t>(pos), kPointerRecordSize,
+                  reinterpret_cast<const char*>(r.data()), kPointerRecordSize);
+  }
+  testing::MemoryFileSystem fs;
+  fs.Install();
+  fs.SetContents("magic.pdb", bytes);
+  DatabaseFile db;
+  ASSERT_TRUE(AttachExistingDatabase(db, "magic.pdb", AccessMode::kReadOnly));
   EXPECT_EQ(ScanPointerRecords(db), expected);
 }
 

@@ -1,7 +1,11 @@
 #include "viewer/cli/check.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "data/file_check.h"
 #include "data/ordered_work.h"
@@ -18,6 +22,45 @@ namespace {
 
 // More helpers than this only contend for the system's locks.
 constexpr int kPagesThreads = 4;
+
+// ScanPointerRecords, on a thread of its own from the map when a helper pays, else (or when that
+// scan could not read the map whole) on the caller's at Found.
+class UnreachedScan {
+ public:
+  explicit UnreachedScan(DatabaseFile& db) : db_(db) {
+    const ReadView view = db.View();
+    if (FormatThreads() < 1 || !view.ok()) return;
+    try {
+      thread_ = StartWorkThread([this, view] {
+        try {
+          whole_ = ScanPointerRecordsInView(view, &found_);
+        } catch (const std::bad_alloc&) {
+          whole_ = false;  // Found tries again
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: Found scans.
+    }
+  }
+  ~UnreachedScan() {
+    if (thread_.joinable()) thread_.join();
+  }
+  UnreachedScan(const UnreachedScan&) = delete;
+  UnreachedScan& operator=(const UnreachedScan&) = delete;
+
+  const std::vector<int32_t>& Found() {
+    if (thread_.joinable()) thread_.join();
+    if (!whole_) found_ = ScanPointerRecords(db_);
+    whole_ = true;
+    return found_;
+  }
+
+ private:
+  DatabaseFile& db_;
+  std::thread thread_;
+  bool whole_ = false;
+  std::vector<int32_t> found_;
+};
 
 }  // namespace
 
@@ -36,6 +79,9 @@ int CheckCommand(const std::vector<Text>& args, std::ostream& out, std::ostream&
     // cores while the walk runs. One helper even on one CPU: the system enters a piece of
     // pages at a time for less than the walk's faults one page at a time cost.
     PagesAhead pages(db.View(), std::clamp(FormatThreads(), 1, kPagesThreads));
+    // The scan for records no link reaches any more reads every byte of the file: on a core of
+    // its own while the walk runs, where there is one.
+    UnreachedScan scan(db);
     ProgressLine progress("lattisan check", out);
     FileCheck check(db, [&](const std::string& line) {
       progress.BeforeOutput();
@@ -54,7 +100,7 @@ int CheckCommand(const std::vector<Text>& args, std::ostream& out, std::ostream&
       }
     }
     // Records no link reaches any more, which recover brings back.
-    for (const int32_t pos : ScanPointerRecords(db)) unreached += reached.Contains(pos) ? 0 : 1;
+    for (const int32_t pos : scan.Found()) unreached += reached.Contains(pos) ? 0 : 1;
     check.Finish();
     problems = check.problems();
     visited = check.visited();
