@@ -13,8 +13,8 @@
 namespace lat {
 namespace {
 
-// Large enough that the copy and the search run at memory speed, small enough to stay in the
-// processor's cache between the two.
+// Large enough that the search runs at memory speed; a chunk that must be copied stays in the
+// processor's cache for the search.
 constexpr int64_t kChunk = int64_t{1} << 20;
 
 // The first whole magic in [at, end), or null. Its length byte is rare in most data, and a
@@ -43,34 +43,47 @@ const uint8_t* FindMagic(const uint8_t* at, const uint8_t* end) {
 #endif
 }
 
-// The scan over bytes that read(pos, dst, n) copies out; false when a read fails, *found then
-// holding the records before it.
-bool Scan(int64_t size, const std::function<bool(int64_t, uint8_t*, int64_t)>& read,
+// Adds the records that start in the chunk at `start`: its n bytes are at bytes.
+void SearchChunk(const uint8_t* bytes, int64_t start, int64_t n, std::vector<int32_t>* found) {
+  constexpr int64_t kMagicAt = pointer_offset::kMagic;
+  // Records that start in this chunk: their magic lies in [kMagicAt, kChunk + kMagicAt).
+  const int64_t last_start = std::min<int64_t>(kChunk, n - kPointerRecordSize + 1);
+  const uint8_t* at = bytes + kMagicAt;
+  const uint8_t* end = bytes + last_start + kMagicAt - 1 + kStoredMagicSize;
+  while (at < end) {
+    const uint8_t* hit = FindMagic(at, end);
+    if (hit == nullptr) break;
+    const uint8_t* record = hit - kMagicAt;
+    const int64_t pos = start + (record - bytes);
+    if (DecodeFixed32(record) == static_cast<uint32_t>(kPointerRecordSize) &&
+        static_cast<int64_t>(static_cast<int32_t>(DecodeFixed32(record + 4))) == pos) {
+      found->push_back(static_cast<int32_t>(pos));
+    }
+    at = hit + 1;
+  }
+}
+
+// The scan, the bytes of each chunk searched where the map holds them and copied through read
+// (pos, dst, n) where it does not; false when read fails, *found then holding the records
+// before it.
+bool Scan(const ReadView& view, int64_t size,
+          const std::function<bool(int64_t, uint8_t*, int64_t)>& read,
           const std::function<bool(int64_t)>& progress, std::vector<int32_t>* found) {
   if (size < kPointerRecordSize) return true;
-  // A chunk and the rest of a record that starts at its last byte.
-  std::string buffer(static_cast<size_t>(kChunk + kPointerRecordSize), '\0');
-  constexpr int64_t kMagicAt = pointer_offset::kMagic;
+  std::string buffer;  // a chunk and the rest of a record that starts at its last byte
   for (int64_t start = 0; start + kPointerRecordSize <= size; start += kChunk) {
     if (progress && !progress(start)) break;
     const int64_t n = std::min<int64_t>(kChunk + kPointerRecordSize - 1, size - start);
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(buffer.data());
-    if (!read(start, bytes, n)) return false;
-    // Records that start in this chunk: their magic lies in [kMagicAt, kChunk + kMagicAt).
-    const int64_t last_start = std::min<int64_t>(kChunk, n - kPointerRecordSize + 1);
-    const uint8_t* at = bytes + kMagicAt;
-    const uint8_t* end = bytes + last_start + kMagicAt - 1 + kStoredMagicSize;
-    while (at < end) {
-      const uint8_t* hit = FindMagic(at, end);
-      if (hit == nullptr) break;
-      const uint8_t* record = hit - kMagicAt;
-      const int64_t pos = start + (record - bytes);
-      if (DecodeFixed32(record) == static_cast<uint32_t>(kPointerRecordSize) &&
-          static_cast<int64_t>(static_cast<int32_t>(DecodeFixed32(record + 4))) == pos) {
-        found->push_back(static_cast<int32_t>(pos));
-      }
-      at = hit + 1;
+    const size_t before = found->size();
+    if (view.LookAt(start, n, [&](const uint8_t* bytes) { SearchChunk(bytes, start, n, found); })) {
+      continue;
     }
+    found->resize(before);  // what a cut map showed
+    if (!read) return false;
+    buffer.resize(static_cast<size_t>(kChunk + kPointerRecordSize));
+    auto* bytes = reinterpret_cast<uint8_t*>(buffer.data());
+    if (!read(start, bytes, n)) return false;
+    SearchChunk(bytes, start, n, found);
   }
   return true;
 }
@@ -88,23 +101,16 @@ bool ReadFileBytes(DatabaseFile& db, int64_t pos, void* dst, int64_t n) {
 std::vector<int32_t> ScanPointerRecords(DatabaseFile& db,
                                         const std::function<bool(int64_t)>& progress) {
   std::vector<int32_t> found;
-  const ReadView view = db.View();
   Scan(
-      db.AppendPos(),
-      [&](int64_t pos, uint8_t* bytes, int64_t n) {
-        return view.Copy(pos, bytes, n) || ReadFileBytes(db, pos, bytes, n);
-      },
+      db.View(), db.AppendPos(),
+      [&](int64_t pos, uint8_t* bytes, int64_t n) { return ReadFileBytes(db, pos, bytes, n); },
       progress, &found);
   return found;
 }
 
 bool ScanPointerRecordsInView(const ReadView& view, std::vector<int32_t>* found) {
   found->clear();
-  return view.ok() &&
-         Scan(
-             view.size(),
-             [&](int64_t pos, uint8_t* bytes, int64_t n) { return view.Copy(pos, bytes, n); }, {},
-             found);
+  return view.ok() && Scan(view, view.size(), {}, {}, found);
 }
 
 }  // namespace lat

@@ -61,6 +61,20 @@ class MappedRegion {
     // from then on.
     return !guard.faulted && !cut_.load(std::memory_order_acquire);
   }
+  // Runs look(bytes) on the n bytes at pos in the map itself, guarded as CopyOut is, for a search
+  // that need not copy what it reads; look reads nothing outside them. False when the file
+  // turned out shorter: the missing pages read as zeros to look then, as they do to a copy.
+  template <typename Look>
+  bool LookAt(int64_t pos, size_t n, Look&& look) const {
+    using mapped_region_internal::active_copy;
+    mapped_region_internal::CopyGuard guard{base_ + pos, base_ + pos + n, false, &cut_};
+    active_copy = &guard;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    look(guard.begin);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    active_copy = nullptr;
+    return !guard.faulted && !cut_.load(std::memory_order_acquire);
+  }
   // True once a copy, on any thread, met a page the file no longer holds.
   bool cut() const {
     return cut_.load(std::memory_order_acquire);
@@ -82,7 +96,9 @@ class MappedRegion {
 
   // The same for the one line of pos, which must lie inside the map. Inlined always: a call
   // that only hints is dropped as doing nothing.
-  [[gnu::always_inline]] void PrefetchLine(int64_t pos) const { __builtin_prefetch(base_ + pos); }
+  [[gnu::always_inline]] void PrefetchLine(int64_t pos) const {
+    __builtin_prefetch(base_ + pos);
+  }
 
  private:
   const uint8_t* base_ = nullptr;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "latapi/mapped_region.h"
 
@@ -49,6 +50,13 @@ class ReadView {
   bool Copy(int64_t pos, void* dst, int64_t n) const {
     return pos >= 0 && n >= 0 && n <= size_ - pos &&
            map_->CopyOut(pos, dst, static_cast<size_t>(n));
+  }
+  // Runs look(bytes) on [pos, pos + n) in the map itself, for a search that need not copy
+  // (MappedRegion::LookAt); false as Copy is, what look found then not to be trusted.
+  template <typename Look>
+  bool LookAt(int64_t pos, int64_t n, Look&& look) const {
+    return pos >= 0 && n >= 0 && n <= size_ - pos &&
+           map_->LookAt(pos, static_cast<size_t>(n), std::forward<Look>(look));
   }
 
  private:

@@ -146,6 +146,11 @@ TEST_F(MappedReadTest, AViewKeepsItsMapAndSurvivesACut) {
   buffer_.fill(0xEE);
   EXPECT_FALSE(view.Copy(40000, buffer_.data(), 256));
   EXPECT_TRUE(Holds(0, 256, 0));
+  // A search in the map itself meets the cut as a copy does: zeros, and no fault.
+  bool zeros = false;
+  EXPECT_FALSE(view.LookAt(
+      50000, 256, [&](const uint8_t* bytes) { zeros = bytes[0] == 0 && bytes[255] == 0; }));
+  EXPECT_TRUE(zeros);
   // The page that faulted reads as zeros now, and no copy from the view is trusted any more;
   // the reader, which maps the file afresh, still reads what is left.
   EXPECT_FALSE(view.Copy(40000, buffer_.data(), 256));
