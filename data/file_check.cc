@@ -69,18 +69,14 @@ std::string BlockProblem(DatabaseFile& db, int32_t link, int64_t size, const Rea
   return {};
 }
 
-std::vector<std::string> DefinitionProblems(DatabaseFile& db, int32_t link, const ReadView& view,
-                                            std::optional<Text>* parent) {
-  std::vector<std::string> problems;
-  DefinitionHeader header;
-  ReadAt(db, view, link, header.data(), kBlockHeaderSize);
+namespace {
+
+// What does not add up among the entries of the definition block at link, whose header is
+// given: ValueLength against the entries' bytes, Inherits against their parent references.
+void EntryProblems(DatabaseFile& db, int32_t link, const ReadView& view,
+                   const DefinitionHeader& header, std::optional<Text>* parent,
+                   std::vector<std::string>* problems) {
   const int64_t count = header.FieldCount();
-  const int64_t expected = kBlockHeaderSize + kFieldDefinitionSize * count;
-  if (header.Length() != expected) {
-    problems.push_back("definisjonen har Length " + std::to_string(header.Length()) + ", men " +
-                       std::to_string(count) + " felt gir " + std::to_string(expected));
-    return problems;
-  }
   int64_t bytes = 0;
   int64_t references = 0;
   FieldDefinition first;
@@ -93,17 +89,52 @@ std::vector<std::string> DefinitionProblems(DatabaseFile& db, int32_t link, cons
     if (entry.FieldType() == kParentReferenceType) ++references;
   }
   if (header.ValueLength() != bytes) {
-    problems.push_back("definisjonen har ValueLength " + std::to_string(header.ValueLength()) +
-                       ", men feltene har " + std::to_string(bytes) + " byte");
+    problems->push_back("definisjonen har ValueLength " + std::to_string(header.ValueLength()) +
+                        ", men feltene har " + std::to_string(bytes) + " byte");
   }
   if (header.Inherits() != (references > 0 ? 1 : 0)) {
-    problems.push_back("definisjonen har Inherits " + std::to_string(header.Inherits()) + ", men " +
-                       std::to_string(references) + " foreldrereferanser");
+    problems->push_back("definisjonen har Inherits " + std::to_string(header.Inherits()) +
+                        ", men " + std::to_string(references) + " foreldrereferanser");
   } else if (references > 0 && first.FieldType() != kParentReferenceType) {
-    problems.push_back("definisjonen arver, men første felt er ingen foreldrereferanse");
+    problems->push_back("definisjonen arver, men første felt er ingen foreldrereferanse");
   }
   if (count > 0 && first.FieldType() == kParentReferenceType) *parent = first.FieldName();
+}
+
+int64_t LengthForEntries(const DefinitionHeader& header) {
+  return kBlockHeaderSize + int64_t{kFieldDefinitionSize} * header.FieldCount();
+}
+
+}  // namespace
+
+std::vector<std::string> DefinitionProblems(DatabaseFile& db, int32_t link, const ReadView& view,
+                                            std::optional<Text>* parent) {
+  std::vector<std::string> problems;
+  DefinitionHeader header;
+  ReadAt(db, view, link, header.data(), kBlockHeaderSize);
+  const int64_t expected = LengthForEntries(header);
+  if (header.Length() != expected) {
+    problems.push_back("definisjonen har Length " + std::to_string(header.Length()) + ", men " +
+                       std::to_string(header.FieldCount()) + " felt gir " +
+                       std::to_string(expected));
+    return problems;
+  }
+  EntryProblems(db, link, view, header, parent, &problems);
   return problems;
+}
+
+int64_t MendedDefinitionLength(DatabaseFile& db, int32_t link, int64_t size, const ReadView& view,
+                               std::optional<Text>* parent) {
+  DefinitionHeader header;
+  if (link < 0 || int64_t{link} + kBlockHeaderSize > size ||
+      !ReadAt(db, view, link, header.data(), kBlockHeaderSize)) {
+    return 0;
+  }
+  const int64_t expected = LengthForEntries(header);
+  if (int64_t{link} + expected > size) return 0;
+  std::vector<std::string> problems;
+  EntryProblems(db, link, view, header, parent, &problems);
+  return problems.empty() ? expected : 0;
 }
 
 class FileCheck::Impl {

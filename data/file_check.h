@@ -62,6 +62,13 @@ std::string BlockProblem(DatabaseFile& db, int32_t link, int64_t size, const Rea
 std::vector<std::string> DefinitionProblems(DatabaseFile& db, int32_t link, const ReadView& view,
                                             std::optional<Text>* parent);
 
+// The Length the definition block at link has when its fields, as many as it counts, lie whole
+// inside the file and add up, whatever Length it holds: a block only that Length is wrong about
+// can be written again sound, and the engine reads it as it is. 0 when it cannot. *parent as for
+// DefinitionProblems.
+int64_t MendedDefinitionLength(DatabaseFile& db, int32_t link, int64_t size, const ReadView& view,
+                               std::optional<Text>* parent);
+
 // The line check ends with when the file holds pointer records no link reaches: how many, and
 // that recover finds them. Empty for none.
 std::string UnreachedSummary(int64_t unreached);

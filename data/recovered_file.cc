@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "data/file_check.h"
@@ -31,6 +32,7 @@ struct Layout {
   int64_t alt_header = 0;
   int64_t prefix = 0;
   int64_t data = 0;
+  bool mended = false;  // a definition block written with the Length its fields need
 
   int64_t size() const { return kPointerRecordSize + header + alt_header + prefix + data; }
 };
@@ -88,6 +90,7 @@ class Writer {
         view_(db.View()) {}
 
   bool Run(const std::function<bool()>& go_on, std::string* error) {
+    FindDefinitionTargets();
     if (!Plan(go_on, error)) return false;
     OpenAttached(planned_, std::make_unique<PlannedFile>(*this), "planned.pdb");
     while (DropDefinitionsWithoutParent()) {
@@ -183,6 +186,18 @@ class Writer {
     return true;
   }
 
+  // The records some DefinitionLink names, by their old positions.
+  void FindDefinitionTargets() {
+    for (const RecoveredRecord& r : records_) {
+      uint8_t stored[4] = {};
+      if (!ReadFileBytes(db_, int64_t{r.pos} + pointer_offset::kDefinitionLink, stored, 4))
+        continue;
+      if (const auto link = static_cast<int32_t>(DecodeFixed32(stored)); link > 0) {
+        definition_targets_.insert(link);
+      }
+    }
+  }
+
   size_t Slot(int32_t parent) const {
     if (parent == RecoveredRecord::kTopLevel) return records_.size();
     if (parent == RecoveredRecord::kLostAndFound) return records_.size() + 1;
@@ -213,29 +228,41 @@ class Writer {
     if (r.HeaderLink() != 0) layout.header = kHeaderRecordSize;
     if (r.AltHeaderLink() != 0) layout.alt_header = kHeaderRecordSize;
     if (r.PrefixLink() != 0) layout.prefix = BlockLength(r.PrefixLink());
-    if (r.DataLink() != 0 && r.ContentKind() == kKeyValueKind) {
+    if (r.ContentKind() == kDefinitionKind ||
+        (r.DataLink() == 0 && definition_targets_.count(records_[i].pos) != 0)) {
+      PlaceDefinition(i, &layout);
+    } else if (r.DataLink() != 0 && r.ContentKind() == kKeyValueKind) {
       layout.data = kHeaderRecordSize;
     } else if (r.DataLink() != 0) {
-      if (r.ContentKind() == kDefinitionKind &&
-          (without_parent_.count(i) != 0 || !SoundDefinitionBlock(r.DataLink(), nullptr))) {
-        r.SetDataLink(0);
-      } else {
-        layout.data = BlockLength(r.DataLink());
-      }
+      layout.data = BlockLength(r.DataLink());
     }
     return layout;
+  }
+
+  // A definition's block in the new file: as it stands, or with the Length its fields need when
+  // that is all it is wrong about (the engine reads a definition's fields whatever its Length,
+  // so the old file shows them); none when its fields do not add up or lie past the end, or the
+  // new tree lacks its parent. Also for a record of another kind that a DefinitionLink names
+  // and whose block would be left out: the engine reads it as a definition all the same.
+  void PlaceDefinition(size_t i, Layout* layout) {
+    PointerRecord& r = layout->image;
+    uint8_t stored[4] = {};
+    ReadFileBytes(db_, int64_t{records_[i].pos} + pointer_offset::kDataLink, stored, 4);
+    const auto link = static_cast<int32_t>(DecodeFixed32(stored));
+    r.SetDataLink(0);
+    if (link <= 0 || without_parent_.count(i) != 0) return;
+    std::optional<Text> parent;
+    const int64_t length = MendedDefinitionLength(db_, link, size_, view_, &parent);
+    if (length == 0) return;
+    r.SetDataLink(link);
+    layout->data = length;
+    layout->mended = length != BlockLength(link);
   }
 
   int64_t BlockLength(int32_t link) {
     BlockHeader header;
     ReadFileBytes(db_, link, header.data(), kBlockHeaderSize);
     return header.Length();
-  }
-
-  // A definition block whose counts add up; *parent the name it inherits from, if any.
-  bool SoundDefinitionBlock(int32_t link, std::optional<Text>* parent) {
-    std::optional<Text> named;
-    return DefinitionProblems(db_, link, view_, parent != nullptr ? parent : &named).empty();
   }
 
   // Takes the block from each definition whose parent the new file would not find, as check
@@ -248,7 +275,7 @@ class Writer {
       const PointerRecord& r = layout.image;
       if (r.ContentKind() != kDefinitionKind || r.DataLink() == 0) continue;
       std::optional<Text> parent;
-      SoundDefinitionBlock(r.DataLink(), &parent);
+      MendedDefinitionLength(db_, r.DataLink(), size_, view_, &parent);
       if (!parent) continue;
       planned_.Datapointer.Load(NewPos(static_cast<int32_t>(i)));
       if (FindDefinition(planned_, *parent).Length() != 0) continue;
@@ -367,6 +394,12 @@ class Writer {
     if (layout.prefix != 0) image->CopyOf(old.PrefixLink(), layout.prefix);
     if (layout.data != 0 && old.ContentKind() == kKeyValueKind) {
       MakeHeader(old.DataLink(), pos, image);
+    } else if (layout.mended) {
+      DefinitionHeader header;
+      ReadFileBytes(db_, old.DataLink(), header.data(), kBlockHeaderSize);
+      header.SetLength(static_cast<uint32_t>(layout.data));
+      image->Make(header.data(), kBlockHeaderSize);
+      image->CopyOf(int64_t{old.DataLink()} + kBlockHeaderSize, layout.data - kBlockHeaderSize);
     } else if (layout.data != 0) {
       image->CopyOf(old.DataLink(), layout.data);
     }
@@ -448,6 +481,7 @@ class Writer {
   DatabaseFile planned_;  // the new file as PlannedFile shows it
   Image cached_;          // the image PlannedFile read last
   std::set<size_t> without_parent_;
+  std::unordered_set<int32_t> definition_targets_;
   std::unordered_map<int32_t, bool> same_;
   std::vector<uint8_t> buffer_;
   bool ok_ = true;

@@ -16,6 +16,7 @@
 #include "latapi/database_file.h"
 #include "latapi/definitions.h"
 #include "latapi/record_builder.h"
+#include "latapi/record_codes.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/test_db.h"
 
@@ -40,6 +41,16 @@ Entry Read(DatabaseFile& db) {
   const int32_t n = ReadData(db, data.data(), static_cast<int32_t>(data.size()));
   entry.data = n > 0 ? data.substr(0, static_cast<size_t>(n)) : std::string();
   return entry;
+}
+
+// The entries of the definition loaded last, as bytes; empty when none is.
+std::string FieldBytes(const DatabaseFile& db) {
+  std::string bytes;
+  if (!db.DefinitionBuffer.DefinitionsLoaded) return bytes;
+  for (const FieldDefinition& field : db.DefinitionBuffer.Fields) {
+    bytes.append(reinterpret_cast<const char*>(field.data()), kFieldDefinitionSize);
+  }
+  return bytes;
 }
 
 // Every record the links from the root reach, by position.
@@ -69,11 +80,11 @@ class Original {
     definitions_ = made[1];
     kunder_ = made[4];
     const int32_t v2 = made[7];
-    const int32_t kunde = AddDefinition(
+    kunde_ = AddDefinition(
         db_, "Kunde", {Field("Nummer", kIntegerType, 4, 7), Field("Navn", kStringType, 31, 20)});
     db_.Datapointer.Load(kunder_);
     for (int i = 1; i <= 20; ++i) {
-      customers_.push_back(AddDataRecord(db_, i == 1 ? kRight : kDown, kunde,
+      customers_.push_back(AddDataRecord(db_, i == 1 ? kRight : kDown, kunde_,
                                          Values().Integer(i).String("K" + std::to_string(i), 31)));
     }
     db_.Datapointer.Load(v2);
@@ -87,6 +98,7 @@ class Original {
   DatabaseFile db_;
   int32_t definitions_ = 0;
   int32_t kunder_ = 0;
+  int32_t kunde_ = 0;  // the definition
   std::vector<int32_t> customers_;
   std::map<int32_t, Entry> entries_;
   std::string bytes_;
@@ -140,6 +152,12 @@ const Damage kDamages[] = {
     {"DefinitionRecordLost",
      [](const Original& o, std::string& b) {
        Put32(b, o.definitions_ + pointer_offset::kRight, 0);
+       return std::set<int32_t>{};
+     }},
+    {"DefinitionLengthWrong",
+     [](const Original& o, std::string& b) {
+       // Past the end of the file; the fields it counts are whole, and the engine reads them.
+       Put32(b, Get32(b, o.kunde_ + pointer_offset::kDataLink), 0x7ffffff0);
        return std::set<int32_t>{};
      }},
     {"RootLost",
@@ -245,7 +263,23 @@ TEST_P(RecoveryTest, EverySurvivingRecordIsFoundInItsPlaceAndTheNewFileIsSound) 
     source.Datapointer.Load(old);
     const Entry kept = Read(source);
     EXPECT_EQ(entry.name, kept.name) << old;
-    EXPECT_EQ(entry.data, kept.data) << old;
+    if (record.ContentKind() == kDefinitionKind) {
+      // A definition's block holds its fields: what a wrong Length reached past them is not kept.
+      EXPECT_EQ(entry.data, kept.data.substr(0, entry.data.size())) << old;
+    } else {
+      EXPECT_EQ(entry.data, kept.data) << old;
+    }
+    // Where the old file loads a definition for the record, the new one loads the same fields.
+    if (source.Datapointer.Current.DefinitionLink() > 0) {
+      LoadDefinitionOfCurrent(source);
+      if (source.DefinitionBuffer.DefinitionsLoaded) {
+        const std::string fields = FieldBytes(source);
+        ASSERT_GT(record.DefinitionLink(), 0) << old;
+        fresh.Datapointer.Current = record;  // check.Visit moved the cursor
+        LoadDefinitionOfCurrent(fresh);
+        EXPECT_EQ(FieldBytes(fresh), fields) << old;
+      }
+    }
     if (kept.name == known->second.name) continue;  // else its header did not survive
     EXPECT_EQ(kept.name, "") << old;
   }
@@ -296,7 +330,8 @@ TEST(RecordScanTest, FindsTheRecordsAmongBytesMadeToLookLikeTheirMagic) {
   const std::string near(kStoredMagic, kStoredMagicSize - 1);
   for (size_t at = 4096; at + 64 < bytes.size(); at += 1000) bytes.replace(at, near.size(), near);
   std::vector<int32_t> expected = {0};
-  for (const int32_t pos : {1000, (1 << 20) - 130, (1 << 20) + 200, (2 << 20) + 77, (3 << 20) - 256}) {
+  for (const int32_t pos :
+       {1000, (1 << 20) - 130, (1 << 20) + 200, (2 << 20) + 77, (3 << 20) - 256}) {
     expected.push_back(pos);
   }
   for (const int32_t pos : expected) {
