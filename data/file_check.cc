@@ -321,8 +321,7 @@ class FileCheck::Impl {
       if (!MaySearch()) return;
       known = parents_.emplace(parent, FindDefinition(db_, parent).Length() != 0).first;
     }
-    if (!known->second)
-      Report(pos, "", 0, "foreldredefinisjonen " + Quoted(parent) + " finnes ikke");
+    if (!known->second) Report(pos, "", 0, kParentNotFound + Quoted(parent) + " finnes ikke");
   }
 
   bool MaySearch() {

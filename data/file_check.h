@@ -18,9 +18,11 @@ namespace lat {
 
 class DatabaseFile;
 
-// How a problem of a record whose values run past its data block begins: the file holds no more
-// of them, so recover takes such a record over as it stands and check names it again.
+// How the problems begin that recover takes over as they stand, since the file holds no more
+// than that (check names them again in its new file): a record whose values run past its data
+// block, a definition whose parent is not found.
 inline constexpr char kValuesPastBlock[] = "verdiene går forbi slutten av datablokken";
+inline constexpr char kParentNotFound[] = "foreldredefinisjonen ";
 
 class FileCheck {
  public:

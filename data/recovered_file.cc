@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -93,9 +92,6 @@ class Writer {
     FindDefinitionTargets();
     if (!Plan(go_on, error)) return false;
     OpenAttached(planned_, std::make_unique<PlannedFile>(*this), "planned.pdb");
-    while (DropDefinitionsWithoutParent()) {
-      if (!Plan(go_on, error)) return false;
-    }
     buffer_.reserve(kBufferSize);
     Image image;
     Write(Compose(kRoot, &image));
@@ -241,16 +237,17 @@ class Writer {
 
   // A definition's block in the new file: as it stands, or with the Length its fields need when
   // that is all it is wrong about (the engine reads a definition's fields whatever its Length,
-  // so the old file shows them); none when its fields do not add up or lie past the end, or the
-  // new tree lacks its parent. Also for a record of another kind that a DefinitionLink names
-  // and whose block would be left out: the engine reads it as a definition all the same.
+  // so the old file shows them); none when its fields do not add up or lie past the end. One
+  // whose parent is lost keeps its block, so that its records keep their values: check names it
+  // again. Also for a record of another kind that a DefinitionLink names and whose block would
+  // be left out: the engine reads it as a definition all the same.
   void PlaceDefinition(size_t i, Layout* layout) {
     PointerRecord& r = layout->image;
     uint8_t stored[4] = {};
     ReadFileBytes(db_, int64_t{records_[i].pos} + pointer_offset::kDataLink, stored, 4);
     const auto link = static_cast<int32_t>(DecodeFixed32(stored));
     r.SetDataLink(0);
-    if (link <= 0 || without_parent_.count(i) != 0) return;
+    if (link <= 0) return;
     std::optional<Text> parent;
     const int64_t length = MendedDefinitionLength(db_, link, size_, view_, &parent);
     if (length == 0) return;
@@ -263,26 +260,6 @@ class Writer {
     BlockHeader header;
     ReadFileBytes(db_, link, header.data(), kBlockHeaderSize);
     return header.Length();
-  }
-
-  // Takes the block from each definition whose parent the new file would not find, as check
-  // looks for it from the definition's own record; true when any was taken, and the plan must
-  // be made again. Taking one may lose the parent of another: the caller repeats until none.
-  bool DropDefinitionsWithoutParent() {
-    bool dropped = false;
-    for (size_t i = 0; i < records_.size(); ++i) {
-      const Layout layout = LayoutOf(i);
-      const PointerRecord& r = layout.image;
-      if (r.ContentKind() != kDefinitionKind || r.DataLink() == 0) continue;
-      std::optional<Text> parent;
-      MendedDefinitionLength(db_, r.DataLink(), size_, view_, &parent);
-      if (!parent) continue;
-      planned_.Datapointer.Load(NewPos(static_cast<int32_t>(i)));
-      if (FindDefinition(planned_, *parent).Length() != 0) continue;
-      without_parent_.insert(i);
-      dropped = true;
-    }
-    return dropped;
   }
 
   // What the engine loads as the definition of the cursor's record, to compare.
@@ -480,7 +457,6 @@ class Writer {
   int64_t planned_size_ = 0;
   DatabaseFile planned_;  // the new file as PlannedFile shows it
   Image cached_;          // the image PlannedFile read last
-  std::set<size_t> without_parent_;
   std::unordered_set<int32_t> definition_targets_;
   std::unordered_map<int32_t, bool> same_;
   std::vector<uint8_t> buffer_;

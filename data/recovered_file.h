@@ -1,12 +1,13 @@
 // A recovery written as a new database: every record in the place the recovery gives it, with
 // its name, its data and its times, linked both ways as the engine links them, under a new
 // root; the lost and found under a top-level record "Gjenfunnet". The new file holds no link to
-// a record it lacks: a header record or data block that does not pass the checks of check, a
-// definition whose parent the new tree does not find, is left out, and a record keeps its
-// DefinitionLink only where the new file loads the same definition for it as the old one
-// (definitions are found by name along the tree, which is not the old one), so that the file is
-// sound and no value reads otherwise. A record whose values ran past its block, which no new file
-// can mend, keeps its block as it stands.
+// a record it lacks: a header record or data block that does not pass the checks of check is left
+// out (a definition block only its Length is wrong about is written with the right one), and a
+// record keeps its DefinitionLink only where the new file loads the same definition for it as the
+// old one (definitions are found by name along the tree, which is not the old one), so that the
+// file is sound and no value reads otherwise. What no new file can mend without losing values
+// stays as it is, and check names it again: a record whose values ran past its block, a
+// definition whose parent is lost.
 #ifndef LAT_DATA_RECOVERED_FILE_H_
 #define LAT_DATA_RECOVERED_FILE_H_
 

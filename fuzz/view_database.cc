@@ -140,15 +140,17 @@ void Recover(testing::MemoryFileSystem& fs) {
   fs.SetContents(name, written);
   std::ostringstream out, err;
   if (CheckCommand({name}, out, err) != kExitOk) {
-    // Only the records whose values ran past their block may be named again: every line but
-    // the summary, the last, names one.
+    // Only what recover takes over as it stands may be named again (kValuesPastBlock): every
+    // line but the summary, the last, names one.
     std::istringstream lines(out.str());
     std::vector<std::string> problems;
     for (std::string line; std::getline(lines, line);) problems.push_back(line);
     if (!problems.empty()) problems.pop_back();
     Check(!problems.empty(), "what recover writes passes check");
     for (const std::string& line : problems) {
-      Check(line.find(kValuesPastBlock) != std::string::npos, "what recover writes passes check");
+      Check(line.find(kValuesPastBlock) != std::string::npos ||
+                line.find(kParentNotFound) != std::string::npos,
+            "what recover writes passes check");
     }
   }
   fs.Remove(name);

@@ -305,6 +305,62 @@ TEST(RecoveryUndamagedTest, EveryRecordIsReachedByLinkInTheWalksPlace) {
   }
 }
 
+// A definition whose parent is lost: the old file loads its own fields for its records, and so
+// does the new one, whose check names the lost parent again.
+TEST(RecoveredFileTest, ADefinitionWhoseParentIsLostKeepsItsRecordsValues) {
+  testing::MemoryFileSystem fs;
+  fs.Install();
+  DatabaseFile db;
+  ASSERT_TRUE(testing::AttachNewDatabase(db, "parent.pdb"));
+  const std::vector<int32_t> made = testing::BuildTree(db, "Definitions\nData\n  Folk\n");
+  const int32_t person = AddDefinition(db, "Person", {Field("Navn", kStringType, 9, 8)});
+  const int32_t ansatt = AddDefinition(
+      db, "Ansatt", {Field("Person", kParentReferenceType, 0, 0), Field("Nr", kIntegerType, 4, 4)});
+  db.Datapointer.Load(made[2]);
+  const int32_t row = AddDataRecord(db, kRight, ansatt, Values().String("Kari", 9).Integer(7));
+  std::string bytes = fs.Contents("parent.pdb");
+  Put32(bytes, Get32(bytes, person + pointer_offset::kHeaderLink), 7);  // "Person" is gone
+  fs.SetContents("parent.pdb", bytes);
+  DatabaseFile old;
+  ASSERT_TRUE(AttachExistingDatabase(old, "parent.pdb", AccessMode::kReadOnly));
+  old.Datapointer.Load(row);
+  LoadDefinitionOfCurrent(old);
+  ASSERT_TRUE(old.DefinitionBuffer.DefinitionsLoaded);
+  ASSERT_EQ(old.DefinitionBuffer.Fields.size(), 2u);  // its own only
+  const std::string fields = FieldBytes(old);
+
+  Recovery recovery;
+  ASSERT_TRUE(recovery.Run(old));
+  std::string written, error;
+  ASSERT_TRUE(WriteRecoveredFile(
+      old, recovery,
+      [&](const void* b, size_t n) {
+        written.append(static_cast<const char*>(b), n);
+        return true;
+      },
+      {}, &error));
+  fs.SetContents("new.pdb", written);
+  DatabaseFile fresh;
+  ASSERT_TRUE(AttachExistingDatabase(fresh, "new.pdb", AccessMode::kReadOnly));
+  std::vector<std::string> problems;
+  FileCheck check(fresh, [&](const std::string& line) { problems.push_back(line); });
+  ASSERT_TRUE(check.Start());
+  int rows = 0;
+  for (TreeWalk walk(fresh, 0); walk.Next();) {
+    const PointerRecord record = walk.record();
+    check.Visit(record, walk.arrival());
+    if (record.DefinitionLink() == 0) continue;
+    ++rows;
+    fresh.Datapointer.Current = record;
+    LoadDefinitionOfCurrent(fresh);
+    EXPECT_EQ(FieldBytes(fresh), fields);
+  }
+  check.Finish();
+  EXPECT_EQ(rows, 1);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find(kParentNotFound), std::string::npos) << problems[0];
+}
+
 TEST(RecordScanTest, FindsEveryWholeRecordAndNothingThatOnlyLooksLikeOne) {
   Original original;
   std::string bytes = original.bytes_;
