@@ -102,7 +102,6 @@ class Writer {
     }
     if (lost_at_ == records_.size()) Write(Compose(kLost, &image));
     Flush();
-    Close(planned_);
     if (!ok_) *error = "kan ikke skrive den nye filen";
     return ok_;
   }
@@ -135,17 +134,13 @@ class Writer {
   // The new position of every record and of the lost and found, and the links between them.
   bool Plan(const std::function<bool()>& go_on, std::string* error) {
     const size_t n = records_.size();
-    if (by_old_.empty()) {
-      by_old_.reserve(n);
-      for (size_t i = 0; i < n; ++i) by_old_.emplace_back(records_[i].pos, static_cast<int32_t>(i));
-      std::sort(by_old_.begin(), by_old_.end());
-    }
+    by_old_.reserve(n);
+    for (size_t i = 0; i < n; ++i) by_old_.emplace_back(records_[i].pos, static_cast<int32_t>(i));
+    std::sort(by_old_.begin(), by_old_.end());
     new_pos_.assign(n, 0);
     first_child_.assign(n + 2, kNone);
     next_.assign(n, kNone);
     prev_.assign(n, kNone);
-    lost_at_ = kNoLost;
-    cached_ = Image();
     std::vector<int32_t> last_child(n + 2, kNone);
     int64_t at = kPointerRecordSize;
     for (size_t i = 0; i < n; ++i) {
