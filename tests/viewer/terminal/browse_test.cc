@@ -330,8 +330,12 @@ TEST_F(BrowseTest, ClickSelectsAndEntersAsShowsClick) {
   Session wheel(files_->dir(), "liste.pdb");
   ExpectSameRows(wheel, Show("liste.pdb"));
   wheel.Literal("\033[Ma!!");  // wheel down: three rows, the selection stays
-  const Lines screen =
-      wheel.WaitFor([](const Lines& s) { return s.size() > 1 && s[1] != "<*  1"; });
+  // The first row shown is the fourth once the wheel is read (the line holds more than the
+  // number: waiting for it to differ from "<*  1" alone passed before the wheel was read).
+  const Lines screen = wheel.WaitFor([](const Lines& s) {
+    return s.size() > 1 && s[1].find("4       rad 4") != std::string::npos;
+  });
+  ASSERT_GT(screen.size(), 1u);
   EXPECT_THAT(screen[1], HasSubstr("4       rad 4"));
 }
 
