@@ -66,28 +66,68 @@ int DaysInMonth(int year, int month) {
   return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
-void AppendDigits(int value, size_t digits, std::string* out) {
-  char text[16];
-  const char* end = std::to_chars(text, text + sizeof text, value).ptr;
-  const auto length = static_cast<size_t>(end - text);
-  if (length < digits) out->append(digits - length, '0');
-  out->append(text, length);
+// value, which is below 10^digits and not negative, in exactly `digits` digits; the end.
+char* WriteDigits(int value, int digits, char* at) {
+  for (int i = digits - 1; i >= 0; --i) {
+    at[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  return at + digits;
 }
 
-std::string IsoText(int year, int month, int day) {
-  std::string text;
-  AppendDigits(year, 4, &text);
-  text += '-';
-  AppendDigits(month, 2, &text);
-  text += '-';
-  AppendDigits(day, 2, &text);
-  return text;
+// "yyyy-mm-dd" of a year from 1 to 9999; the end.
+char* WriteIsoDate(int year, int month, int day, char* at) {
+  at = WriteDigits(year, 4, at);
+  *at++ = '-';
+  at = WriteDigits(month, 2, at);
+  *at++ = '-';
+  return WriteDigits(day, 2, at);
 }
 
-// A date as JSON: the text, or null.
-char* WriteDate(const std::optional<std::string>& date, char* at, CellKind* kind) {
-  *kind = date ? CellKind::kString : CellKind::kNull;
-  return date ? std::copy(date->begin(), date->end(), at) : at;
+// The ISO text of a stored date-time (IsoDateTime) at `at`: its end, or null for no date.
+char* WriteIsoDateTime(DateTime value, char* at) {
+  const std::optional<CivilTime> day = DecodeDate(value);
+  if (!day) return nullptr;
+  // The time of day is the fraction's size whatever the sign, as the viewer reads it.
+  constexpr int64_t kDayMs = 86'400'000;
+  auto ms = static_cast<int64_t>(std::llround(std::fabs(value - std::trunc(value)) * kDayMs));
+  std::optional<CivilTime> date = day;
+  if (ms >= kDayMs) {  // rounds into the next day
+    ms -= kDayMs;
+    date = DecodeDate(std::trunc(value) + (value >= 0 ? 1 : -1));
+    if (!date) return nullptr;
+  }
+  at = WriteIsoDate(date->year, date->month, date->day, at);
+  if (ms == 0) return at;
+  *at++ = 'T';
+  at = WriteDigits(static_cast<int>(ms / 3'600'000), 2, at);
+  *at++ = ':';
+  at = WriteDigits(static_cast<int>(ms / 60'000 % 60), 2, at);
+  *at++ = ':';
+  at = WriteDigits(static_cast<int>(ms / 1000 % 60), 2, at);
+  if (const int fraction = static_cast<int>(ms % 1000); fraction != 0) {
+    *at++ = '.';
+    at = WriteDigits(fraction, 3, at);
+    while (at[-1] == '0') --at;
+  }
+  return at;
+}
+
+// The ISO text of a packed date (IsoPackedDate) at `at`: its end, or null for no date.
+char* WriteIsoPackedDate(uint32_t value, char* at) {
+  const int day = static_cast<int>(value & 0xFF);
+  const int month = static_cast<int>((value >> 8) & 0xFF);
+  const int in_century = static_cast<int>(value >> 24);
+  if (value == 0 || in_century > 99 || month < 1 || month > 12) return nullptr;
+  const int year = in_century < 50 ? 2000 + in_century : 1900 + in_century;
+  if (day < 1 || day > DaysInMonth(year, month)) return nullptr;
+  return WriteIsoDate(year, month, day, at);
+}
+
+// A date as JSON: the text written at `at` (its end `written`), or null when none was; the end.
+char* WriteDate(char* written, char* at, CellKind* kind) {
+  *kind = written != nullptr ? CellKind::kString : CellKind::kNull;
+  return written != nullptr ? written : at;
 }
 
 // An integer of `length` bytes: 4 and from 8 on signed (the first 8), the others unsigned.
@@ -124,32 +164,10 @@ char* WriteStoredReal(uint16_t type, const uint8_t* bytes, char* at, CellKind* k
 }  // namespace
 
 std::optional<std::string> IsoDateTime(DateTime value) {
-  const std::optional<CivilTime> day = DecodeDate(value);
-  if (!day) return std::nullopt;
-  // The time of day is the fraction's size whatever the sign, as the viewer reads it.
-  constexpr int64_t kDayMs = 86'400'000;
-  auto ms = static_cast<int64_t>(std::llround(std::fabs(value - std::trunc(value)) * kDayMs));
-  std::optional<CivilTime> date = day;
-  if (ms >= kDayMs) {  // rounds into the next day
-    ms -= kDayMs;
-    date = DecodeDate(std::trunc(value) + (value >= 0 ? 1 : -1));
-    if (!date) return std::nullopt;
-  }
-  std::string text = IsoText(date->year, date->month, date->day);
-  if (ms == 0) return text;
-  const auto part = [&](char lead, int64_t n) {
-    text += lead;
-    AppendDigits(static_cast<int>(n), 2, &text);
-  };
-  part('T', ms / 3'600'000);
-  part(':', ms / 60'000 % 60);
-  part(':', ms / 1000 % 60);
-  if (int fraction = static_cast<int>(ms % 1000); fraction != 0) {
-    text += '.';
-    AppendDigits(fraction, 3, &text);
-    while (text.back() == '0') text.pop_back();
-  }
-  return text;
+  char text[32];
+  char* end = WriteIsoDateTime(value, text);
+  if (end == nullptr) return std::nullopt;
+  return std::string(text, end);
 }
 
 std::string ShortestReal(double value) {
@@ -158,13 +176,10 @@ std::string ShortestReal(double value) {
 }
 
 std::optional<std::string> IsoPackedDate(uint32_t value) {
-  const int day = static_cast<int>(value & 0xFF);
-  const int month = static_cast<int>((value >> 8) & 0xFF);
-  const int in_century = static_cast<int>(value >> 24);
-  if (value == 0 || in_century > 99 || month < 1 || month > 12) return std::nullopt;
-  const int year = in_century < 50 ? 2000 + in_century : 1900 + in_century;
-  if (day < 1 || day > DaysInMonth(year, month)) return std::nullopt;
-  return IsoText(year, month, day);
+  char text[16];
+  char* end = WriteIsoPackedDate(value, text);
+  if (end == nullptr) return std::nullopt;
+  return std::string(text, end);
 }
 
 char* WriteShownText(const FieldDefinition& entry, const ValueLayout::Value& value,
@@ -201,11 +216,11 @@ char* WriteStoredText(const FieldDefinition& entry, const ValueLayout::Value& va
       *kind = bytes[0] != 0 ? CellKind::kTrue : CellKind::kFalse;
       return at;
     case JsonKind::kDateTime:
-      return WriteDate(IsoDateTime(DecodeDouble(bytes)), at, kind);
+      return WriteDate(WriteIsoDateTime(DecodeDouble(bytes), at), at, kind);
     case JsonKind::kPackedDate: {
       const uint32_t packed = DecodeFixed32(bytes);
-      const std::optional<std::string> date = IsoPackedDate(packed);
-      if (packed == 0 || date) return WriteDate(date, at, kind);
+      char* const date = WriteIsoPackedDate(packed, at);
+      if (packed == 0 || date != nullptr) return WriteDate(date, at, kind);
       // Bytes that make no date keep the viewer's text rather than being lost.
       *kind = CellKind::kString;
       return ConvertToUtf8(at, WriteShown(type, entry, bytes, at), false);
