@@ -36,6 +36,8 @@ struct GoToTarget {
 };
 bool ParseGoTo(std::string_view typed, GoToTarget* target);
 
+class NewFile;
+
 class DeskForm {
  public:
   static constexpr int32_t kWheelRows = 3;     // rows scrolled by one notch of the wheel
@@ -196,6 +198,10 @@ class DeskForm {
 
   // Whether an output the user chose may be written; the reason shown when it may not.
   bool MayWrite(const Text& caption, const Text& chosen);
+  // The files no output of the window may replace: the database shown and those a link was
+  // followed from.
+  std::vector<Text> ShownFiles() const;
+  void ProtectShownFiles(NewFile& file) const;
   Canvas& canvas() { return shell_.PaintCanvas(); }
   // The paint box white and empty, with no rows laid out, for a text of the form's own.
   Canvas& ClearedPaintBox();

@@ -102,12 +102,22 @@ void DeskForm::DropFiles(const std::vector<Text>& files) {
   if (!files.empty()) OpenDatabase(files.front());
 }
 
+std::vector<Text> DeskForm::ShownFiles() const {
+  std::vector<Text> files = {db_.FileName};
+  for (const LinkOrigin& origin : history_.origins()) files.push_back(origin.file);
+  return files;
+}
+
+void DeskForm::ProtectShownFiles(NewFile& file) const {
+  for (const Text& shown : ShownFiles()) file.ProtectFilesOf(shown);
+}
+
 // Neither the database shown nor one a link was followed from, and nothing but a plain file;
 // otherwise said so under caption.
 bool DeskForm::MayWrite(const Text& caption, const Text& chosen) {
-  std::string_view refused = ProtectedOutput(chosen, db_.FileName);
-  for (const LinkOrigin& origin : history_.origins()) {
-    if (refused.empty()) refused = ProtectedOutput(chosen, origin.file);
+  std::string_view refused;
+  for (const Text& shown : ShownFiles()) {
+    if (refused.empty()) refused = ProtectedOutput(chosen, shown);
   }
   if (!refused.empty()) {
     shell_.ShowMessage(caption, FromCommand(refused));
@@ -137,8 +147,7 @@ void DeskForm::ExportList(ExportFormat format) {
     // Written beside the name and put in its place only whole: a stopped or failed export
     // leaves the file that was there as it was, and no temporary file while its message shows.
     NewFile file(*chosen, true);
-    file.ProtectFilesOf(db_.FileName);
-    for (const LinkOrigin& origin : history_.origins()) file.ProtectFilesOf(origin.file);
+    ProtectShownFiles(file);
     if (!file.Create()) {
       shell_.ShowMessage(caption, W("Kan ikke skrive til ") + *chosen + ": " + W(file.error()));
       return;
@@ -248,8 +257,7 @@ void DeskForm::SaveCheckReport() {
   std::string failure;  // UTF-8
   {
     NewFile file(*chosen, true);
-    file.ProtectFilesOf(db_.FileName);
-    for (const LinkOrigin& origin : history_.origins()) file.ProtectFilesOf(origin.file);
+    ProtectShownFiles(file);
     if (file.Create()) {
       DescriptorOutput buffer(file.fd());
       std::ostream sink(&buffer);
@@ -278,8 +286,7 @@ void DeskForm::RecoverDatabase() {
   message_.clear();
   if (!MayWrite(caption, *chosen)) return;
   NewFile file(*chosen, true);  // the dialog asked before an existing file is replaced
-  file.ProtectFilesOf(db_.FileName);
-  for (const LinkOrigin& origin : history_.origins()) file.ProtectFilesOf(origin.file);
+  ProtectShownFiles(file);
   std::string error;
   Recovery recovery;
   bool stopped = false;
