@@ -66,15 +66,6 @@ int DaysInMonth(int year, int month) {
   return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
-// value, which is below 10^digits and not negative, in exactly `digits` digits; the end.
-char* WriteDigits(int value, int digits, char* at) {
-  for (int i = digits - 1; i >= 0; --i) {
-    at[i] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  }
-  return at + digits;
-}
-
 // "yyyy-mm-dd" of a year from 1 to 9999; the end.
 char* WriteIsoDate(int year, int month, int day, char* at) {
   at = WriteDigits(year, 4, at);
@@ -162,6 +153,14 @@ char* WriteStoredReal(uint16_t type, const uint8_t* bytes, char* at, CellKind* k
 }
 
 }  // namespace
+
+char* WriteDigits(int value, int digits, char* at) {
+  for (int i = digits - 1; i >= 0; --i) {
+    at[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  return at + digits;
+}
 
 std::optional<std::string> IsoDateTime(DateTime value) {
   char text[32];

@@ -53,6 +53,9 @@ void ShownValue(const FieldDefinition& entry, const ValueLayout::Value& value, c
 void StoredValue(const FieldDefinition& entry, const ValueLayout::Value& value,
                  const uint8_t* bytes, Cell* cell);
 
+// value, which is below 10^digits and not negative, in exactly `digits` digits at `at`; the end.
+char* WriteDigits(int value, int digits, char* at);
+
 // The shortest text that reads back to the same double.
 std::string ShortestReal(double value);
 // "yyyy-mm-dd", or "yyyy-mm-ddThh:mm:ss[.fff]" when the time is not midnight; empty for a value

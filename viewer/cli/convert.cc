@@ -156,14 +156,6 @@ const char* Declared(SqlColumn type) {
   }
 }
 
-void AppendDigits(int value, int digits, char*& at) {
-  for (int i = digits - 1; i >= 0; --i) {
-    at[i] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  }
-  at += digits;
-}
-
 // "yyyy-mm-ddThh:mm:ss" of a stored date-time; NULL for one that makes no date. Records made
 // together share their times: the last value's text is kept.
 class IsoDateTime {
@@ -185,17 +177,17 @@ class IsoDateTime {
     const std::optional<CivilTime> t = DecodeDateTime(value);
     if (!t) return;
     char* at = text_;
-    AppendDigits(t->year, 4, at);
+    at = WriteDigits(t->year, 4, at);
     *at++ = '-';
-    AppendDigits(t->month, 2, at);
+    at = WriteDigits(t->month, 2, at);
     *at++ = '-';
-    AppendDigits(t->day, 2, at);
+    at = WriteDigits(t->day, 2, at);
     *at++ = 'T';
-    AppendDigits(t->hour, 2, at);
+    at = WriteDigits(t->hour, 2, at);
     *at++ = ':';
-    AppendDigits(t->minute, 2, at);
+    at = WriteDigits(t->minute, 2, at);
     *at++ = ':';
-    AppendDigits(t->second, 2, at);
+    at = WriteDigits(t->second, 2, at);
     length_ = static_cast<int>(at - text_);
   }
 
